@@ -1,0 +1,13 @@
+# The Debian packages the build uses; scripts/install-deps installs them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LMDB REQUIRED IMPORTED_TARGET lmdb)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(Threads REQUIRED)
+if(DAYBROOK_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(DAYBROOK_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

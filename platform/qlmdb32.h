@@ -1,0 +1,66 @@
+/* The suite's database engine (qlmdb32): keyed, ISAM-style access to the practice tables.
+ * Declarations only. Tables and keys share one numbering: a table is named by its lowest
+ * number and its keys by the numbers above it. */
+#ifndef DAYBROOK_PLATFORM_QLMDB32_H
+#define DAYBROOK_PLATFORM_QLMDB32_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint16_t XRB_SESSION; /* 0 = none */
+typedef uint32_t XRB_FILE;    /* 0 = none */
+typedef uint32_t XRB_SET;     /* 0 = none */
+
+/* Results of XRB_InitDataBase. */
+enum { XRB_INIT_READY = 1, XRB_INIT_NOT_FOUND = 2, XRB_INIT_FOREIGN = 3, XRB_INIT_VERSION = 4,
+       XRB_INIT_FAILED = 5 };
+
+/* Status numbers (last result / last error of a session). */
+enum {
+    XRB_OK = 0,
+    XRB_NO_SESSION = 12,     /* no such session */
+    XRB_OPEN_FAILED_14 = 14, /* open failed, but the system carries on */
+    XRB_OPEN_FAILED_15 = 15,
+    XRB_NOT_OPEN = 26,       /* the file handle names no open table */
+    XRB_BUSY = 42,           /* record locked by another process */
+    XRB_OPEN_ALREADY = 46,   /* this session has the table open already */
+    XRB_NO_RECORD = 101,     /* no such record, or no more records in the set */
+    XRB_CHANGED = 160,       /* the record changed while it was read */
+    /* The engine's own numbers. */
+    XRB_UNKNOWN_TABLE = 201, /* the dictionary knows no such table or key */
+    XRB_BAD_KEY = 202,       /* the key number is not a key of the file's table */
+    XRB_NO_SET = 203,        /* the set handle names no set */
+    XRB_HELD = 204,          /* another process holds the database exclusively */
+    XRB_IN_USE = 205,        /* exclusive hold refused: another process uses the database */
+    XRB_NO_DATABASE = 206,   /* XRB_InitDataBase has not made a database ready */
+    XRB_STORAGE = 207        /* the storage failed (disk, map size, corruption) */
+};
+
+int16_t XRB_InitDataBase(const char* path);
+XRB_SESSION XRB_StartSession(int16_t one);
+int16_t XRB_EndSession(XRB_SESSION session);
+int16_t XRB_SetAccessMode(XRB_SESSION session, int16_t mode);
+
+XRB_FILE XRB_OpenFile(XRB_SESSION session, int16_t tableNo);
+XRB_FILE XRB_OpenFileExclusive(XRB_SESSION session, int16_t tableNo);
+int16_t XRB_CloseFile(XRB_FILE file);
+
+/* Record buffers hold the table's whole record (its length is in the dictionary). */
+int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* record);
+XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t zero, const void* keyValue,
+                     void* record, int16_t length);
+int16_t XRB_NextRecInSet(XRB_SET set, void* record); /* non-zero when a record was read */
+int16_t XRB_EndSet(XRB_SET set);
+
+int16_t XRB_GetLastResultNum(XRB_SESSION session);
+int16_t XRB_GetLastErrorNum(XRB_SESSION session);
+int16_t XRB_GetLastFileNum(XRB_SESSION session);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -11,6 +11,8 @@ extern "C" {
 
 /* A window of the desktop, opaque to everything below the user interface; 0 = none. */
 typedef struct QlmWindow_* HWND;
+/* The program's instance, from which dialogs load their templates; opaque. */
+typedef struct QlmInstance_* HINSTANCE;
 
 /* The suite's day number: 1 = 1 January of year 1 (proleptic Gregorian); 0 = no date. */
 typedef int32_t DateNum;

@@ -1,0 +1,36 @@
+// The report settings that the options dialog (or the batch tool's command line) fills and
+// the report run, the report header and the main window read. One instance per process.
+#pragma once
+
+#include <cstdint>
+
+#include "qlm32.h"
+
+// Sizes of the text fields, terminating zero included.
+inline constexpr int kProviderBoundSize = 8;
+inline constexpr int kOutputPathSize = 288;
+// A provider bound that means "no bound"; compared exactly, letter case included.
+inline constexpr char kAllProviders[] = "<ALL>";
+
+struct ReportOptions {
+    int32_t dateKind;  // 1 = the range selects by entry date, 2 = by procedure date
+    DateNum fromDate;  // first day of the range
+    DateNum toDate;    // last day of the range, not before fromDate
+    char fromProvider[kProviderBoundSize];  // provider ID or "<ALL>" (no lower bound)
+    char toProvider[kProviderBoundSize];    // provider ID or "<ALL>" (no upper bound)
+    int32_t fromBillingType;                // 0 = no lower bound
+    int32_t toBillingType;                  // 0 = no upper bound
+    int32_t recordKind;        // 1 all, 2 all but special adj. and initial balances, 3 special
+                               // adjustments, 4 initial balances, 5 ledger transactions
+    int32_t includeInsurance;  // 0 or 1; 1 only together with recordKind 5
+    int32_t autoLaunch;        // 0 or 1: open the finished file
+    char outputPath[kOutputPathSize];  // export folder + file name, zero-terminated
+};
+
+// The process-wide instance. At program start every field is zero except dateKind 1 and
+// recordKind 1. Written only by whoever asks the user (options dialog, batch command line),
+// read by the run; lives for the whole process. Single-threaded use only.
+extern ReportOptions g_reportOptions;
+
+// The program-start values, for tests and for a caller that wants to start afresh.
+ReportOptions DefaultReportOptions();

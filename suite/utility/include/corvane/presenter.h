@@ -12,26 +12,26 @@ namespace corvane {
 
 // Where a box comes from, so that tests can tell them apart.
 enum class MessageSource {
-    Box,         // a plain message box of the program (its own text and caption)
-    Numbered,    // QLM_MessageByNumber
-    LockRetry,   // QLM_LockRetry: Retry answers QLM_IDRETRY
-    LockMessage, // QLM_LockMessage
-    DbFind       // QLM_DBFindErr
+    Box,          // a plain message box of the program (its own text and caption)
+    Numbered,     // QLM_MessageByNumber
+    LockRetry,    // QLM_LockRetry: Retry answers QLM_IDRETRY
+    LockMessage,  // QLM_LockMessage
+    DbFind        // QLM_DBFindErr
 };
 
 struct Message {
     MessageSource source = MessageSource::Box;
-    int number = 0;  // the message number, 0 for the program's own boxes
-    int kind = 0;    // QLM_KIND_RANGE or QLM_KIND_ERROR for numbered messages
-    long value1 = 0; // the two numbers substituted into a numbered text
+    int number = 0;   // the message number, 0 for the program's own boxes
+    int kind = 0;     // QLM_KIND_RANGE or QLM_KIND_ERROR for numbered messages
+    long value1 = 0;  // the two numbers substituted into a numbered text
     long value2 = 0;
-    unsigned style = 0; // QLM_MB_* buttons and icon
+    unsigned style = 0;  // QLM_MB_* buttons and icon
     std::string caption;
     std::string text;
 };
 
 class Presenter {
-public:
+  public:
     virtual ~Presenter() = default;
     // Shows the box modally over owner (0 = no owner) and returns the button pressed
     // (QLM_IDOK, QLM_IDCANCEL, QLM_IDRETRY).
@@ -47,6 +47,11 @@ public:
 Presenter& CurrentPresenter();
 // Installs a presenter (not owned; it must outlive its use); nullptr restores the console one.
 void SetPresenter(Presenter* presenter);
+
+// The console presenter of the batch tools: writes each box's caption and text to stderr,
+// answers QLM_IDCANCEL when the box offers Cancel or Retry and QLM_IDOK otherwise, and
+// answers sign-on with QLM_SIGNON_CLOSED. Lives as long as the process.
+Presenter& ConsolePresenter();
 
 // Shows a plain box of the program through the current presenter; returns the button.
 int ShowBox(HWND owner, const std::string& text, const std::string& caption, unsigned style);

@@ -1,0 +1,41 @@
+// The suite's profile settings (INI files in the suite's folder), for callers that need
+// more than QLM_GetProfileInt / QLM_GetProfileString.
+//
+// Syntax: "[section]" lines, "key=value" lines, ';' or '#' comment lines; section and key
+// names compare without regard to case; blanks around names and values are trimmed; junk
+// lines are skipped. The first occurrence of a key in a section wins. Files are read afresh
+// on every call (settings are read rarely, and a change takes effect at once).
+//
+// Keys the suite reads:
+//   [GENERAL]  ExePath, def_prov, DataPath, ExportPath, Spreadsheet, WordProcessor,
+//              UpdatePending (1 = stop: an update must be installed first)
+//   [QLCTREEM] RETRY, PAUSE
+//   [SIGNON]   HashCost (min | interactive | moderate | sensitive; default interactive),
+//              FailDelayMs (default 1000), FailDelayMaxMs (default 30000)
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace corvane {
+
+// The value of key in section of the profile file at path; nullopt when the file cannot be
+// read or has no such key.
+std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
+                                            const std::string& key);
+
+// The same in the suite's profile (ProfilePath()).
+std::optional<std::string> ProfileValue(const std::string& section, const std::string& key);
+
+// The value as a whole decimal number (optional sign, blanks around it allowed) in the
+// suite's profile; defaultValue when missing, not a number, or outside 32 bits.
+long ProfileInt(const std::string& section, const std::string& key, long defaultValue);
+
+// The program that stands for the spreadsheet (excel.exe) or the word processor
+// (winword.exe): [GENERAL] Spreadsheet / WordProcessor, split as a command line; otherwise
+// localc / lowriter when on PATH, else libreoffice --calc / --writer when on PATH. Empty when
+// none is configured or found.
+std::string SpreadsheetCommand();
+std::string WordProcessorCommand();
+
+}  // namespace corvane

@@ -1,0 +1,21 @@
+// Conversions between the suite's day number (rata die) and the civil calendar, shared by
+// the date calls, the date readers and the clock of the utility library.
+#pragma once
+
+#include "qlm32.h"
+
+namespace corvane::detail {
+
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+
+bool IsLeapYear(long year);
+int DaysOfMonth(long year, int month);
+// True when the triple is a real day of the years 1..9999.
+bool IsRealDay(long year, long month, long day);
+// The day number of a real day; 0 for any other triple.
+DateNum DayNumber(long year, long month, long day);
+// The triple of a day number of the years 1..9999; false (and zeros) for any other number.
+bool CivilDay(DateNum date, int* year, int* month, int* day);
+
+}  // namespace corvane::detail

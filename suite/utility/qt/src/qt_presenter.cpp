@@ -1,0 +1,50 @@
+// The Qt presenter: routes the utility library's boxes and sign-on to real widgets.
+#include "corvane/qt_presenter.h"
+
+#include <QApplication>
+
+#include "corvane/qt_window.h"
+#include "corvane/signon_dialog.h"
+#include "corvane/users.h"
+
+namespace corvane {
+
+int QtPresenter::Show(HWND owner, const Message& message) {
+    return ShowQtMessageBox(WidgetFromWindow(owner), message.text, message.caption, message.style);
+}
+
+int QtPresenter::SignOn(HWND owner, int right) {
+    SignOnDialog dialog(WidgetFromWindow(owner));
+    if (dialog.exec() != QDialog::Accepted) {
+        return QLM_SIGNON_CLOSED;
+    }
+    const std::string name = dialog.userName();
+    std::string password = dialog.password();
+    std::string why;
+    const CheckResult result = CheckUser(name, password, right, &why);
+    password.assign(password.size(), '\0');
+
+    switch (result) {
+        case CheckResult::Granted:
+            NoteSignedOn(name);
+            return QLM_SIGNON_GRANTED;
+        case CheckResult::WrongNameOrPassword:
+        case CheckResult::NoRight:
+            return QLM_SIGNON_REFUSED;
+        case CheckResult::Unavailable:
+            break;
+    }
+    // Asking again cannot help while the users file cannot be used.
+    ShowQtMessageBox(
+        WidgetFromWindow(owner),
+        "Signing on is not possible: " + why + "\nUsers are managed with \"daybrook-db users\".",
+        "Sign On", QLM_MB_OK | QLM_MB_ICONHAND);
+    return QLM_SIGNON_CLOSED;
+}
+
+HWND QtPresenter::ActiveWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return WindowFromWidget(modal != nullptr ? modal : QApplication::activeWindow());
+}
+
+}  // namespace corvane

@@ -1,0 +1,45 @@
+// The sign-on dialog: two fields and OK/Cancel; checking the answer is the presenter's job.
+#include "corvane/signon_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace corvane {
+
+SignOnDialog::SignOnDialog(QWidget* parent)
+    : QDialog(parent), userName_(new QLineEdit(this)), password_(new QLineEdit(this)) {
+    setWindowTitle(tr("Sign On"));
+    setModal(true);
+    userName_->setObjectName(kUserNameField);
+    userName_->setMaxLength(64);
+    password_->setObjectName(kPasswordField);
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                   Qt::ImhNoPredictiveText);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("&User name:"), userName_);
+    form->addRow(tr("&Password:"), password_);
+    form->addRow(buttons);
+    userName_->setFocus();
+}
+
+// The password leaves no copy in the field once the dialog is gone.
+SignOnDialog::~SignOnDialog() {
+    password_->clear();
+}
+
+std::string SignOnDialog::userName() const {
+    return userName_->text().toStdString();
+}
+
+std::string SignOnDialog::password() const {
+    return password_->text().toStdString();
+}
+
+}  // namespace corvane

@@ -1,0 +1,89 @@
+// The engine's writer interface, for the tools and tests only (the program itself only reads):
+// create a practice database, add, replace and delete records, load many in one transaction.
+#ifndef QLMDB_WRITER_H
+#define QLMDB_WRITER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "qlmdb/error.h"
+
+namespace qlmdb {
+
+class Database;  // the process's open environment of one folder (internal)
+
+using RecordBytes = std::span<const std::byte>;
+
+// Creates an empty practice database of the current dictionary in `folder` (made with its
+// parents when missing). Throws Error: Exists when the folder holds a database already,
+// Storage when the files cannot be made.
+void CreateDatabase(const std::filesystem::path& folder);
+
+// A write transaction: everything added, replaced or deleted through it becomes visible at
+// Commit, all at once; destroying it uncommitted leaves the database as it was. One
+// transaction at a time per database in a process (a second Begin on the same thread while
+// one is open would wait for ever). Readers, in this and other processes, go on meanwhile.
+// Records are whole records of the table's length; the keys are built from them.
+class Transaction {
+  public:
+    Transaction(Transaction&&) noexcept;
+    Transaction& operator=(Transaction&&) = delete;
+    ~Transaction();  // aborts when not committed
+
+    // Adds a record. Throws UnknownTable, BadRecord (length), DuplicateKey (names the key).
+    void Add(int16_t tableNo, RecordBytes record);
+    // Replaces the record with the same primary key (the table's first key). Throws NotFound
+    // when none, DuplicateKey when another record has one of its new unique key values.
+    void Replace(int16_t tableNo, RecordBytes record);
+    // Deletes the record whose unique key `keyNo` equals `keyValue` (record layout, the key's
+    // full length). Throws UnknownTable (also for a non-unique key), BadRecord, NotFound.
+    void Delete(int16_t keyNo, RecordBytes keyValue);
+    // Makes the changes visible. Throws Storage (the changes are then lost).
+    void Commit();
+
+  private:
+    friend class Writer;
+    struct State;
+    explicit Transaction(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// A database opened for writing. Cheap to make; shares the process's environment of the
+// folder with the engine's readers.
+class Writer {
+  public:
+    // Throws NotADatabase, WrongVersion or Storage.
+    explicit Writer(const std::filesystem::path& folder);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    Transaction Begin();
+
+    // One-record transactions; the errors of the Transaction calls.
+    void Add(int16_t tableNo, RecordBytes record);
+    void Replace(int16_t tableNo, RecordBytes record);
+    void Delete(int16_t keyNo, RecordBytes keyValue);
+
+    // Adds `records` (whole records back to back, a multiple of the record length) to the
+    // table in one transaction: all of them, or none when any is refused (the error names
+    // the record's index).
+    void BulkLoad(int16_t tableNo, RecordBytes records);
+
+    // Calls `visit` with each record of the key's table in the order of key `keyNo`, from one
+    // snapshot; the span is valid during the call only. Throws UnknownTable, Storage.
+    void ForEach(int16_t keyNo, const std::function<void(RecordBytes record)>& visit) const;
+    // The number of records of the table. Throws UnknownTable, Storage.
+    uint64_t Count(int16_t tableNo) const;
+
+  private:
+    std::shared_ptr<Database> db_;
+};
+
+}  // namespace qlmdb
+
+#endif

@@ -1,0 +1,258 @@
+// The report's walk: one set per day on the procedure log's date key, each record through
+// the record-kind, billing-type and provider filters, the lookups of a kept record, and
+// its row. The buffers are zeroed exactly where a missing record must read as zeros.
+#include "report/report_walk.h"
+
+#include <cstring>
+
+#include "common/calendar.h"
+#include "common/names_money.h"
+#include "db/db_layer.h"
+#include "db/keyed_reads.h"
+#include "db/table_desc.h"
+#include "report/progress.h"
+#include "report/records.h"
+#include "report/report_texts.h"
+#include "report/row_format.h"
+
+namespace {
+
+// Calls repeated while the engine answers "changed while read" (160), in all.
+constexpr int kMaxChangedCalls = 6;
+constexpr int kPlanNameSize = column_limit::kPlanName + 1;
+
+void ForcedRepaint(HWND window, bool draw) {
+    if (draw) {
+        g_progressState.showProgress = 1;
+    }
+    CurrentProgressSink().ForceRepaint(window);
+    g_progressState.showProgress = 0;
+}
+
+enum class Fetch { Record, DayEnd, Stop };
+
+// Makes the engine call until it reads a record, ends the day (101), fails otherwise, or
+// has answered 160 kMaxChangedCalls times (the buffer then goes on as the engine left it).
+template <typename Call>
+Fetch FetchWithRepeats(Call call) {
+    for (int changed = 0;;) {
+        if (call() == 0) {
+            return Fetch::Record;
+        }
+        const int16_t error = dbLayer.status.lastError;
+        if (error == XRB_NO_RECORD) {
+            return Fetch::DayEnd;
+        }
+        if (error != XRB_CHANGED) {
+            return Fetch::Stop;
+        }
+        if (++changed >= kMaxChangedCalls) {
+            return Fetch::Record;
+        }
+    }
+}
+
+// A name field as a terminated text, even when it fills its field.
+template <size_t N>
+void CopyField(char (&out)[N], std::string_view field) {
+    const size_t n = field.copy(out, N - 1);
+    out[n] = '\0';
+}
+
+void NameText(char (&text)[100], const PatientRecord& person) {
+    char last[22];
+    char first[17];
+    char middle[3];
+    CopyField(last, person.lastName());
+    CopyField(first, person.firstName());
+    CopyField(middle, person.middleInitial());
+    PersonNameToText(text, last, first, middle, sizeof text);
+}
+
+class Walk {
+  public:
+    Walk(HWND window, const ReportOptions& options, ReportFile& file)
+        : window_(window), options_(options), file_(file) {}
+
+    WalkEnd Run();
+
+  private:
+    // Zeroes record, then reads it by its 4-byte id key; a missing record stays zero.
+    template <typename Record>
+    void Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record) {
+        std::memset(record.bytes, 0, sizeof record.bytes);
+        uint8_t key[4];
+        record_bytes::WriteInt32(key, 0, id);
+        ReadRecordByKey(window_, table, keyNo, key, sizeof key, record.bytes);
+    }
+
+    // Returns false when the row could not be written.
+    bool ProcessRecord();
+    void ReadInsurance();
+    void ReadDefinition(uint8_t definitionType);
+
+    HWND window_;
+    const ReportOptions& options_;
+    ReportFile& file_;
+
+    ProcLogRecord log_{};
+    PatientRecord patient_{};
+    PatientRecord guarantor_{};
+    AccountRecord account_{};
+    ProcCodeRecord code_{};
+    DefinitionRecord definition_{};
+    CoverageRecord coverage_{};
+    InsPlanRecord plan_{};
+
+    int32_t primaryPlanId_ = 0;
+    int32_t secondaryPlanId_ = 0;
+    char primaryPlanName_[kPlanNameSize] = {};
+    char secondaryPlanName_[kPlanNameSize] = {};
+
+    RowBuffer row_;
+};
+
+WalkEnd Walk::Run() {
+    const int16_t keyNo =
+        options_.dateKind == 2 ? ProcLogRecord::kProcDateKey : ProcLogRecord::kEntryDateKey;
+    g_progressState.daysRead = 0;
+    g_progressState.recordsRead = 0;
+    g_progressState.recordsWritten = 0;
+    DateNum day = options_.fromDate;
+    while (day <= options_.toDate) {
+        ++g_progressState.daysRead;
+        g_progressState.currentDay = day;
+        ForcedRepaint(window_, true);
+
+        uint8_t keyValue[ProcLogRecord::kKeyLength];
+        record_bytes::WriteInt32(keyValue, 0, day);
+        DbMakeKey(keyNo, keyValue);
+        std::memset(log_.bytes, 0, sizeof log_.bytes);
+        Fetch fetch = FetchWithRepeats(
+            [&] { return DbStartSet(keyNo, keyValue, log_.bytes, ProcLogRecord::kKeyLength); });
+        while (fetch == Fetch::Record) {
+            if (!ProcessRecord()) {
+                return WalkEnd::WriteFailed;
+            }
+            fetch = FetchWithRepeats([&] { return DbNextInSet(keyNo, log_.bytes); });
+        }
+        if (fetch == Fetch::Stop) {
+            return WalkEnd::EngineError;
+        }
+        const DateNum previous = day;
+        // A day past the library's last year comes back as 0 (or not moved): the range
+        // ends there, or the walk would start again from no date and never end.
+        if (StepDate(&day, 1, 1) == 0 || day <= previous) {
+            break;
+        }
+    }
+    return WalkEnd::Completed;
+}
+
+void Walk::ReadDefinition(uint8_t definitionType) {
+    std::memset(definition_.bytes, 0, sizeof definition_.bytes);
+    const uint8_t key[DefinitionRecord::kKeyLength] = {definitionType, log_.subType()};
+    ReadRecordByKey(window_, DefinitionTable, DefinitionRecord::kTypeNumberKey, key, sizeof key,
+                    definition_.bytes);
+}
+
+void Walk::ReadInsurance() {
+    Lookup(CoverageTable, CoverageRecord::kIdKey, log_.coverageId(), coverage_);
+    primaryPlanId_ = coverage_.planId();
+    Lookup(InsPlanTable, InsPlanRecord::kIdKey, primaryPlanId_, plan_);
+    CopyField(primaryPlanName_, plan_.planName());
+    secondaryPlanId_ = coverage_.secondaryCoverageId();
+    secondaryPlanName_[0] = '\0';
+    if (secondaryPlanId_ > 0) {
+        Lookup(CoverageTable, CoverageRecord::kIdKey, secondaryPlanId_, coverage_);
+        secondaryPlanId_ = coverage_.planId();
+        Lookup(InsPlanTable, InsPlanRecord::kIdKey, secondaryPlanId_, plan_);
+        CopyField(secondaryPlanName_, plan_.planName());
+    }
+}
+
+bool Walk::ProcessRecord() {
+    ++g_progressState.recordsRead;
+    ForcedRepaint(window_, g_progressState.recordsRead % 100 == 0);
+    if (!PassesRecordKind(options_.recordKind, log_)) {
+        return true;
+    }
+
+    char tooth[4] = {};
+    std::string_view surface;
+    char procDate[12];
+    char entryDate[12];
+    DateToText(procDate, log_.procDate());
+    DateToText(entryDate, log_.entryDate());
+
+    char patientName[100];
+    char guarantorName[100];
+    Lookup(PatientTable, PatientRecord::kIdKey, PatientIdFor(log_), patient_);
+    NameText(patientName, patient_);
+    Lookup(PatientTable, PatientRecord::kIdKey, log_.guarantorId(), guarantor_);
+    NameText(guarantorName, guarantor_);
+    Lookup(AccountTable, AccountRecord::kGuarantorKey, log_.guarantorId(), account_);
+    const int32_t billingType = account_.billingType();
+    if (!PassesBillingType(options_, billingType) || !PassesProvider(options_, log_)) {
+        return true;
+    }
+
+    Lookup(ProcCodeTable, ProcCodeRecord::kIdKey, log_.linkId(), code_);
+    const EntryClass entryClass = ClassifyEntry(log_);
+    if (const uint8_t definitionType = DefinitionTypeFor(log_); definitionType != 0) {
+        ReadDefinition(definitionType);
+    }
+    if (entryClass == EntryClass::PostedOrInsurance) {
+        if (options_.includeInsurance == 1) {
+            ReadInsurance();
+        }
+        if (log_.payClass() != 3) {
+            QLM_ToothText(window_, log_.toothCode1(), log_.toothCode2(), code_.toothInfo1(),
+                          code_.toothInfo2(), log_.toothCode3(), tooth);
+            tooth[3] = '\0';
+            surface = log_.surfaceText();
+        }
+    }
+    char scratch[32];
+    const DescriptionText description = Describe(log_, code_, definition_, scratch);
+    char amount[20];
+    MoneyToText(amount, log_.amount());
+
+    RowTexts texts;
+    texts.procDate = procDate;
+    texts.entryDate = entryDate;
+    texts.billingType = billingType;
+    texts.guarantor = guarantorName;
+    texts.patient = patientName;
+    const bool showsCode = ShowsProcedureCode(log_);
+    texts.procedureCode = showsCode ? code_.codeText() : std::string_view(" ");
+    texts.procedureCodeFromDatabase = showsCode;
+    texts.description = description.text;
+    texts.descriptionFromDatabase = description.fromDatabase;
+    texts.tooth = tooth;
+    texts.surface = surface;
+    texts.amount = amount;
+    texts.provider = log_.providerId();
+    texts.includeInsurance = options_.includeInsurance == 1;
+    texts.primaryPlanId = primaryPlanId_;
+    texts.primaryPlanName = primaryPlanName_;
+    texts.secondaryPlanId = secondaryPlanId_;
+    texts.secondaryPlanName = secondaryPlanName_;
+    FormatRow(texts, row_);
+    file_.WriteBytes(row_.view());
+    primaryPlanId_ = 0;
+    secondaryPlanId_ = 0;
+    if (file_.Failed()) {
+        return false;
+    }
+
+    ++g_progressState.recordsWritten;
+    ForcedRepaint(window_, g_progressState.recordsWritten % 100 == 0);
+    return true;
+}
+
+}  // namespace
+
+WalkEnd WalkProcedureLog(HWND window, const ReportOptions& options, ReportFile& file) {
+    return Walk(window, options, file).Run();
+}

@@ -1,0 +1,105 @@
+// The report's row formatter: plain byte copies and a small integer writer in place of
+// printf, because the row is the innermost work of the report.
+#include "report/row_format.h"
+
+#include <cstring>
+
+namespace {
+
+char* Put(char* out, std::string_view text, int limit) {
+    const size_t n = text.size() < static_cast<size_t>(limit) ? text.size() : limit;
+    std::memcpy(out, text.data(), n);
+    return out + n;
+}
+
+bool StartsLikeFormula(char first) {
+    return first == '=' || first == '+' || first == '-' || first == '@';
+}
+
+// A text from the database: cut to its limit, tabs and line breaks as blanks, and an
+// apostrophe in front when a spreadsheet would read it as a formula.
+char* PutDatabaseText(char* out, std::string_view text, int limit) {
+    const size_t n = text.size() < static_cast<size_t>(limit) ? text.size() : limit;
+    if (n > 0 && StartsLikeFormula(text[0])) {
+        *out++ = '\'';
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        *out++ = (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+    }
+    return out;
+}
+
+char* PutField(char* out, std::string_view text, int limit, bool fromDatabase) {
+    return fromDatabase ? PutDatabaseText(out, text, limit) : Put(out, text, limit);
+}
+
+}  // namespace
+
+char* FormatInt(char* out, int32_t value) {
+    char digits[10];
+    int count = 0;
+    // Work on the magnitude as unsigned, so that INT32_MIN has one too.
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        *out++ = '-';
+    }
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
+char* FormatInt2(char* out, int32_t value) {
+    if (value >= 0 && value <= 9) {
+        *out++ = ' ';
+    }
+    return FormatInt(out, value);
+}
+
+int FormatRow(const RowTexts& t, RowBuffer& row) {
+    char* out = row.text;
+    out = Put(out, t.procDate, column_limit::kDate);
+    *out++ = '\t';
+    out = Put(out, t.entryDate, column_limit::kDate);
+    *out++ = '\t';
+    out = FormatInt2(out, t.billingType);
+    *out++ = '\t';
+    out = PutDatabaseText(out, t.guarantor, column_limit::kName);
+    *out++ = '\t';
+    out = PutDatabaseText(out, t.patient, column_limit::kName);
+    *out++ = '\t';
+    out = PutField(out, t.procedureCode, column_limit::kProcedureCode, t.procedureCodeFromDatabase);
+    *out++ = '\t';
+    out = PutField(out, t.description, column_limit::kDescription, t.descriptionFromDatabase);
+    *out++ = '\t';
+    out = Put(out, t.tooth, column_limit::kTooth);
+    *out++ = '\t';
+    out = PutDatabaseText(out, t.surface, column_limit::kSurface);
+    *out++ = '\t';
+    out = Put(out, t.amount, column_limit::kAmount);
+    *out++ = '\t';
+    out = PutDatabaseText(out, t.provider, column_limit::kProvider);
+    if (t.includeInsurance) {
+        if (t.primaryPlanId != 0) {
+            *out++ = '\t';
+            out = PutDatabaseText(out, t.primaryPlanName, column_limit::kPlanName);
+            *out++ = '\t';
+            out = FormatInt(out, t.primaryPlanId);
+        }
+        if (t.secondaryPlanId != 0) {
+            *out++ = '\t';
+            out = PutDatabaseText(out, t.secondaryPlanName, column_limit::kPlanName);
+            *out++ = '\t';
+            out = FormatInt(out, t.secondaryPlanId);
+        }
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    row.length = static_cast<int>(out - row.text);
+    return row.length;
+}

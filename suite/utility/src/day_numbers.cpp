@@ -73,4 +73,19 @@ bool CivilDay(DateNum date, int* year, int* month, int* day) {
     return true;
 }
 
+void WriteDateText(char* text, int month, int day, int year, int yearDigits) {
+    text[0] = static_cast<char>('0' + month / 10);
+    text[1] = static_cast<char>('0' + month % 10);
+    text[2] = '/';
+    text[3] = static_cast<char>('0' + day / 10);
+    text[4] = static_cast<char>('0' + day % 10);
+    text[5] = '/';
+    char* digits = text + 6;
+    for (int i = yearDigits - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + year % 10);
+        year /= 10;
+    }
+    digits[yearDigits] = '\0';
+}
+
 }  // namespace corvane::detail

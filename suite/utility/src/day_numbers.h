@@ -18,4 +18,9 @@ DateNum DayNumber(long year, long month, long day);
 // The triple of a day number of the years 1..9999; false (and zeros) for any other number.
 bool CivilDay(DateNum date, int* year, int* month, int* day);
 
+// Writes "MM/DD/YYYY" (yearDigits 4) or "MM/DD/YY" (yearDigits 2), zero-padded and
+// terminated: 11 or 9 bytes. The parts must be in range (month 1..12, day 1..31,
+// year 0..9999).
+void WriteDateText(char* text, int month, int day, int year, int yearDigits);
+
 }  // namespace corvane::detail

@@ -15,6 +15,10 @@ namespace corvane {
 // has any meaning.
 std::optional<std::vector<std::string>> SplitCommandLine(const std::string& commandLine);
 
+// The full path of an executable file called name in a folder of PATH (default
+// /usr/local/bin:/usr/bin:/bin); name itself when it holds a '/'; empty when not found.
+std::string FindProgram(const std::string& name);
+
 // Starts argv[0] (looked up on PATH when it has no '/') with argv, without a shell, and
 // without waiting for it; the child is reaped, so none is left behind as a zombie.
 // Returns true when the program was executed, false when it could not be (not found, not

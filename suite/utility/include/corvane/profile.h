@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -33,9 +34,10 @@ long ProfileInt(const std::string& section, const std::string& key, long default
 
 // The program that stands for the spreadsheet (excel.exe) or the word processor
 // (winword.exe): [GENERAL] Spreadsheet / WordProcessor, split as a command line; otherwise
-// localc / lowriter when on PATH, else libreoffice --calc / --writer when on PATH. Empty when
-// none is configured or found.
-std::string SpreadsheetCommand();
-std::string WordProcessorCommand();
+// localc / lowriter when on PATH, else libreoffice --calc / --writer when on PATH. The
+// program and its first arguments; empty when none is configured or found, or the setting
+// has an unbalanced quote.
+std::vector<std::string> SpreadsheetCommand();
+std::vector<std::string> WordProcessorCommand();
 
 }  // namespace corvane

@@ -8,7 +8,9 @@ namespace {
 
 char* Put(char* out, std::string_view text, int limit) {
     const size_t n = text.size() < static_cast<size_t>(limit) ? text.size() : limit;
-    std::memcpy(out, text.data(), n);
+    if (n != 0) {
+        std::memcpy(out, text.data(), n);
+    }
     return out + n;
 }
 

@@ -1,0 +1,256 @@
+// The header, totals, filters and description rules of the report, and the record views
+// they read through.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "record_builder.h"
+#include "report/report_texts.h"
+
+namespace {
+
+using report_test::LogFields;
+using report_test::MakeLog;
+using report_test::PutText;
+
+ReportOptions Options(int recordKind, int includeInsurance) {
+    ReportOptions options = DefaultReportOptions();
+    options.recordKind = recordKind;
+    options.includeInsurance = includeInsurance;
+    options.fromDate = QLM_DateIn(2024, 3, 5);
+    options.toDate = QLM_DateIn(2024, 12, 31);
+    std::strcpy(options.fromProvider, "<ALL>");
+    std::strcpy(options.toProvider, "<ALL>");
+    return options;
+}
+
+constexpr std::string_view kColumns =
+    "P-Date\tE-Date\tBT\tGuarantor\tPatient\tProcedure Code\tDescription\tTH\tSurf\tAmt\tProv";
+
+TEST(ReportHeader, RepeatsTheOptions) {
+    struct Case {
+        int recordKind;
+        int includeInsurance;
+        std::string_view kindLine;
+    };
+    const Case cases[] = {
+        {1, 0, "All"},
+        {2, 0, "All, except Special Adj and Init Bal"},
+        {3, 0, "Special Adjustments Only"},
+        {4, 0, "Initial Balances Only"},
+        {5, 0, "Ledger Transactions Only"},
+        {5, 1, "Ledger Transactions Only - Include Insurance Information"},
+        {9, 1, "Ledger Transactions Only - Include Insurance Information"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kindLine);
+        const std::string columns =
+            std::string(kColumns) + (c.includeInsurance == 1
+                                         ? "\tPr Ins Plan\tPr Ins ID\tSec Ins Plan\tSec Ins ID\n"
+                                         : "\n");
+        EXPECT_EQ(ComposeHeader(Options(c.recordKind, c.includeInsurance)),
+                  "Procedure Log Report\tEntry Date Range 03/05/2024 - 12/31/2024\t"
+                  "Providers: <ALL> to <ALL>\tBilling Type: <ALL> to <ALL>\n" +
+                      std::string(c.kindLine) + "\n\n" + columns);
+    }
+}
+
+TEST(ReportHeader, NamesTheDateKindAndTheBounds) {
+    ReportOptions options = Options(1, 0);
+    options.dateKind = 2;
+    std::strcpy(options.fromProvider, "DR1");
+    std::memcpy(options.toProvider, "ABCDEFGH", 8);  // no terminator: never read past it
+    options.fromBillingType = 3;
+    const std::string firstLine =
+        "Procedure Log Report\tProcedure Date Range 03/05/2024 - 12/31/2024\t"
+        "Providers: DR1 to ABCDEFGH\tBilling Type: 3 to <ALL>\n";
+    EXPECT_EQ(ComposeHeader(options).substr(0, firstLine.size()), firstLine);
+    options.dateKind = 7;
+    options.fromBillingType = 0;
+    options.toBillingType = 12;
+    EXPECT_NE(ComposeHeader(options).find("\tProcedure Date Range "), std::string::npos);
+    EXPECT_NE(ComposeHeader(options).find("Billing Type: <ALL> to 12\n"), std::string::npos);
+}
+
+TEST(ReportTotals, EndRightAfterTheSecondBracket) {
+    EXPECT_EQ(ComposeTotals(31, 0), "\n\nDays Read = [31]\nProcedure Log Records Read = [0]");
+}
+
+TEST(RecordKindFilter, AdmitsWhatEachKindNames) {
+    struct Case {
+        char type;
+        int payClass;
+        int subType;
+        const char* passes;  // for record kinds 1..6, '1' = passes
+    };
+    const Case cases[] = {
+        {'f', 0, 0, "110011"}, {'f', 7, 0, "110011"}, {'Z', 0, 0, "110001"}, {'Z', 0, 1, "100101"},
+        {'Z', 0, 2, "110001"}, {'Z', 1, 0, "110011"}, {'Z', 2, 0, "110011"}, {'Z', 3, 0, "110011"},
+        {'Z', 4, 0, "110011"}, {'Z', 5, 0, "110001"}, {'Z', 6, 0, "110001"}, {'Z', 7, 0, "101001"},
+        {'Z', 8, 0, "110011"}, {'Z', 9, 0, "110001"}, {'d', 3, 0, "110001"}, {'d', 0, 1, "110001"},
+    };
+    for (const Case& c : cases) {
+        const ProcLogRecord log = MakeLog({.recordType = c.type,
+                                           .payClass = static_cast<uint8_t>(c.payClass),
+                                           .subType = static_cast<uint8_t>(c.subType)});
+        for (int kind = 1; kind <= 6; ++kind) {
+            EXPECT_EQ(PassesRecordKind(kind, log), c.passes[kind - 1] == '1')
+                << c.type << " pay class " << c.payClass << " sub-type " << c.subType << " kind "
+                << kind;
+        }
+    }
+}
+
+TEST(ProviderFilter, ComparesAsStrncmpOverFourCharacters) {
+    struct Case {
+        const char* from;
+        const char* to;
+        std::string_view id;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"<ALL>", "<ALL>", "ZZZZ", true},
+        {"<ALL>", "<ALL>", "", true},
+        {"DR", "<ALL>", "DR1", true},
+        {"<ALL>", "DR", "DR1", false},
+        {"DR", "DR", "DR", true},
+        {"B", "D", "A", false},
+        {"B", "D", "C", true},
+        {"B", "D", "E", false},
+        {"b", "d", "C", false},
+        {"<ALL", "<ALL>", "<ALL", true},
+        {"<ALL", "<ALL>", "<AL", false},
+        {"ABCD", "ABCD", "ABCD", true},
+        {"ABCDE", "ABCDE", "ABCD", true},
+        {"<all>", "<ALL>", "<alm", true},
+        {"<all>", "<ALL>", "<ALM", false},
+    };
+    for (const Case& c : cases) {
+        ReportOptions options = Options(1, 0);
+        std::strcpy(options.fromProvider, c.from);
+        std::strcpy(options.toProvider, c.to);
+        EXPECT_EQ(PassesProvider(options, MakeLog({.providerId = c.id})), c.passes)
+            << c.from << " to " << c.to << ": " << c.id;
+    }
+}
+
+TEST(BillingTypeFilter, ZeroIsNoBound) {
+    ReportOptions options = Options(1, 0);
+    options.fromBillingType = 3;
+    EXPECT_FALSE(PassesBillingType(options, 2));
+    EXPECT_TRUE(PassesBillingType(options, 3));
+    EXPECT_TRUE(PassesBillingType(options, 255));
+    EXPECT_FALSE(PassesBillingType(options, 0));
+    options.toBillingType = 5;
+    EXPECT_TRUE(PassesBillingType(options, 5));
+    EXPECT_FALSE(PassesBillingType(options, 6));
+    options.fromBillingType = 0;
+    EXPECT_TRUE(PassesBillingType(options, 0));
+}
+
+TEST(RecordViews, NeverReadPastAField) {
+    ProcLogRecord log = MakeLog({.providerId = "ABCD"});
+    log.bytes[38] = 'X';                       // the byte after the provider ID
+    PutText(log, 87, "MODBLFIVXYZ123456789");  // surfaces filling all 20 bytes
+    log.bytes[107] = 7;
+    record_bytes::WriteInt32(log.bytes, 40, -123456);
+    EXPECT_EQ(log.providerId(), "ABCD");
+    EXPECT_EQ(log.surfaceText(), "MODBLFIVXYZ123456789");
+    EXPECT_EQ(log.amount(), -123456);
+    EXPECT_EQ(log.toothCode3(), 7);
+
+    PatientRecord patient{};
+    PutText(patient, 10, "ABCDEFGHIJKLMNOPQRSTU");  // 21 bytes, no terminator
+    PutText(patient, 31, "First");
+    EXPECT_EQ(patient.lastName(), "ABCDEFGHIJKLMNOPQRSTU");
+    EXPECT_EQ(patient.firstName(), "First");
+}
+
+TEST(PatientColumn, LedgerPaymentsNameTheirPatientOrTheGuarantor) {
+    EXPECT_EQ(
+        PatientIdFor(MakeLog(
+            {.recordType = 'Z', .payClass = 1, .patientId = 4, .guarantorId = 9, .linkId = 0})),
+        9);
+    EXPECT_EQ(
+        PatientIdFor(MakeLog(
+            {.recordType = 'Z', .payClass = 2, .patientId = 4, .guarantorId = 9, .linkId = 6})),
+        6);
+    EXPECT_EQ(
+        PatientIdFor(MakeLog(
+            {.recordType = 'Z', .payClass = 3, .patientId = 4, .guarantorId = 9, .linkId = 6})),
+        4);
+    EXPECT_EQ(
+        PatientIdFor(MakeLog(
+            {.recordType = 'f', .payClass = 1, .patientId = 4, .guarantorId = 9, .linkId = 6})),
+        4);
+}
+
+TEST(Description, FollowsTheRulesInTheirOrder) {
+    ProcCodeRecord code{};
+    PutText(code, 90, "-Crown, porcelain");
+    DefinitionRecord definition{};
+    PutText(definition, 2, "--Cash payment");
+    struct Case {
+        char type;
+        int payClass;
+        int subType;
+        std::string_view text;
+        bool fromDatabase;
+    };
+    const Case cases[] = {
+        {'Z', 0, 0, "----- Balance Forward ------", false},
+        {'Z', 0, 2, "Initial Balance", false},
+        {'Z', 1, 3, "-Cash payment", true},
+        {'Z', 2, 3, "-Cash payment", true},
+        {'Z', 3, 0, "Insurance Payment", false},
+        {'Z', 4, 0, "Finance Charge", false},
+        {'Z', 5, 0, "PAYCLASS_PAYBOOK", false},
+        {'Z', 6, 0, "PAYCLASS_PREAUTHOR", false},
+        {'Z', 7, 0, "Special Adj", false},
+        {'Z', 8, 0, "Late Charge", false},
+        {'Z', 200, 0, "Unknown PAYCLASS=[200]", false},
+        {'f', 0, 0, "Crown, porcelain", true},
+        {'f', 3, 0, "Insurance Payment", false},
+        {'d', 3, 0, "Insurance Payment", false},
+        {'_', 0, 0, "IDD_S_PRE_AUTH", false},
+        {'d', 0, 0, "IDD_S_EXISTING", false},
+        {'e', 0, 0, "IDD_S_EXIST_THIS_PROV", false},
+        {'i', 0, 0, "IDD_TREATMENTPLAN1", false},
+        {'j', 0, 0, "IDD_TREATMENTPLAN2", false},
+        {'k', 0, 0, "IDD_TREATMENTPLAN3", false},
+        {'l', 0, 0, "IDD_PERIO_CHARTING", false},
+        {'m', 0, 0, "IDD_CONDITION", false},
+        {'n', 0, 0, "IDD_PRIM_PERM", false},
+        {'`', 0, 0, "????????????????????", false},
+        {'a', 0, 0, "????????????????????", false},
+        {'g', 0, 0, "????????????????????", false},
+        {'o', 0, 0, "????????????????????", false},
+    };
+    for (const Case& c : cases) {
+        char scratch[32];
+        const DescriptionText found =
+            Describe(MakeLog({.recordType = c.type,
+                              .payClass = static_cast<uint8_t>(c.payClass),
+                              .subType = static_cast<uint8_t>(c.subType)}),
+                     code, definition, scratch);
+        EXPECT_EQ(found.text, c.text) << c.type << " " << c.payClass;
+        EXPECT_EQ(found.fromDatabase, c.fromDatabase) << c.type << " " << c.payClass;
+    }
+    ProcCodeRecord plus{};
+    PutText(plus, 90, "+Plus");
+    char scratch[32];
+    EXPECT_EQ(Describe(MakeLog({}), plus, definition, scratch).text, "Plus");
+}
+
+TEST(ProcedureCodeColumn, ShowsTheCodeForItsRecordTypes) {
+    std::string shown;
+    for (char type : std::string_view("Zf_deijklmn`ag")) {
+        if (ShowsProcedureCode(MakeLog({.recordType = type}))) {
+            shown += type;
+        }
+    }
+    EXPECT_EQ(shown, "fdeim");
+}
+
+}  // namespace

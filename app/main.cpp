@@ -1,0 +1,22 @@
+// main: builds the application object, installs the desktop presenter and the options
+// dialog, and hands over to WinMain. The command line is not read.
+#include <QApplication>
+
+#include "app/program_seams.h"
+#include "app/win_main.h"
+#include "corvane/qt_presenter.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Daybrook");
+    QApplication::setOrganizationName("Corvane Dental Systems, Inc.");
+    QApplication::setDesktopFileName("daybrook");
+
+    corvane::QtPresenter presenter;
+    corvane::SetPresenter(&presenter);
+    // TODO options dialog
+    const int exitCode =
+        WinMain(reinterpret_cast<HINSTANCE>(&application), nullptr, "", kShowNormal);
+    corvane::SetPresenter(nullptr);
+    return exitCode;
+}

@@ -1,0 +1,148 @@
+// The main window: its commands, Generate Report with the exclusive-use probe and the viewer
+// launch, and the progress sink of the report run.
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QWindow>
+
+#include "app/paint_progress.h"
+#include "app/program_seams.h"
+#include "app/report_viewer.h"
+#include "corvane/presenter.h"
+#include "corvane/qt_window.h"
+#include "db/sessions.h"
+#include "db/tables.h"
+#include "report/report_options.h"
+#include "report/run_report.h"
+#include "resources/app/app_resources.h"
+
+// The client area: white, painted by PaintProgress.
+class ProgressView final : public QWidget {
+  public:
+    explicit ProgressView(QWidget* parent) : QWidget(parent) {
+        setAutoFillBackground(true);
+        QPalette white = palette();
+        white.setColor(QPalette::Window, Qt::white);
+        setPalette(white);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override { PaintProgress(corvane::WindowFromWidget(this)); }
+};
+
+MainWindow::MainWindow() : view_(new ProgressView(this)) {
+    setObjectName(kClassName);
+    setWindowTitle("Daybrook");
+    setWindowIcon(ProgramIcon());
+    setCentralWidget(view_);
+    // Qt's own bar: a global menu of the desktop would drop a command that has no drop-down.
+    menuBar()->setNativeMenuBar(false);
+    for (const MenuCommand& item : TallyRunMenu()) {
+        QAction* action = menuBar()->addAction(QString::fromLatin1(item.text));
+        const int command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] { Command(command); });
+    }
+    move(20, 70);
+    resize(500, 150);
+}
+
+MainWindow::~MainWindow() = default;
+
+HWND MainWindow::Handle() {
+    return corvane::WindowFromWidget(this);
+}
+
+QWidget* MainWindow::ClientArea() const {
+    return view_;
+}
+
+void MainWindow::Command(int command) {
+    if (command == kCommandGenerateReport) {
+        GenerateReport();
+    } else if (command == kCommandOptionsDialog) {
+        OpenOptionsDialog(Handle());
+    }
+}
+
+void MainWindow::GenerateReport() {
+    if (InitDatabase() == 0) {
+        return;
+    }
+    if (DbOpenTable(LockProbeTable) != 0) {
+        corvane::ShowBox(Handle(), "A Corvane module is still active,\n\"Daybrook\" cannot run.",
+                         "Daybrook", QLM_MB_OK | QLM_MB_ICONHAND);
+        DbEndSession();
+        return;
+    }
+    const int32_t result = RunReport(Handle());
+    DrawHeldBackFigures();
+    if (result == 1) {
+        if (g_reportOptions.autoLaunch != 0) {
+            OpenReportFile(Handle(), g_reportOptions.outputPath);
+        } else {
+            corvane::ShowBox(Handle(), "Report Complete!", "Procedure Log Report",
+                             QLM_MB_OK | QLM_MB_ICONINFORMATION);
+        }
+    }
+    CloseTable(LockProbeTable);
+    DbEndSession();
+}
+
+void MainWindow::ForceRepaint(HWND) {
+    if (g_progressState.showProgress != 1) {
+        return;
+    }
+    if (std::chrono::steady_clock::now() - lastDraw_ < kMinDrawInterval) {
+        heldBack_ = true;
+        return;
+    }
+    DrawNow();
+}
+
+void MainWindow::DrawHeldBackFigures() {
+    if (!heldBack_) {
+        return;
+    }
+    // The run's own forced repaint, as it would have been made: draw, then stop drawing.
+    g_progressState.showProgress = 1;
+    DrawNow();
+    g_progressState.showProgress = 0;
+}
+
+void MainWindow::DrawNow() {
+    view_->repaint();
+    lastDraw_ = std::chrono::steady_clock::now();
+    heldBack_ = false;
+}
+
+void MainWindow::SetWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void MainWindow::RestoreCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!watchingExposes_ && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);
+        watchingExposes_ = true;
+    }
+}
+
+// An uncovered window is painted afresh, as the desktop does, rather than from the backing
+// store: outside a run that leaves the client area white.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        view_->update();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

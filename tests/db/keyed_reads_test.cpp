@@ -1,0 +1,232 @@
+// Keyed reads and sets through the layer against a real engine: records read, the status
+// rules, the busy retries counted as engine calls, the pause, and ReadRecordByKey's prompt
+// and messages (busy answers injected where no other process holds a lock).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "db/keyed_reads.h"
+#include "db/sessions.h"
+#include "db/tables.h"
+#include "db_fixture.h"
+#include "qlmdb/faults.h"
+
+namespace {
+
+using dbtest::DbLayerTest;
+using dbtest::kActiveWindow;
+using dbtest::kOwnerWindow;
+using qlmdb::faults::Call;
+using qlmdb::faults::CallCount;
+
+class KeyedReadsTest : public DbLayerTest {
+  protected:
+    void OpenPatientsAndLog() {
+        StartLayer();
+        ASSERT_EQ(OpenTable(PatientTable), 1);
+        ASSERT_EQ(OpenTable(ProcLogTable), 1);
+    }
+    // Exactly one box: the engine failure of a patient read, over the active window.
+    void ExpectLockMessage(int error, int file) {
+        ASSERT_EQ(presenter_.messages().size(), 1u);
+        const corvane::Message& shown = presenter_.messages()[0];
+        EXPECT_EQ(shown.source, corvane::MessageSource::LockMessage);
+        EXPECT_EQ(shown.value1, error);
+        EXPECT_EQ(shown.value2, file);
+        EXPECT_NE(shown.text.find("table 19 "), std::string::npos) << shown.text;
+        EXPECT_EQ(presenter_.owners()[0], kActiveWindow);
+    }
+    std::vector<std::byte> patient_ = std::vector<std::byte>(dbtest::RecordLength(19));
+    std::vector<std::byte> entry_ = std::vector<std::byte>(dbtest::RecordLength(52));
+};
+
+TEST_F(KeyedReadsTest, FindsARecordByKeyAndAnswers101ForAMissingOne) {
+    OpenPatientsAndLog();
+    for (int32_t id : dbtest::kPatientIds) {
+        EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 0);
+        EXPECT_EQ(dbtest::PatientIdOf(patient_), id);
+    }
+    const int32_t missing = 6;
+    EXPECT_EQ(DbFindRecord(20, &missing, patient_.data()), 101);
+    EXPECT_EQ(dbLayer.status.lastError, 101);
+}
+
+TEST_F(KeyedReadsTest, ASetWalksTheDayInKeyOrderToTheEnd) {
+    OpenPatientsAndLog();
+    std::vector<int32_t> seen;
+    int16_t result = DbStartSet(59, &dbtest::kDay, entry_.data(), 4);
+    while (result == 0) {
+        seen.push_back(dbtest::EntryIdOf(entry_));
+        result = DbNextInSet(59, entry_.data());
+    }
+    EXPECT_EQ(dbLayer.status.lastError, 101);
+    EXPECT_EQ(seen, std::vector<int32_t>(std::begin(dbtest::kDayEntryIds),
+                                         std::end(dbtest::kDayEntryIds)));
+    const DateNum empty = dbtest::kDay + 100;
+    EXPECT_EQ(DbStartSet(60, &empty, entry_.data(), 4), 101);
+}
+
+TEST_F(KeyedReadsTest, WithoutASessionOrAnOpenTableNothingReachesTheEngine) {
+    const int32_t id = 5;
+    CountFromHere();
+    EXPECT_EQ(DbMakeKey(20, &id), nullptr);
+    EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 12);
+    EXPECT_EQ(dbLayer.status.lastError, 12);
+    EXPECT_EQ(dbLayer.status.lastFile, 0);
+
+    StartLayer();
+    CountFromHere();
+    EXPECT_EQ(DbMakeKey(20, &id), &id);
+    EXPECT_EQ(dbLayer.status.lastResult, 0);
+    struct Case {
+        int16_t keyNo;
+        int16_t (*read)(int16_t keyNo, void* record);
+    };
+    auto find = [](int16_t keyNo, void* record) {
+        const int32_t key = 5;
+        return DbFindRecord(keyNo, &key, record);
+    };
+    auto start = [](int16_t keyNo, void* record) {
+        return DbStartSet(keyNo, &dbtest::kDay, record, 4);
+    };
+    auto next = [](int16_t keyNo, void* record) { return DbNextInSet(keyNo, record); };
+    const Case cases[] = {{20, find}, {60, start}, {59, next}, {62, find}, {0, start}};
+    std::vector<std::byte> big(4096);
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.read(c.keyNo, big.data()), 26) << c.keyNo;
+        EXPECT_EQ(dbLayer.status.lastError, 26);
+        EXPECT_EQ(dbLayer.status.lastFile, c.keyNo);
+    }
+    EXPECT_EQ(CallCount(Call::FindRec) + CallCount(Call::StartSet) + CallCount(Call::NextRecInSet),
+              0u);
+}
+
+TEST_F(KeyedReadsTest, ABusyRecordIsReadAgainUpToRetryCountCallsAndAtLeastOnce) {
+    OpenPatientsAndLog();
+    const int32_t id = 7;
+    for (int32_t retryCount : {10, 3, 1, 0, -4}) {
+        dbLayer.retryCount = retryCount;
+        CountFromHere();
+        qlmdb::faults::Inject(Call::FindRec, 42, 0);
+        EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 42) << retryCount;
+        EXPECT_EQ(dbLayer.status.lastError, 42);
+        EXPECT_EQ(CallCount(Call::FindRec), static_cast<uint64_t>(std::max(1, retryCount)));
+    }
+}
+
+TEST_F(KeyedReadsTest, EveryReadRetriesAndReadsTheRecordOnceItIsFree) {
+    OpenPatientsAndLog();
+    CountFromHere();
+    qlmdb::faults::Inject(Call::FindRec, 42, 2);
+    qlmdb::faults::Inject(Call::StartSet, 42, 3);
+    qlmdb::faults::Inject(Call::NextRecInSet, 42, 13);
+    const int32_t id = 5;
+    EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 0);
+    EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
+    EXPECT_EQ(DbStartSet(59, &dbtest::kDay, entry_.data(), 4), 0);
+    EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[0]);
+    EXPECT_NE(dbLayer.setHandles[ProcLogTable.fileNo], 0u);
+    EXPECT_EQ(DbNextInSet(59, entry_.data()), 42);  // 10 busy calls: given up
+    EXPECT_EQ(DbNextInSet(59, entry_.data()), 0);   // 3 more busy answers, then the record
+    EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[1]);
+    EXPECT_EQ(CallCount(Call::FindRec), 3u);
+    EXPECT_EQ(CallCount(Call::StartSet), 4u);
+    EXPECT_EQ(CallCount(Call::NextRecInSet), 14u);
+}
+
+TEST_F(KeyedReadsTest, TheRetriesPauseBetweenCalls) {
+    OpenPatientsAndLog();
+    dbLayer.retryCount = 3;
+    dbLayer.pauseMs = 15;
+    qlmdb::faults::Inject(Call::FindRec, 42, 0);
+    const int32_t id = 5;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 42);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+
+    dbLayer.pauseMs = 20;
+    const auto paused = std::chrono::steady_clock::now();
+    EXPECT_EQ(RetryPause(), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - paused, std::chrono::milliseconds(20));
+    dbLayer.pauseMs = -5;
+    EXPECT_EQ(RetryPause(), 1);
+}
+
+TEST_F(KeyedReadsTest, ReadRecordByKeyReadsTheRecordAndIsSilentWhenItIsMissing) {
+    OpenPatientsAndLog();
+    const int32_t id = -3;
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 0);
+    EXPECT_EQ(dbtest::PatientIdOf(patient_), -3);
+    const int32_t missing = 8;
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &missing, 4, patient_.data()), 101);
+    EXPECT_TRUE(Shown().empty());
+}
+
+// The key value is padded with zeros, whatever lies behind the given bytes.
+TEST_F(KeyedReadsTest, ReadRecordByKeyPadsAShortKeyValueWithZeros) {
+    OpenPatientsAndLog();
+    const unsigned char shortKey[4] = {5, 0, 0xFF, 0xFF};
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, shortKey, 2, patient_.data()), 0);
+    EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
+}
+
+TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) {
+    OpenPatientsAndLog();
+    dbLayer.retryCount = 2;
+    CountFromHere();
+    qlmdb::faults::Inject(Call::FindRec, 42, 4);  // two whole reads stay busy
+    presenter_.QueueShowAnswer(QLM_IDRETRY);
+    presenter_.QueueShowAnswer(QLM_IDRETRY);
+    const int32_t id = 7;
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 0);
+    EXPECT_EQ(dbtest::PatientIdOf(patient_), 7);
+    EXPECT_EQ(CallCount(Call::FindRec), 5u);
+    ASSERT_EQ(presenter_.messages().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(presenter_.messages()[i].source, corvane::MessageSource::LockRetry);
+        EXPECT_EQ(presenter_.messages()[i].value1, PatientTable.firstKeyNo);
+        EXPECT_EQ(presenter_.owners()[i], kOwnerWindow);
+    }
+
+    // Any answer but "read again" gives up with the busy status.
+    presenter_.Clear();
+    CountFromHere();
+    qlmdb::faults::Inject(Call::FindRec, 42, 0);
+    presenter_.QueueShowAnswer(QLM_IDRETRY);
+    presenter_.QueueShowAnswer(QLM_IDCANCEL);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 42);
+    EXPECT_EQ(CallCount(Call::FindRec), 4u);
+    EXPECT_EQ(presenter_.messages().size(), 2u);
+}
+
+TEST_F(KeyedReadsTest, ReadRecordByKeyReportsOtherErrorsOverTheActiveWindow) {
+    OpenPatientsAndLog();
+    qlmdb::faults::Inject(Call::FindRec, XRB_STORAGE);
+    const int32_t id = 5;
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()),
+              XRB_STORAGE);
+    ExpectLockMessage(XRB_STORAGE, PatientTable.firstKeyNo);
+}
+
+TEST_F(KeyedReadsTest, ReadRecordByKeyWithoutASessionReportsError12) {
+    const int32_t id = 5;
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 12);
+    ExpectLockMessage(12, 0);
+}
+
+TEST_F(KeyedReadsTest, AKeyLengthNoBufferCanHoldIsRefusedWithMessage3040) {
+    OpenPatientsAndLog();
+    CountFromHere();
+    const std::vector<std::byte> longKey(kMaxReadKeyLength + 1);
+    const int32_t id = 5;
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, -1, patient_.data()), 1);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, longKey.data(), kMaxReadKeyLength + 1,
+                              patient_.data()),
+              1);
+    const std::string noMemory = dbtest::Numbered(3040, 0, 0, QLM_MB_SYSTEMMODAL);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{noMemory, noMemory}));
+    EXPECT_EQ(CallCount(Call::FindRec), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Opening and creating practice database folders; one environment per folder and process,
+// since LMDB allows no second one.
+#include "database.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+#include "lmdb_storage.h"
+#include "qlmdb/error.h"
+
+namespace qlmdb {
+namespace {
+
+constexpr std::string_view kFormatName = "daybrook practice database";
+constexpr size_t kMapSize = size_t{64} << 30;  // virtual; the file grows as records come
+constexpr unsigned kMaxDbs = 64;
+constexpr unsigned kMaxReaders = 512;
+
+std::string RegistryKey(const std::filesystem::path& folder) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(folder), ec);
+    return (ec ? folder : canonical).string();
+}
+
+MDB_val Val(std::string_view s) {
+    return MDB_val{s.size(), const_cast<char*>(s.data())};
+}
+
+MDB_env* OpenEnvironment(const std::filesystem::path& folder) {
+    MDB_env* env = nullptr;
+    internal::CheckLmdb(mdb_env_create(&env), "cannot make an environment");
+    mdb_env_set_mapsize(env, kMapSize);
+    mdb_env_set_maxdbs(env, kMaxDbs);
+    mdb_env_set_maxreaders(env, kMaxReaders);
+    const int rc = mdb_env_open(env, folder.c_str(), MDB_NOTLS, 0644);
+    if (rc != 0) {
+        mdb_env_close(env);
+        if (rc == MDB_INVALID || rc == MDB_VERSION_MISMATCH) {
+            throw Error(ErrorKind::NotADatabase, folder.string() + " holds no practice database");
+        }
+        internal::CheckLmdb(rc, "cannot open " + folder.string());
+    }
+    return env;
+}
+
+void TouchFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw Error(ErrorKind::Storage, "cannot make " + file.string());
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+namespace internal {
+
+void CheckLmdb(int rc, const std::string& what) {
+    if (rc != 0) {
+        throw Error(ErrorKind::Storage, what + ": " + mdb_strerror(rc));
+    }
+}
+
+std::string IndexName(const Key& key) {
+    return "key" + std::to_string(key.number);
+}
+
+}  // namespace internal
+
+bool Database::HasDatabaseFile(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(folder / "data.mdb", ec);
+}
+
+void Database::Create(const std::filesystem::path& folder) {
+    if (HasDatabaseFile(folder)) {
+        throw Error(ErrorKind::Exists, folder.string() + " holds a database already");
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        throw Error(ErrorKind::Storage, "cannot make " + folder.string() + ": " + ec.message());
+    }
+    MDB_env* env = OpenEnvironment(folder);
+    MDB_txn* txn = nullptr;
+    try {
+        internal::CheckLmdb(mdb_txn_begin(env, nullptr, 0, &txn), "cannot write");
+        MDB_dbi meta;
+        internal::CheckLmdb(mdb_dbi_open(txn, "meta", MDB_CREATE, &meta), "cannot make meta");
+        MDB_val format = Val(kFormatName);
+        MDB_val formatKey = Val("format");
+        internal::CheckLmdb(mdb_put(txn, meta, &formatKey, &format, 0), "cannot stamp");
+        uint32_t version = kDictionaryVersion;
+        MDB_val versionVal{sizeof version, &version};
+        MDB_val versionKey = Val("dictionary");
+        internal::CheckLmdb(mdb_put(txn, meta, &versionKey, &versionVal, 0), "cannot stamp");
+        for (const Table& table : Tables()) {
+            for (const Key& key : table.keys) {
+                MDB_dbi dbi;
+                internal::CheckLmdb(
+                    mdb_dbi_open(txn, internal::IndexName(key).c_str(), MDB_CREATE, &dbi),
+                    "cannot make an index");
+            }
+        }
+        const int rc = mdb_txn_commit(txn);
+        txn = nullptr;
+        internal::CheckLmdb(rc, "cannot create " + folder.string());
+    } catch (...) {
+        if (txn != nullptr) {
+            mdb_txn_abort(txn);
+        }
+        mdb_env_close(env);
+        throw;
+    }
+    mdb_env_close(env);
+    TouchFile(folder / "hold.lck");
+    internal::RecordLocks locks(folder / "records.lck");
+}
+
+std::shared_ptr<Database> Database::Open(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<Database>> open;
+    const std::string key = RegistryKey(folder);
+    std::lock_guard lock(mutex);
+    if (auto db = open[key].lock()) {
+        return db;
+    }
+    if (!HasDatabaseFile(folder)) {
+        throw Error(ErrorKind::NotADatabase, folder.string() + " holds no practice database");
+    }
+    std::shared_ptr<Database> db(new Database(folder));
+    open[key] = db;
+    return db;
+}
+
+Database::Database(const std::filesystem::path& folder) : folder_(folder) {
+    env_ = OpenEnvironment(folder);
+    MDB_txn* txn = nullptr;
+    try {
+        internal::CheckLmdb(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn), "cannot read");
+        MDB_dbi meta;
+        MDB_val formatKey = Val("format");
+        MDB_val format{};
+        if (mdb_dbi_open(txn, "meta", 0, &meta) != 0 ||
+            mdb_get(txn, meta, &formatKey, &format) != 0 ||
+            std::string_view(static_cast<const char*>(format.mv_data), format.mv_size) !=
+                kFormatName) {
+            throw Error(ErrorKind::NotADatabase, folder.string() + " holds another database");
+        }
+        MDB_val versionKey = Val("dictionary");
+        MDB_val version{};
+        uint32_t stored = 0;
+        if (mdb_get(txn, meta, &versionKey, &version) == 0 && version.mv_size == sizeof stored) {
+            std::memcpy(&stored, version.mv_data, sizeof stored);
+        }
+        if (stored != kDictionaryVersion) {
+            throw Error(ErrorKind::WrongVersion, folder.string() +
+                                                     " holds a database of dictionary version " +
+                                                     std::to_string(stored));
+        }
+        for (const Table& table : Tables()) {
+            for (const Key& k : table.keys) {
+                internal::CheckLmdb(mdb_dbi_open(txn, internal::IndexName(k).c_str(), 0,
+                                                 &dbis_[static_cast<size_t>(k.number)]),
+                                    "missing index " + internal::IndexName(k));
+            }
+        }
+        internal::CheckLmdb(mdb_txn_commit(txn), "cannot read " + folder.string());
+        txn = nullptr;
+        locks_ = std::make_unique<internal::RecordLocks>(folder / "records.lck");
+        TouchFile(HoldFile());
+        storage_ = internal::MakeLmdbStorage(*this);
+    } catch (...) {
+        if (txn != nullptr) {
+            mdb_txn_abort(txn);
+        }
+        mdb_env_close(env_);
+        throw;
+    }
+}
+
+Database::~Database() {
+    storage_.reset();  // its snapshot and cursors go before the environment
+    mdb_env_close(env_);
+}
+
+}  // namespace qlmdb

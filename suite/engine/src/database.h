@@ -1,0 +1,63 @@
+// One practice database folder opened by this process: its LMDB environment (opened once per
+// process and shared by the XRB calls, writers and locks), the index of every key, the
+// record locks and the hold file.
+#ifndef QLMDB_DATABASE_H
+#define QLMDB_DATABASE_H
+
+#include <lmdb.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "qlmdb/dictionary.h"
+#include "record_locks.h"
+#include "storage.h"
+
+namespace qlmdb {
+
+class Database {
+  public:
+    // The process's open database of `folder`, opened on first use. Throws Error:
+    // NotADatabase (no database there, or something else), WrongVersion, Storage.
+    static std::shared_ptr<Database> Open(const std::filesystem::path& folder);
+    // Whether `folder` has a database file at all (without opening it).
+    static bool HasDatabaseFile(const std::filesystem::path& folder);
+    // Creates the files of an empty database. Throws Error: Exists, Storage.
+    static void Create(const std::filesystem::path& folder);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    MDB_env* env() const { return env_; }
+    // The index of `key` (for the primary key: the records themselves).
+    MDB_dbi Index(const Key& key) const { return dbis_[static_cast<size_t>(key.number)]; }
+    const internal::RecordLocks& locks() const { return *locks_; }
+    // The storage the XRB calls read through; one reader per process (the calls' thread).
+    internal::Storage& storage() { return *storage_; }
+    // The file whose flock is the database hold (shared in access mode 1, exclusive in 2).
+    std::filesystem::path HoldFile() const { return folder_ / "hold.lck"; }
+
+  private:
+    explicit Database(const std::filesystem::path& folder);
+    static constexpr size_t kMaxKeyNumber = 512;
+
+    std::filesystem::path folder_;
+    MDB_env* env_ = nullptr;
+    std::array<MDB_dbi, kMaxKeyNumber> dbis_{};
+    std::unique_ptr<internal::RecordLocks> locks_;
+    std::unique_ptr<internal::Storage> storage_;
+};
+
+namespace internal {
+// Throws Error(Storage) naming `what` and LMDB's text for `rc`, unless rc is 0.
+void CheckLmdb(int rc, const std::string& what);
+// The name of a key's index in the environment.
+std::string IndexName(const Key& key);
+}  // namespace internal
+
+}  // namespace qlmdb
+
+#endif

@@ -1,0 +1,68 @@
+// Sessions, files and sets of the XRB calls; what a session leaves open is released when it
+// ends, and everything at process exit.
+#include "engine_state.h"
+
+#include <unistd.h>
+
+namespace qlmdb::internal {
+namespace {
+EngineState g_engine;
+}
+
+EngineState& Engine() {
+    return g_engine;
+}
+
+XRB_SESSION EngineState::NewSession(std::shared_ptr<Database> db) {
+    constexpr size_t kMaxSessions = 65535;
+    for (size_t tries = 0; tries < kMaxSessions; ++tries) {
+        const XRB_SESSION n = nextSession;
+        nextSession = nextSession == kMaxSessions ? 1 : static_cast<XRB_SESSION>(nextSession + 1);
+        if (n > sessions.size()) {
+            sessions.resize(n);
+        }
+        if (!sessions[n - 1]) {
+            sessions[n - 1] = std::make_unique<Session>();
+            sessions[n - 1]->db = std::move(db);
+            return n;
+        }
+    }
+    return 0;
+}
+
+void EngineState::CloseFile(XRB_FILE file) {
+    OpenTable* open = files.Find(file);
+    if (open == nullptr) {
+        return;
+    }
+    Storage* storage = open->storage;
+    sets.RemoveIf([file](XRB_FILE, const OpenSet& s) { return s.file == file; });
+    files.Remove(file);
+    bool stillRead = false;
+    files.ForEach([&](XRB_FILE, const OpenTable& t) { stillRead |= t.storage == storage; });
+    if (!stillRead) {
+        storage->Idle();  // no snapshot is kept while nothing is open
+    }
+}
+
+void EngineState::EndSession(XRB_SESSION n) {
+    Session* session = FindSession(n);
+    if (session == nullptr) {
+        return;
+    }
+    std::vector<XRB_FILE> own;
+    files.ForEach([&](XRB_FILE h, const OpenTable& t) {
+        if (t.sessionNo == n) {
+            own.push_back(h);
+        }
+    });
+    for (XRB_FILE h : own) {
+        CloseFile(h);
+    }
+    if (session->holdFd >= 0) {
+        ::close(session->holdFd);
+    }
+    sessions[n - 1].reset();
+}
+
+}  // namespace qlmdb::internal

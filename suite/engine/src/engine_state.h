@@ -1,0 +1,73 @@
+// The process-wide state of the XRB calls: the database made ready by XRB_InitDataBase, the
+// sessions, and the open files and sets with their handles. The calls come from one thread.
+#ifndef QLMDB_ENGINE_STATE_H
+#define QLMDB_ENGINE_STATE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database.h"
+#include "handles.h"
+#include "qlmdb/dictionary.h"
+#include "qlmdb32.h"
+#include "storage.h"
+
+namespace qlmdb::internal {
+
+struct Session {
+    std::shared_ptr<Database> db;
+    int16_t lastResult = 0;
+    int16_t lastError = 0;
+    int16_t lastFile = 0;
+    int holdFd = -1;  // the hold file while in access mode 1 or 2
+
+    // Records the outcome of a call and returns its status.
+    int16_t Answer(int16_t status, int16_t file) {
+        lastResult = status;
+        lastError = status;
+        lastFile = file;
+        return status;
+    }
+};
+
+struct OpenTable {
+    XRB_SESSION sessionNo;
+    Session* session;
+    const Table* table;
+    Storage* storage;
+};
+
+// A set keeps only where it is: its encoded prefix and the index key of the last record it
+// delivered. `rawPrefix` is set only when the prefix ends inside an integer segment.
+struct OpenSet {
+    XRB_FILE file;
+    const Key* key;
+    std::string prefix;
+    std::string position;
+    std::string rawPrefix;
+};
+
+struct EngineState {
+    std::shared_ptr<Database> ready;
+    std::vector<std::unique_ptr<Session>> sessions;  // session n at n - 1
+    XRB_SESSION nextSession = 1;
+    Handles<OpenTable> files;
+    Handles<OpenSet> sets;
+
+    Session* FindSession(XRB_SESSION n) {
+        return n != 0 && n <= sessions.size() ? sessions[n - 1].get() : nullptr;
+    }
+    // A new session number, 0 when all 65535 are in use.
+    XRB_SESSION NewSession(std::shared_ptr<Database> db);
+    void EndSession(XRB_SESSION n);
+    // Closes the file and the sets started on it.
+    void CloseFile(XRB_FILE file);
+};
+
+EngineState& Engine();
+
+}  // namespace qlmdb::internal
+
+#endif

@@ -1,0 +1,25 @@
+// The engine's side of fault injection: one predictable branch per XRB call while it is off.
+#ifndef QLMDB_FAULT_HOOK_H
+#define QLMDB_FAULT_HOOK_H
+
+#include <cstdint>
+
+#include "qlmdb/faults.h"
+
+namespace qlmdb::internal {
+
+extern bool g_faultsOn;
+
+// Counts the call and answers the status a rule injects for it, or 0.
+int16_t CountAndInject(faults::Call call);
+
+inline int16_t InjectedStatus(faults::Call call) {
+    if (g_faultsOn) [[unlikely]] {
+        return CountAndInject(call);
+    }
+    return 0;
+}
+
+}  // namespace qlmdb::internal
+
+#endif

@@ -1,0 +1,92 @@
+// Handle tables of the XRB calls: 32-bit handles (slot index + 1 in the low 24 bits, a
+// generation in the high 8) so that a stale handle is refused rather than taken for a new one.
+#ifndef QLMDB_HANDLES_H
+#define QLMDB_HANDLES_H
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace qlmdb::internal {
+
+template <class T>
+class Handles {
+  public:
+    // Stores `value`; returns its handle, never 0.
+    uint32_t Add(T value) {
+        uint32_t index;
+        if (!free_.empty()) {
+            index = free_.back();
+            free_.pop_back();
+        } else {
+            index = static_cast<uint32_t>(slots_.size());
+            slots_.emplace_back();
+        }
+        Slot& slot = slots_[index];
+        slot.value.emplace(std::move(value));
+        return (index + 1) | (static_cast<uint32_t>(slot.generation) << kIndexBits);
+    }
+
+    // The value of a live handle; nullptr for 0, stale or unknown handles. Valid until the
+    // handle is removed or another is added.
+    T* Find(uint32_t handle) {
+        const uint32_t index = (handle & kIndexMask) - 1;
+        if (index >= slots_.size()) {
+            return nullptr;
+        }
+        Slot& slot = slots_[index];
+        if (!slot.value || slot.generation != handle >> kIndexBits) {
+            return nullptr;
+        }
+        return &*slot.value;
+    }
+
+    void Remove(uint32_t handle) {
+        if (Find(handle) == nullptr) {
+            return;
+        }
+        const uint32_t index = (handle & kIndexMask) - 1;
+        slots_[index].value.reset();
+        ++slots_[index].generation;
+        free_.push_back(index);
+    }
+
+    // Removes every value for which `pred(handle, value)` is true.
+    template <class Pred>
+    void RemoveIf(Pred pred) {
+        for (uint32_t i = 0; i < slots_.size(); ++i) {
+            Slot& slot = slots_[i];
+            const uint32_t handle =
+                (i + 1) | (static_cast<uint32_t>(slot.generation) << kIndexBits);
+            if (slot.value && pred(handle, *slot.value)) {
+                Remove(handle);
+            }
+        }
+    }
+
+    // Calls `visit(handle, value)` for every live value.
+    template <class Visit>
+    void ForEach(Visit visit) {
+        for (uint32_t i = 0; i < slots_.size(); ++i) {
+            Slot& slot = slots_[i];
+            if (slot.value) {
+                visit((i + 1) | (static_cast<uint32_t>(slot.generation) << kIndexBits),
+                      *slot.value);
+            }
+        }
+    }
+
+  private:
+    static constexpr uint32_t kIndexBits = 24;
+    static constexpr uint32_t kIndexMask = (uint32_t{1} << kIndexBits) - 1;
+    struct Slot {
+        std::optional<T> value;
+        uint8_t generation = 0;
+    };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+};
+
+}  // namespace qlmdb::internal
+
+#endif

@@ -1,0 +1,96 @@
+// The database hold and record locks of other modules, as objects that own their locks.
+#include "qlmdb/holds.h"
+
+#include <lmdb.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "database.h"
+#include "hold_file.h"
+#include "key_codec.h"
+
+namespace qlmdb {
+
+DatabaseHold::DatabaseHold(const std::filesystem::path& folder) {
+    if (!Database::HasDatabaseFile(folder)) {
+        throw Error(ErrorKind::NotADatabase, folder.string() + " holds no practice database");
+    }
+    fd_ = internal::OpenHoldFile(folder / "hold.lck");
+    if (fd_ < 0) {
+        throw Error(ErrorKind::Storage, "cannot open the hold file of " + folder.string());
+    }
+    if (!internal::TryHold(fd_, true)) {
+        ::close(fd_);
+        throw Error(ErrorKind::InUse, "another module uses the database in " + folder.string());
+    }
+}
+
+DatabaseHold::DatabaseHold(DatabaseHold&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+DatabaseHold::~DatabaseHold() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+RecordLock::RecordLock(const std::filesystem::path& folder, int16_t keyNo, RecordBytes keyValue)
+    : db_(Database::Open(folder)), fd_(-1) {
+    const Key* key = KeyByNumber(keyNo);
+    if (key == nullptr) {
+        throw Error(ErrorKind::UnknownTable, "no key " + std::to_string(keyNo));
+    }
+    if (keyValue.size() != key->length) {
+        throw Error(ErrorKind::BadRecord, "key " + std::to_string(keyNo) + " values have " +
+                                              std::to_string(key->length) + " bytes");
+    }
+    const Table& table = *TableForNumber(keyNo);
+    uint8_t encoded[internal::kMaxIndexKey];
+    internal::EncodeKeyValue(*key, reinterpret_cast<const uint8_t*>(keyValue.data()), encoded);
+
+    MDB_txn* txn = nullptr;
+    internal::CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
+    MDB_cursor* cursor = nullptr;
+    int rc = mdb_cursor_open(txn, db_->Index(*key), &cursor);
+    MDB_val k{key->length, encoded};
+    MDB_val v;
+    if (rc == 0) {
+        rc = mdb_cursor_get(cursor, &k, &v, MDB_SET_RANGE);
+    }
+    std::string primary;
+    if (rc == 0 && k.mv_size >= key->length && std::memcmp(k.mv_data, encoded, key->length) == 0) {
+        primary = key->unique ? internal::IndexKeyOfRecord(table, PrimaryKey(table),
+                                                           static_cast<const uint8_t*>(v.mv_data))
+                              : std::string(static_cast<const char*>(k.mv_data) + key->length,
+                                            k.mv_size - key->length);
+    } else if (rc == 0) {
+        rc = MDB_NOTFOUND;
+    }
+    if (cursor != nullptr) {
+        mdb_cursor_close(cursor);
+    }
+    mdb_txn_abort(txn);
+    if (rc == MDB_NOTFOUND) {
+        throw Error(ErrorKind::NotFound, "no such record in " + std::string(table.name));
+    }
+    internal::CheckLmdb(rc, "cannot read");
+    fd_ = db_->locks().Acquire(table.number, primary);
+    if (fd_ < 0) {
+        throw Error(ErrorKind::Busy, "the record is locked already");
+    }
+}
+
+RecordLock::RecordLock(RecordLock&& other) noexcept : db_(std::move(other.db_)), fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+RecordLock::~RecordLock() {
+    if (fd_ >= 0) {
+        db_->locks().Release(fd_);
+    }
+}
+
+}  // namespace qlmdb

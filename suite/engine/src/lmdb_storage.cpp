@@ -1,0 +1,202 @@
+// Reads over LMDB: unique keys' indexes hold the records themselves (one B-tree step per
+// read); a key with duplicates maps its value plus the primary key to nothing, and the
+// record is read through the primary key.
+#include "lmdb_storage.h"
+
+#include <lmdb.h>
+
+#include <array>
+#include <cstring>
+
+#include "database.h"
+#include "key_codec.h"
+#include "qlmdb32.h"
+
+namespace qlmdb::internal {
+namespace {
+
+std::string_view View(const MDB_val& v) {
+    return {static_cast<const char*>(v.mv_data), v.mv_size};
+}
+
+class LmdbStorage final : public Storage {
+  public:
+    explicit LmdbStorage(Database& db) : db_(db) {}
+
+    ~LmdbStorage() override {
+        for (MDB_cursor* c : cursors_) {
+            if (c != nullptr) {
+                mdb_cursor_close(c);
+            }
+        }
+        if (txn_ != nullptr) {
+            mdb_txn_abort(txn_);
+        }
+    }
+
+    int16_t Find(const Table& table, const Key& key, const uint8_t* encodedKey,
+                 const uint8_t*& record) override {
+        if (!Fresh()) {
+            return XRB_STORAGE;
+        }
+        MDB_val k{key.length, const_cast<uint8_t*>(encodedKey)};
+        MDB_val v;
+        if (key.unique) {
+            return Deliver(table, mdb_get(txn_, db_.Index(key), &k, &v), v, record);
+        }
+        MDB_cursor* c = Cursor(key);
+        if (c == nullptr) {
+            return XRB_STORAGE;
+        }
+        const int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+        if (rc == MDB_NOTFOUND ||
+            (rc == 0 &&
+             (k.mv_size < key.length || std::memcmp(k.mv_data, encodedKey, key.length) != 0))) {
+            return XRB_NO_RECORD;
+        }
+        if (rc != 0) {
+            return XRB_STORAGE;
+        }
+        return ByPrimary(table, key, k, record);
+    }
+
+    int16_t Next(const Table& table, const Key& key, std::string_view prefix,
+                 std::string_view position, const uint8_t*& record,
+                 std::string_view& found) override {
+        if (!Fresh()) {
+            return XRB_STORAGE;
+        }
+        MDB_cursor* c = Cursor(key);
+        if (c == nullptr) {
+            return XRB_STORAGE;
+        }
+        MDB_val k;
+        MDB_val v;
+        int rc;
+        if (position.empty()) {
+            k = MDB_val{prefix.size(), const_cast<char*>(prefix.data())};
+            rc = mdb_cursor_get(c, &k, &v, prefix.empty() ? MDB_FIRST : MDB_SET_RANGE);
+        } else if (mdb_cursor_get(c, &k, &v, MDB_GET_CURRENT) == 0 && View(k) == position) {
+            // The cursor is where this set left it: the common walk costs one step.
+            rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
+        } else {
+            k = MDB_val{position.size(), const_cast<char*>(position.data())};
+            rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+            if (rc == 0 && View(k) == position) {
+                rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
+            }
+        }
+        if (rc == MDB_NOTFOUND || (rc == 0 && !View(k).starts_with(prefix))) {
+            return XRB_NO_RECORD;
+        }
+        if (rc != 0) {
+            return XRB_STORAGE;
+        }
+        found = View(k);
+        if (key.unique) {
+            return Deliver(table, 0, v, record);
+        }
+        return ByPrimary(table, key, k, record);
+    }
+
+    bool IsLocked(const Table& table, const uint8_t* record) override {
+        if (!db_.locks().MayBeLocked()) {
+            return false;
+        }
+        uint8_t primary[kMaxIndexKey];
+        const size_t n = EncodeKeyOfRecord(PrimaryKey(table), record, primary);
+        return db_.locks().IsLocked(table.number,
+                                    std::string_view(reinterpret_cast<char*>(primary), n));
+    }
+
+    void Idle() override {
+        if (txn_ != nullptr && live_) {
+            mdb_txn_reset(txn_);
+            live_ = false;
+        }
+    }
+
+  private:
+    // Makes the snapshot current: renewed only when a write was committed since it was
+    // taken (or it was let go).
+    bool Fresh() {
+        if (txn_ == nullptr) {
+            if (mdb_txn_begin(db_.env(), nullptr, MDB_RDONLY, &txn_) != 0) {
+                txn_ = nullptr;
+                return false;
+            }
+            live_ = true;
+            ++generation_;
+            return true;
+        }
+        MDB_envinfo info;
+        mdb_env_info(db_.env(), &info);
+        if (live_ && info.me_last_txnid == mdb_txn_id(txn_)) {
+            return true;
+        }
+        if (live_) {
+            mdb_txn_reset(txn_);
+        }
+        live_ = mdb_txn_renew(txn_) == 0;
+        ++generation_;
+        return live_;
+    }
+
+    MDB_cursor* Cursor(const Key& key) {
+        const auto slot = static_cast<size_t>(key.number);
+        MDB_cursor*& c = cursors_[slot];
+        if (c == nullptr) {
+            if (mdb_cursor_open(txn_, db_.Index(key), &c) != 0) {
+                c = nullptr;
+                return nullptr;
+            }
+            cursorGenerations_[slot] = generation_;
+        } else if (cursorGenerations_[slot] != generation_) {
+            if (mdb_cursor_renew(txn_, c) != 0) {
+                return nullptr;
+            }
+            cursorGenerations_[slot] = generation_;
+        }
+        return c;
+    }
+
+    static int16_t Deliver(const Table& table, int rc, const MDB_val& v, const uint8_t*& record) {
+        if (rc == MDB_NOTFOUND) {
+            return XRB_NO_RECORD;
+        }
+        if (rc != 0 || v.mv_size != table.recordLength) {
+            return XRB_STORAGE;
+        }
+        record = static_cast<const uint8_t*>(v.mv_data);
+        return XRB_OK;
+    }
+
+    // The record named by the primary key at the end of a duplicates index key.
+    int16_t ByPrimary(const Table& table, const Key& key, const MDB_val& indexKey,
+                      const uint8_t*& record) {
+        const Key& primary = PrimaryKey(table);
+        if (indexKey.mv_size != key.length + primary.length) {
+            return XRB_STORAGE;
+        }
+        MDB_val k{primary.length, static_cast<uint8_t*>(indexKey.mv_data) + key.length};
+        MDB_val v;
+        const int rc = mdb_get(txn_, db_.Index(primary), &k, &v);
+        return Deliver(table, rc == MDB_NOTFOUND ? MDB_CORRUPTED : rc, v, record);
+    }
+
+    static constexpr size_t kSlots = 512;
+    Database& db_;
+    MDB_txn* txn_ = nullptr;
+    bool live_ = false;
+    uint64_t generation_ = 0;
+    std::array<MDB_cursor*, kSlots> cursors_{};
+    std::array<uint64_t, kSlots> cursorGenerations_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Storage> MakeLmdbStorage(Database& db) {
+    return std::make_unique<LmdbStorage>(db);
+}
+
+}  // namespace qlmdb::internal

@@ -1,0 +1,40 @@
+// The seam between the XRB calls and where the records live. The local backend is LMDB
+// (lmdb_storage.h); a database server backend would implement the same few reads.
+#ifndef QLMDB_STORAGE_H
+#define QLMDB_STORAGE_H
+
+#include <cstdint>
+#include <string_view>
+
+#include "qlmdb/dictionary.h"
+
+namespace qlmdb::internal {
+
+class Storage {
+  public:
+    virtual ~Storage() = default;
+
+    // Finds the record whose key equals `encodedKey` (key.length bytes, encoded). Returns
+    // XRB_OK with `record` pointing at the stored record (table.recordLength bytes),
+    // XRB_NO_RECORD, or XRB_STORAGE. The pointer stays valid until the next call.
+    virtual int16_t Find(const Table& table, const Key& key, const uint8_t* encodedKey,
+                         const uint8_t*& record) = 0;
+
+    // Steps a set: finds the first record whose index key begins with `prefix` and comes
+    // after `position` (from the set's start when `position` is empty). Returns XRB_OK with
+    // `record` as for Find and `found` its index key (valid as long as `record`),
+    // XRB_NO_RECORD at the set's end, or XRB_STORAGE.
+    virtual int16_t Next(const Table& table, const Key& key, std::string_view prefix,
+                         std::string_view position, const uint8_t*& record,
+                         std::string_view& found) = 0;
+
+    // Whether another module holds the lock of this record (a record of `table`).
+    virtual bool IsLocked(const Table& table, const uint8_t* record) = 0;
+
+    // Nothing is being read: let go of any snapshot kept between calls.
+    virtual void Idle() = 0;
+};
+
+}  // namespace qlmdb::internal
+
+#endif

@@ -1,0 +1,265 @@
+// The writer interface: records go in through one LMDB write transaction; every unique key's
+// index gets a copy of the record, a key with duplicates an entry naming the primary key.
+#include "qlmdb/writer.h"
+
+#include <lmdb.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database.h"
+#include "key_codec.h"
+
+namespace qlmdb {
+namespace {
+
+using internal::CheckLmdb;
+using internal::IndexKeyOfRecord;
+
+MDB_val Val(const std::string& s) {
+    return MDB_val{s.size(), const_cast<char*>(s.data())};
+}
+
+const Table& TableOrThrow(int16_t tableNo) {
+    const Table* table = TableByNumber(tableNo);
+    if (table == nullptr) {
+        throw Error(ErrorKind::UnknownTable, "no table " + std::to_string(tableNo));
+    }
+    return *table;
+}
+
+const uint8_t* RecordOrThrow(const Table& table, RecordBytes record) {
+    if (record.size() != table.recordLength) {
+        throw Error(ErrorKind::BadRecord, std::string(table.name) + " records have " +
+                                              std::to_string(table.recordLength) + " bytes, not " +
+                                              std::to_string(record.size()));
+    }
+    return reinterpret_cast<const uint8_t*>(record.data());
+}
+
+[[noreturn]] void ThrowDuplicate(const Table& table, const Key& key) {
+    throw Error(ErrorKind::DuplicateKey, "duplicate value of key " + std::to_string(key.number) +
+                                             " in " + std::string(table.name));
+}
+
+}  // namespace
+
+struct Transaction::State {
+    std::shared_ptr<Database> db;
+    MDB_txn* txn = nullptr;
+
+    bool Exists(const Key& key, const std::string& indexKey) {
+        MDB_val k = Val(indexKey);
+        MDB_val v;
+        const int rc = mdb_get(txn, db->Index(key), &k, &v);
+        if (rc != 0 && rc != MDB_NOTFOUND) {
+            CheckLmdb(rc, "cannot read");
+        }
+        return rc == 0;
+    }
+
+    void Put(const Key& key, const std::string& indexKey, const uint8_t* record, size_t length) {
+        MDB_val k = Val(indexKey);
+        MDB_val v{key.unique ? length : 0, const_cast<uint8_t*>(record)};
+        CheckLmdb(mdb_put(txn, db->Index(key), &k, &v, 0), "cannot write");
+    }
+
+    void Erase(const Key& key, const std::string& indexKey) {
+        MDB_val k = Val(indexKey);
+        CheckLmdb(mdb_del(txn, db->Index(key), &k, nullptr), "cannot delete");
+    }
+
+    // The stored record with this primary index key, copied; empty when none.
+    std::vector<uint8_t> Stored(const Table& table, const std::string& primaryKey) {
+        MDB_val k = Val(primaryKey);
+        MDB_val v;
+        const int rc = mdb_get(txn, db->Index(PrimaryKey(table)), &k, &v);
+        if (rc == MDB_NOTFOUND) {
+            return {};
+        }
+        CheckLmdb(rc, "cannot read");
+        const auto* p = static_cast<const uint8_t*>(v.mv_data);
+        return std::vector<uint8_t>(p, p + v.mv_size);
+    }
+};
+
+Transaction::Transaction(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Transaction::Transaction(Transaction&&) noexcept = default;
+
+Transaction::~Transaction() {
+    if (state_ && state_->txn != nullptr) {
+        mdb_txn_abort(state_->txn);
+    }
+}
+
+void Transaction::Add(int16_t tableNo, RecordBytes bytes) {
+    const Table& table = TableOrThrow(tableNo);
+    const uint8_t* record = RecordOrThrow(table, bytes);
+    // Every check before the first write, so that a refused record leaves nothing behind.
+    std::vector<std::string> indexKeys;
+    for (const Key& key : table.keys) {
+        indexKeys.push_back(IndexKeyOfRecord(table, key, record));
+        if (key.unique && state_->Exists(key, indexKeys.back())) {
+            ThrowDuplicate(table, key);
+        }
+    }
+    for (size_t i = 0; i < table.keys.size(); ++i) {
+        state_->Put(table.keys[i], indexKeys[i], record, table.recordLength);
+    }
+}
+
+void Transaction::Replace(int16_t tableNo, RecordBytes bytes) {
+    const Table& table = TableOrThrow(tableNo);
+    const uint8_t* record = RecordOrThrow(table, bytes);
+    const std::string primary = IndexKeyOfRecord(table, PrimaryKey(table), record);
+    const std::vector<uint8_t> old = state_->Stored(table, primary);
+    if (old.empty()) {
+        throw Error(ErrorKind::NotFound, "no such record in " + std::string(table.name));
+    }
+    std::vector<std::string> oldKeys;
+    std::vector<std::string> newKeys;
+    for (const Key& key : table.keys) {
+        oldKeys.push_back(IndexKeyOfRecord(table, key, old.data()));
+        newKeys.push_back(IndexKeyOfRecord(table, key, record));
+        if (key.unique && oldKeys.back() != newKeys.back() && state_->Exists(key, newKeys.back())) {
+            ThrowDuplicate(table, key);
+        }
+    }
+    for (size_t i = 0; i < table.keys.size(); ++i) {
+        if (oldKeys[i] != newKeys[i]) {
+            state_->Erase(table.keys[i], oldKeys[i]);
+        }
+        state_->Put(table.keys[i], newKeys[i], record, table.recordLength);
+    }
+}
+
+void Transaction::Delete(int16_t keyNo, RecordBytes keyValue) {
+    const Key* key = KeyByNumber(keyNo);
+    if (key == nullptr || !key->unique) {
+        throw Error(ErrorKind::UnknownTable, "no unique key " + std::to_string(keyNo));
+    }
+    const Table& table = *TableForNumber(keyNo);
+    if (keyValue.size() != key->length) {
+        throw Error(ErrorKind::BadRecord, "key " + std::to_string(keyNo) + " values have " +
+                                              std::to_string(key->length) + " bytes");
+    }
+    uint8_t encoded[internal::kMaxIndexKey];
+    internal::EncodeKeyValue(*key, reinterpret_cast<const uint8_t*>(keyValue.data()), encoded);
+    MDB_val k{key->length, encoded};
+    MDB_val v;
+    const int rc = mdb_get(state_->txn, state_->db->Index(*key), &k, &v);
+    if (rc == MDB_NOTFOUND) {
+        throw Error(ErrorKind::NotFound, "no such record in " + std::string(table.name));
+    }
+    CheckLmdb(rc, "cannot read");
+    const auto* p = static_cast<const uint8_t*>(v.mv_data);
+    const std::vector<uint8_t> record(p, p + v.mv_size);  // v dies with the first delete
+    for (const Key& each : table.keys) {
+        state_->Erase(each, IndexKeyOfRecord(table, each, record.data()));
+    }
+}
+
+void Transaction::Commit() {
+    MDB_txn* txn = state_->txn;
+    state_->txn = nullptr;
+    CheckLmdb(mdb_txn_commit(txn), "cannot commit");
+}
+
+void CreateDatabase(const std::filesystem::path& folder) {
+    Database::Create(folder);
+}
+
+Writer::Writer(const std::filesystem::path& folder) : db_(Database::Open(folder)) {}
+Writer::~Writer() = default;
+
+Transaction Writer::Begin() {
+    auto state = std::make_unique<Transaction::State>();
+    state->db = db_;
+    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, 0, &state->txn), "cannot begin writing");
+    return Transaction(std::move(state));
+}
+
+void Writer::Add(int16_t tableNo, RecordBytes record) {
+    Transaction t = Begin();
+    t.Add(tableNo, record);
+    t.Commit();
+}
+
+void Writer::Replace(int16_t tableNo, RecordBytes record) {
+    Transaction t = Begin();
+    t.Replace(tableNo, record);
+    t.Commit();
+}
+
+void Writer::Delete(int16_t keyNo, RecordBytes keyValue) {
+    Transaction t = Begin();
+    t.Delete(keyNo, keyValue);
+    t.Commit();
+}
+
+void Writer::BulkLoad(int16_t tableNo, RecordBytes records) {
+    const Table& table = TableOrThrow(tableNo);
+    if (records.size() % table.recordLength != 0) {
+        throw Error(ErrorKind::BadRecord,
+                    "not a whole number of " + std::string(table.name) + " records");
+    }
+    Transaction t = Begin();
+    const size_t count = records.size() / table.recordLength;
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            t.Add(tableNo, records.subspan(i * table.recordLength, table.recordLength));
+        } catch (const Error& e) {
+            throw Error(e.kind(), "record " + std::to_string(i) + ": " + e.what());
+        }
+    }
+    t.Commit();
+}
+
+void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visit) const {
+    const Table* table = TableForNumber(keyNo);
+    const Key* key =
+        table != nullptr && table->number == keyNo ? &PrimaryKey(*table) : KeyByNumber(keyNo);
+    if (key == nullptr) {
+        throw Error(ErrorKind::UnknownTable, "no key " + std::to_string(keyNo));
+    }
+    MDB_txn* txn = nullptr;
+    MDB_cursor* cursor = nullptr;
+    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
+    struct Done {
+        MDB_txn* txn;
+        MDB_cursor*& cursor;
+        ~Done() {
+            if (cursor != nullptr) {
+                mdb_cursor_close(cursor);
+            }
+            mdb_txn_abort(txn);
+        }
+    } done{txn, cursor};
+    CheckLmdb(mdb_cursor_open(txn, db_->Index(*key), &cursor), "cannot read");
+    const Key& primary = PrimaryKey(*table);
+    MDB_val k;
+    MDB_val v;
+    for (int rc = mdb_cursor_get(cursor, &k, &v, MDB_FIRST); rc != MDB_NOTFOUND;
+         rc = mdb_cursor_get(cursor, &k, &v, MDB_NEXT)) {
+        CheckLmdb(rc, "cannot read");
+        if (!key->unique) {
+            MDB_val pk{primary.length, static_cast<uint8_t*>(k.mv_data) + key->length};
+            CheckLmdb(mdb_get(txn, db_->Index(primary), &pk, &v), "broken index");
+        }
+        visit(RecordBytes(static_cast<const std::byte*>(v.mv_data), v.mv_size));
+    }
+}
+
+uint64_t Writer::Count(int16_t tableNo) const {
+    const Table& table = TableOrThrow(tableNo);
+    MDB_txn* txn = nullptr;
+    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
+    MDB_stat stat{};
+    const int rc = mdb_stat(txn, db_->Index(PrimaryKey(table)), &stat);
+    mdb_txn_abort(txn);
+    CheckLmdb(rc, "cannot count");
+    return stat.ms_entries;
+}
+
+}  // namespace qlmdb

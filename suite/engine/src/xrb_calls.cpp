@@ -1,0 +1,316 @@
+// The XRB calls of qlmdb32.h: sessions, access modes, files, keyed reads and sets over the
+// storage seam. Every call records its outcome in its session (last result, error, file).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "database.h"
+#include "engine_state.h"
+#include "fault_hook.h"
+#include "hold_file.h"
+#include "key_codec.h"
+#include "qlmdb/error.h"
+#include "qlmdb32.h"
+
+using qlmdb::Database;
+using qlmdb::Error;
+using qlmdb::ErrorKind;
+using qlmdb::Key;
+using qlmdb::Table;
+using qlmdb::faults::Call;
+using namespace qlmdb::internal;
+
+namespace {
+
+const Key* KeyOfTable(const Table& table, int16_t keyNo) {
+    for (const Key& k : table.keys) {
+        if (k.number == keyNo) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+XRB_FILE Open(XRB_SESSION sessionNo, int16_t tableNo, Call call) {
+    EngineState& engine = Engine();
+    Session* session = engine.FindSession(sessionNo);
+    if (session == nullptr) {
+        return 0;
+    }
+    const Table* table = qlmdb::TableForNumber(tableNo);
+    const int16_t fileNo = table != nullptr ? table->number : tableNo;
+    if (const int16_t injected = InjectedStatus(call)) {
+        session->Answer(injected, fileNo);
+        return 0;
+    }
+    if (table == nullptr) {
+        session->Answer(XRB_UNKNOWN_TABLE, fileNo);
+        return 0;
+    }
+    XRB_FILE already = 0;
+    engine.files.ForEach([&](XRB_FILE h, const OpenTable& t) {
+        if (t.sessionNo == sessionNo && t.table == table) {
+            already = h;
+        }
+    });
+    if (already != 0) {
+        // The table stays usable through the handle it already has.
+        session->Answer(XRB_OPEN_ALREADY, fileNo);
+        return already;
+    }
+    const XRB_FILE file =
+        engine.files.Add(OpenTable{sessionNo, session, table, &session->db->storage()});
+    session->Answer(XRB_OK, fileNo);
+    return file;
+}
+
+// Reads the set's next record into `record`; the set moves on only when it was delivered,
+// so a busy record is read again by the next call.
+int16_t Step(OpenSet& set, const OpenTable& file, void* record) {
+    const Table& table = *file.table;
+    for (;;) {
+        const uint8_t* data = nullptr;
+        std::string_view found;
+        const int16_t status =
+            file.storage->Next(table, *set.key, set.prefix, set.position, data, found);
+        if (status != XRB_OK) {
+            return status;
+        }
+        if (!set.rawPrefix.empty()) {
+            uint8_t raw[kMaxIndexKey];
+            KeyValueOfRecord(*set.key, data, raw);
+            if (std::memcmp(raw, set.rawPrefix.data(), set.rawPrefix.size()) != 0) {
+                set.position.assign(found);
+                continue;
+            }
+        }
+        if (file.storage->IsLocked(table, data)) {
+            return XRB_BUSY;
+        }
+        std::memcpy(record, data, table.recordLength);
+        set.position.assign(found);
+        return XRB_OK;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int16_t XRB_InitDataBase(const char* path) {
+    if (const int16_t injected = InjectedStatus(Call::InitDataBase)) {
+        return injected;
+    }
+    if (path == nullptr || *path == 0 || !Database::HasDatabaseFile(path)) {
+        return XRB_INIT_NOT_FOUND;
+    }
+    try {
+        Engine().ready = Database::Open(path);
+        return XRB_INIT_READY;
+    } catch (const Error& e) {
+        switch (e.kind()) {
+            case ErrorKind::NotADatabase:
+                return XRB_INIT_FOREIGN;
+            case ErrorKind::WrongVersion:
+                return XRB_INIT_VERSION;
+            default:
+                return XRB_INIT_FAILED;
+        }
+    } catch (const std::exception&) {
+        return XRB_INIT_FAILED;
+    }
+}
+
+XRB_SESSION XRB_StartSession(int16_t /*one*/) {
+    EngineState& engine = Engine();
+    if (InjectedStatus(Call::StartSession) != 0 || !engine.ready) {
+        return 0;
+    }
+    return engine.NewSession(engine.ready);
+}
+
+int16_t XRB_EndSession(XRB_SESSION sessionNo) {
+    EngineState& engine = Engine();
+    Session* session = engine.FindSession(sessionNo);
+    if (session == nullptr) {
+        return XRB_NO_SESSION;
+    }
+    if (const int16_t injected = InjectedStatus(Call::EndSession)) {
+        return session->Answer(injected, 0);
+    }
+    engine.EndSession(sessionNo);
+    return XRB_OK;
+}
+
+int16_t XRB_SetAccessMode(XRB_SESSION sessionNo, int16_t mode) {
+    Session* session = Engine().FindSession(sessionNo);
+    if (session == nullptr) {
+        return XRB_NO_SESSION;
+    }
+    if (const int16_t injected = InjectedStatus(Call::SetAccessMode)) {
+        return session->Answer(injected, 0);
+    }
+    if (mode != 1 && mode != 2) {
+        if (session->holdFd >= 0) {
+            ::close(session->holdFd);
+            session->holdFd = -1;
+        }
+        return session->Answer(XRB_OK, 0);
+    }
+    if (session->holdFd < 0) {
+        session->holdFd = OpenHoldFile(session->db->HoldFile());
+        if (session->holdFd < 0) {
+            return session->Answer(XRB_STORAGE, 0);
+        }
+    }
+    const bool exclusive = mode == 2;
+    if (TryHold(session->holdFd, exclusive)) {
+        return session->Answer(XRB_OK, 0);
+    }
+    // A refused conversion drops the hold the session had; the session keeps no hold then.
+    ::close(session->holdFd);
+    session->holdFd = -1;
+    return session->Answer(exclusive ? XRB_IN_USE : XRB_HELD, 0);
+}
+
+XRB_FILE XRB_OpenFile(XRB_SESSION session, int16_t tableNo) {
+    return Open(session, tableNo, Call::OpenFile);
+}
+
+XRB_FILE XRB_OpenFileExclusive(XRB_SESSION session, int16_t tableNo) {
+    return Open(session, tableNo, Call::OpenFileExclusive);
+}
+
+int16_t XRB_CloseFile(XRB_FILE file) {
+    EngineState& engine = Engine();
+    OpenTable* open = engine.files.Find(file);
+    if (open == nullptr) {
+        return XRB_NOT_OPEN;
+    }
+    Session& session = *open->session;
+    const int16_t fileNo = open->table->number;
+    if (const int16_t injected = InjectedStatus(Call::CloseFile)) {
+        return session.Answer(injected, fileNo);
+    }
+    engine.CloseFile(file);
+    return session.Answer(XRB_OK, fileNo);
+}
+
+int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* record) {
+    OpenTable* open = Engine().files.Find(file);
+    if (open == nullptr) {
+        return XRB_NOT_OPEN;
+    }
+    Session& session = *open->session;
+    const Table& table = *open->table;
+    if (const int16_t injected = InjectedStatus(Call::FindRec)) {
+        return session.Answer(injected, table.number);
+    }
+    const Key* key = KeyOfTable(table, keyNo);
+    if (key == nullptr || keyValue == nullptr || record == nullptr) {
+        return session.Answer(XRB_BAD_KEY, table.number);
+    }
+    uint8_t encoded[kMaxIndexKey];
+    EncodeKeyValue(*key, static_cast<const uint8_t*>(keyValue), encoded);
+    const uint8_t* data = nullptr;
+    int16_t status = open->storage->Find(table, *key, encoded, data);
+    if (status == XRB_OK && open->storage->IsLocked(table, data)) {
+        status = XRB_BUSY;
+    }
+    if (status == XRB_OK) {
+        std::memcpy(record, data, table.recordLength);
+    }
+    return session.Answer(status, table.number);
+}
+
+XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t /*zero*/, const void* keyValue,
+                     void* record, int16_t length) {
+    EngineState& engine = Engine();
+    OpenTable* open = engine.files.Find(file);
+    if (open == nullptr) {
+        return 0;
+    }
+    Session& session = *open->session;
+    const Table& table = *open->table;
+    if (const int16_t injected = InjectedStatus(Call::StartSet)) {
+        session.Answer(injected, table.number);
+        return 0;
+    }
+    const Key* key = KeyOfTable(table, keyNo);
+    if (key == nullptr || length < 0 || (keyValue == nullptr && length > 0) || record == nullptr) {
+        session.Answer(XRB_BAD_KEY, table.number);
+        return 0;
+    }
+    const auto bytes = std::min<size_t>(static_cast<size_t>(length), key->length);
+    const auto* value = static_cast<const uint8_t*>(keyValue);
+    OpenSet set{file, key, {}, {}, {}};
+    uint8_t encoded[kMaxIndexKey];
+    bool exact = true;
+    set.prefix.assign(reinterpret_cast<const char*>(encoded),
+                      bytes == 0 ? 0 : EncodeKeyPrefix(*key, value, bytes, encoded, exact));
+    if (!exact) {
+        set.rawPrefix.assign(reinterpret_cast<const char*>(value), bytes);
+    }
+    const int16_t status = Step(set, *open, record);
+    if (status != XRB_OK) {
+        session.Answer(status, table.number);
+        return 0;
+    }
+    const XRB_SET handle = engine.sets.Add(std::move(set));
+    session.Answer(XRB_OK, table.number);
+    return handle;
+}
+
+int16_t XRB_NextRecInSet(XRB_SET setHandle, void* record) {
+    EngineState& engine = Engine();
+    OpenSet* set = engine.sets.Find(setHandle);
+    if (set == nullptr) {
+        return 0;
+    }
+    OpenTable* open = engine.files.Find(set->file);
+    Session& session = *open->session;
+    const int16_t fileNo = open->table->number;
+    if (const int16_t injected = InjectedStatus(Call::NextRecInSet)) {
+        session.Answer(injected, fileNo);
+        return 0;
+    }
+    if (record == nullptr) {
+        session.Answer(XRB_BAD_KEY, fileNo);
+        return 0;
+    }
+    return session.Answer(Step(*set, *open, record), fileNo) == XRB_OK ? 1 : 0;
+}
+
+int16_t XRB_EndSet(XRB_SET setHandle) {
+    EngineState& engine = Engine();
+    OpenSet* set = engine.sets.Find(setHandle);
+    if (set == nullptr) {
+        return XRB_NO_SET;
+    }
+    OpenTable* open = engine.files.Find(set->file);
+    Session& session = *open->session;
+    const int16_t fileNo = open->table->number;
+    if (const int16_t injected = InjectedStatus(Call::EndSet)) {
+        return session.Answer(injected, fileNo);
+    }
+    engine.sets.Remove(setHandle);
+    return session.Answer(XRB_OK, fileNo);
+}
+
+int16_t XRB_GetLastResultNum(XRB_SESSION sessionNo) {
+    const Session* session = Engine().FindSession(sessionNo);
+    return session != nullptr ? session->lastResult : int16_t{XRB_NO_SESSION};
+}
+
+int16_t XRB_GetLastErrorNum(XRB_SESSION sessionNo) {
+    const Session* session = Engine().FindSession(sessionNo);
+    return session != nullptr ? session->lastError : int16_t{XRB_NO_SESSION};
+}
+
+int16_t XRB_GetLastFileNum(XRB_SESSION sessionNo) {
+    const Session* session = Engine().FindSession(sessionNo);
+    return session != nullptr ? session->lastFile : 0;
+}
+
+}  // extern "C"

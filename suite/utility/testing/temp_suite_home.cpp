@@ -35,7 +35,8 @@ TempSuiteHome::~TempSuiteHome() {
 }
 
 void TempSuiteHome::WriteProfile(const std::string& extra) const {
-    WriteFile("CORVANE.INI", "[SIGNON]\nHashCost=min\nFailDelayMs=0\nFailDelayMaxMs=0\n" + extra);
+    // extra first: the first value of a key wins, so a test's own settings take precedence.
+    WriteFile("CORVANE.INI", extra + "\n[SIGNON]\nHashCost=min\nFailDelayMs=0\nFailDelayMaxMs=0\n");
 }
 
 void TempSuiteHome::WriteFile(const std::string& relativePath, const std::string& content) const {

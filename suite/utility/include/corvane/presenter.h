@@ -14,9 +14,9 @@ namespace corvane {
 enum class MessageSource {
     Box,          // a plain message box of the program (its own text and caption)
     Numbered,     // QLM_MessageByNumber
-    LockRetry,    // QLM_LockRetry: Retry answers QLM_IDRETRY
-    LockMessage,  // QLM_LockMessage
-    DbFind        // QLM_DBFindErr
+    LockRetry,    // QLM_LockRetry: value1 = table number; Retry answers QLM_IDRETRY
+    LockMessage,  // QLM_LockMessage: value1 = engine error, value2 = engine file number
+    DbFind        // QLM_DBFindErr: the text names the data folder
 };
 
 struct Message {

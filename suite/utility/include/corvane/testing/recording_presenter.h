@@ -59,7 +59,8 @@ class TempSuiteHome {
     TempSuiteHome& operator=(const TempSuiteHome&) = delete;
 
     const std::string& path() const { return path_; }
-    // Replaces CORVANE.INI with the fast sign-on settings followed by extra (INI text).
+    // Replaces CORVANE.INI with extra (INI text) followed by the fast sign-on settings; values
+    // in extra win over them.
     void WriteProfile(const std::string& extra = "") const;
     // Writes a file under the folder (relative path), creating parent folders.
     void WriteFile(const std::string& relativePath, const std::string& content) const;

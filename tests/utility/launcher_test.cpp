@@ -1,0 +1,124 @@
+// Splitting command lines and starting programs without a shell.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "corvane/launcher.h"
+#include "corvane/testing/recording_presenter.h"
+#include "qlm32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::TempSuiteHome;
+using Arguments = std::vector<std::string>;
+
+TEST(SplitCommandLine, GroupsQuotedPartsAsDesktopProgramsDo) {
+    struct Case {
+        const char* line;
+        Arguments arguments;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   \t ", {}},
+        {"excel.exe report.txt", {"excel.exe", "report.txt"}},
+        {"excel.exe \"/home/a b/My Report.txt\"", {"excel.exe", "/home/a b/My Report.txt"}},
+        {"  a   b  ", {"a", "b"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"\"", {""}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"a\\\"b", {"a\"b"}},
+        {"a\\\\\"b c\"", {"a\\b c"}},
+        {"C:\\dir\\file.txt", {"C:\\dir\\file.txt"}},
+        {"\"C:\\dir with blank\\\\\"", {"C:\\dir with blank\\"}},
+        {"x \"$(touch y); `id`\nz\"", {"x", "$(touch y); `id`\nz"}},
+    };
+    for (const Case& c : cases) {
+        const auto split = corvane::SplitCommandLine(c.line);
+        ASSERT_TRUE(split.has_value()) << c.line;
+        EXPECT_EQ(*split, c.arguments) << c.line;
+    }
+    EXPECT_FALSE(corvane::SplitCommandLine("excel.exe \"unbalanced").has_value());
+    EXPECT_FALSE(corvane::SplitCommandLine("\"").has_value());
+}
+
+// Waits for a file a started program makes: the program runs on its own, unwaited.
+bool AppearsSoon(const fs::path& file) {
+    for (int i = 0; i < 500; ++i) {
+        if (fs::exists(file)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class Launcher : public ::testing::Test {
+  protected:
+    TempSuiteHome home;
+    fs::path dir = home.path();
+};
+
+TEST_F(Launcher, HostilePathReachesTheProgramAsOnePlainArgument) {
+    const std::string hostile = "odd $(touch " + (dir / "pwned1").string() + "); `touch " +
+                                (dir / "pwned2").string() + "` \"q\" 'x'\nend";
+    const fs::path target = dir / hostile;
+    // The slashes in it make folders; a shell would have made the pwned files instead.
+    fs::create_directories(target.parent_path());
+    // Double quotes inside the path are written as "" in the quoted argument.
+    std::string quoted;
+    for (const char c : target.string()) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    ASSERT_EQ(QLM_RunProgram(("touch \"" + quoted + "\"").c_str(), 5), QLM_RUN_STARTED);
+    EXPECT_TRUE(AppearsSoon(target));
+    EXPECT_FALSE(fs::exists(dir / "pwned1"));
+    EXPECT_FALSE(fs::exists(dir / "pwned2"));
+}
+
+TEST_F(Launcher, SpreadsheetAndWordProcessorComeFromTheProfile) {
+    home.WriteProfile("[GENERAL]\nSpreadsheet=touch\nWordProcessor=\"" + dir.string() +
+                      "/no such program\"\n");
+    const fs::path report = dir / "export dir" / "my report.txt";
+    fs::create_directories(report.parent_path());
+    EXPECT_EQ(QLM_RunProgram(("EXCEL.EXE \"" + report.string() + "\"").c_str(), 5),
+              QLM_RUN_STARTED);
+    EXPECT_TRUE(AppearsSoon(report));
+    EXPECT_EQ(QLM_RunProgram(("winword.exe \"" + report.string() + "\"").c_str(), 5),
+              QLM_RUN_NOT_STARTED);
+}
+
+TEST_F(Launcher, WhatCannotBeStartedGivesTwo) {
+    const fs::path noShebang = dir / "no-shebang";
+    home.WriteFile("no-shebang", "touch " + (dir / "ran").string() + "\n");
+    fs::permissions(noShebang, fs::perms::owner_all);
+    const fs::path notExecutable = dir / "plain";
+    home.WriteFile("plain", "#!/bin/sh\n");
+    for (const std::string& line :
+         {std::string("no-such-program-anywhere x"), std::string("\"/nonexistent/prog\""),
+          std::string("touch \"unbalanced"), std::string(""), std::string("   "),
+          "\"" + noShebang.string() + "\"", "\"" + notExecutable.string() + "\"",
+          "\"" + dir.string() + "\""}) {
+        EXPECT_EQ(QLM_RunProgram(line.c_str(), 5), QLM_RUN_NOT_STARTED) << line;
+    }
+    EXPECT_EQ(QLM_RunProgram(nullptr, 5), QLM_RUN_NOT_STARTED);
+    // A file without #! is never handed to a shell (which would have run it and said 33).
+    EXPECT_FALSE(fs::exists(dir / "ran"));
+}
+
+TEST_F(Launcher, StartedProgramsLeaveNoZombie) {
+    ASSERT_TRUE(corvane::StartDetached({"true"}));
+    // The intermediate child has been reaped and the program is not our child.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+}  // namespace

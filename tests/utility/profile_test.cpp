@@ -1,0 +1,134 @@
+// Profile settings, the data and export folders and the update check over CORVANE.INI.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "corvane/profile.h"
+#include "corvane/testing/recording_presenter.h"
+#include "qlm32.h"
+
+namespace {
+
+using corvane::testing::TempSuiteHome;
+
+class Profile : public ::testing::Test {
+  protected:
+    TempSuiteHome home;
+};
+
+TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
+    std::filesystem::remove(home.path() + "/CORVANE.INI");
+    EXPECT_EQ(QLM_GetProfileInt("QLCTREEM", "RETRY", 10), 10);
+    home.WriteProfile("[QLCTREEM]\nPAUSE=5\n");
+    EXPECT_EQ(QLM_GetProfileInt("QLCTREEM", "RETRY", 10), 10);
+    EXPECT_EQ(QLM_GetProfileInt("OTHER", "PAUSE", -1), -1);
+    EXPECT_EQ(QLM_GetProfileInt("QLCTREEM", "PAUSE", -1), 5);
+}
+
+TEST_F(Profile, ReadsNumbersAndRefusesWhatIsNoNumber) {
+    home.WriteProfile(
+        "this line is junk\n"
+        "=also junk\n"
+        "[ qlctreem ]\r\n"
+        "  Retry =  -12 \r\n"
+        "; PAUSE=99\n"
+        "# PAUSE=98\n"
+        "pause=abc\n"
+        "[NUMBERS]\n"
+        "hex=0x10\nmixed=12abc\nempty=\nhuge=99999999999\nlow=-2147483648\nplus=+7\n"
+        "two=1 2\n");
+    EXPECT_EQ(QLM_GetProfileInt("QLCTREEM", "RETRY", 10), -12);
+    EXPECT_EQ(QLM_GetProfileInt("QLCTREEM", "PAUSE", 3), 3);
+    for (const char* key : {"hex", "mixed", "empty", "huge", "two", "absent"}) {
+        EXPECT_EQ(QLM_GetProfileInt("NUMBERS", key, 42), 42) << key;
+    }
+    EXPECT_EQ(QLM_GetProfileInt("NUMBERS", "low", 42), INT32_MIN);
+    EXPECT_EQ(QLM_GetProfileInt("NUMBERS", "plus", 42), 7);
+}
+
+TEST_F(Profile, StringsAreCutToTheBufferAndTerminated) {
+    home.WriteProfile("[GENERAL]\ndef_prov = DR01 and more\n");
+    char text[60];
+    EXPECT_EQ(QLM_GetProfileString("GENERAL", "def_prov", "", text, 60, "CORVANE"), 13);
+    EXPECT_STREQ(text, "DR01 and more");
+    char small[6];
+    std::memset(small, 'x', sizeof small);
+    QLM_GetProfileString("general", "DEF_PROV", "", small, 5, "CORVANE.INI");
+    EXPECT_STREQ(small, "DR01");
+    EXPECT_EQ(small[5], 'x');
+    QLM_GetProfileString("GENERAL", "absent", "fallback", text, 60, "CORVANE");
+    EXPECT_STREQ(text, "fallback");
+    QLM_GetProfileString("GENERAL", "absent", nullptr, text, 60, nullptr);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(QLM_GetProfileString("GENERAL", "def_prov", "", text, 0, "CORVANE"), 0);
+}
+
+TEST_F(Profile, OtherProfilesStayInsideTheSuiteFolder) {
+    home.WriteFile("OTHER.INI", "[A]\nb=inside\n");
+    home.WriteFile("sub/EVIL.INI", "[A]\nb=outside\n");
+    char text[60];
+    QLM_GetProfileString("A", "b", "none", text, 60, "OTHER");
+    EXPECT_STREQ(text, "inside");
+    for (const char* name : {"sub/EVIL", "../x", "..", "/etc/passwd"}) {
+        QLM_GetProfileString("A", "b", "none", text, 60, name);
+        EXPECT_STREQ(text, "none") << name;
+    }
+}
+
+TEST_F(Profile, DataPathDefaultsUnderTheSuiteFolderOrComesFromTheProfile) {
+    char path[260];
+    ASSERT_EQ(QLM_GetDataPath(path, 260), 1);
+    EXPECT_EQ(std::string(path), home.path() + "/data");
+    home.WriteProfile("[GENERAL]\nDataPath=/srv/practice\n");
+    ASSERT_EQ(QLM_GetDataPath(path, 260), 1);
+    EXPECT_STREQ(path, "/srv/practice");
+    home.WriteProfile("[GENERAL]\nDataPath=elsewhere\n");
+    ASSERT_EQ(QLM_GetDataPath(path, 260), 1);
+    EXPECT_EQ(std::string(path), home.path() + "/elsewhere");
+    char tiny[8] = "xxxxxxx";
+    EXPECT_EQ(QLM_GetDataPath(tiny, 8), 0);
+    EXPECT_STREQ(tiny, "");
+}
+
+TEST_F(Profile, ExportFolderEndsWithASlashAndIsCreatedPrivate) {
+    char path[259];
+    ASSERT_EQ(QLM_GetExportPath(path, 259), 1);
+    EXPECT_EQ(std::string(path), home.path() + "/export/");
+    struct stat info {};
+    ASSERT_EQ(stat(path, &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    home.WriteProfile("[GENERAL]\nExportPath=" + home.path() + "/reports/monthly//\n");
+    ASSERT_EQ(QLM_GetExportPath(path, 259), 1);
+    EXPECT_EQ(std::string(path), home.path() + "/reports/monthly/");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    home.WriteFile("blocked", "a file, not a folder");
+    home.WriteProfile("[GENERAL]\nExportPath=blocked/inner\n");
+    EXPECT_EQ(QLM_GetExportPath(path, 259), 0);
+    char tiny[4] = "xxx";
+    EXPECT_EQ(QLM_GetExportPath(tiny, 4), 0);
+    EXPECT_STREQ(tiny, "");
+}
+
+TEST_F(Profile, UpdateCheckStopsOnlyWhenAnUpdateIsPending) {
+    EXPECT_EQ(QLM_CheckForUpdates(0), 0);
+    home.WriteProfile("[GENERAL]\nUpdatePending=1\n");
+    EXPECT_EQ(QLM_CheckForUpdates(0), 1);
+    home.WriteProfile("[GENERAL]\nUpdatePending=0\n");
+    EXPECT_EQ(QLM_CheckForUpdates(0), 0);
+}
+
+TEST_F(Profile, FirstKeyOfASectionWinsAndSectionsMayRepeat) {
+    home.WriteProfile("[S]\nk=1\nk=2\n[T]\nk=3\n[s]\nj=4\n");
+    EXPECT_EQ(corvane::ProfileValue("S", "k").value_or(""), "1");
+    EXPECT_EQ(corvane::ProfileValue("S", "j").value_or(""), "4");
+    EXPECT_FALSE(corvane::ProfileValue("T", "j").has_value());
+}
+
+}  // namespace

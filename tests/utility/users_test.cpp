@@ -1,0 +1,134 @@
+// The users file of sign-on: adding, listing, removing and checking users, and the file's
+// privacy.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "corvane/home.h"
+#include "corvane/testing/recording_presenter.h"
+#include "corvane/users.h"
+#include "qlm32.h"
+
+namespace {
+
+using corvane::CheckResult;
+using corvane::CheckUser;
+using corvane::UsersFileError;
+using corvane::testing::TempSuiteHome;
+
+class Users : public ::testing::Test {
+  protected:
+    TempSuiteHome home;
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST_F(Users, ChecksNamePasswordAndRight) {
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES, 5}, "correct horse");
+    corvane::AddUser("bob", {5}, "battery staple");
+    EXPECT_EQ(CheckUser("alice", "correct horse", QLM_RIGHT_UTILITIES), CheckResult::Granted);
+    EXPECT_EQ(CheckUser("alice", "correct hors", QLM_RIGHT_UTILITIES),
+              CheckResult::WrongNameOrPassword);
+    EXPECT_EQ(CheckUser("alice", "", QLM_RIGHT_UTILITIES), CheckResult::WrongNameOrPassword);
+    EXPECT_EQ(CheckUser("Alice", "correct horse", QLM_RIGHT_UTILITIES),
+              CheckResult::WrongNameOrPassword);
+    EXPECT_EQ(CheckUser("carol", "correct horse", QLM_RIGHT_UTILITIES),
+              CheckResult::WrongNameOrPassword);
+    EXPECT_EQ(CheckUser("bob", "battery staple", QLM_RIGHT_UTILITIES), CheckResult::NoRight);
+    EXPECT_EQ(CheckUser("bob", "battery staple", 5), CheckResult::Granted);
+
+    const std::string text = FileText(corvane::UsersFilePath());
+    EXPECT_EQ(text.find("correct horse"), std::string::npos);
+    EXPECT_NE(text.find("$argon2id$"), std::string::npos);
+}
+
+TEST_F(Users, AddReplacesListShowsRemoveForgets) {
+    corvane::AddUser("alice", {171, 5, 171}, "one");
+    corvane::AddUser("bob", {}, "two");
+    corvane::AddUser("alice", {9}, "three");
+    const auto users = corvane::ListUsers();
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].name, "alice");
+    EXPECT_EQ(users[0].rights, std::vector<int>{9});
+    EXPECT_EQ(users[1].name, "bob");
+    EXPECT_TRUE(users[1].rights.empty());
+    EXPECT_EQ(CheckUser("alice", "one", 9), CheckResult::WrongNameOrPassword);
+    EXPECT_EQ(CheckUser("alice", "three", 9), CheckResult::Granted);
+
+    EXPECT_TRUE(corvane::RemoveUser("alice"));
+    EXPECT_FALSE(corvane::RemoveUser("alice"));
+    EXPECT_EQ(CheckUser("alice", "three", 9), CheckResult::WrongNameOrPassword);
+    ASSERT_EQ(corvane::ListUsers().size(), 1u);
+}
+
+TEST_F(Users, FileIsPrivateAndRefusedWhenOthersCanReadIt) {
+    corvane::AddUser("alice", {171}, "pw");
+    const std::string path = corvane::UsersFilePath();
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    for (const mode_t mode : {0640, 0604, 0620}) {
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        std::string why;
+        EXPECT_EQ(CheckUser("alice", "pw", 171, &why), CheckResult::Unavailable) << mode;
+        EXPECT_NE(why.find("0600"), std::string::npos) << why;
+        EXPECT_THROW(corvane::ListUsers(), UsersFileError);
+        EXPECT_THROW(corvane::AddUser("bob", {1}, "x"), UsersFileError);
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::Granted);
+}
+
+TEST_F(Users, MissingUnreadableOrMalformedFileIsUnavailable) {
+    std::string why;
+    EXPECT_EQ(CheckUser("alice", "pw", 171, &why), CheckResult::Unavailable);
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(corvane::ListUsers().empty());
+
+    const std::string path = corvane::UsersFilePath();
+    for (const char* junk : {"no colons here\n", "alice:abc:$argon2id$x\n", "alice:171:\n",
+                             ":171:$argon2id$x\n", "alice:171,,5:$argon2id$x\n"}) {
+        home.WriteFile("users", junk);
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::Unavailable) << junk;
+        EXPECT_THROW(corvane::ListUsers(), UsersFileError) << junk;
+    }
+    // A hash libsodium cannot read is a wrong password, not a crash.
+    home.WriteFile("users", "alice:171:not-a-hash\n");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::WrongNameOrPassword);
+}
+
+TEST_F(Users, RefusesNamesAndPasswordsTheFileCannotHold) {
+    for (const char* name : {"", "a:b", "a,b", "a\nb", "   ", "tab\there"}) {
+        EXPECT_THROW(corvane::AddUser(name, {171}, "pw"), UsersFileError) << name;
+    }
+    EXPECT_THROW(corvane::AddUser(std::string(65, 'n'), {171}, "pw"), UsersFileError);
+    EXPECT_THROW(corvane::AddUser("alice", {171}, ""), UsersFileError);
+    EXPECT_THROW(corvane::AddUser("alice", {-1}, "pw"), UsersFileError);
+    EXPECT_THROW(corvane::AddUser("alice", {40000}, "pw"), UsersFileError);
+    EXPECT_TRUE(corvane::ListUsers().empty());
+    corvane::AddUser("Dr. Smith", {171}, "pw:with,odd\nchars");
+    EXPECT_EQ(CheckUser("Dr. Smith", "pw:with,odd\nchars", 171), CheckResult::Granted);
+}
+
+TEST_F(Users, AFailedCheckDelaysTheNextOne) {
+    home.WriteProfile("[SIGNON]\nHashCost=min\nFailDelayMs=150\nFailDelayMaxMs=150\n");
+    corvane::AddUser("alice", {171}, "pw");
+    EXPECT_EQ(CheckUser("alice", "wrong", 171), CheckResult::WrongNameOrPassword);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::Granted);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The date entry fields: focus-loss rewrite, the century window of two-digit years, and
+// the reading and checking of a field on OK.
+#include "options/date_fields.h"
+
+#include <cstring>
+
+#include "options/trim_blanks.h"
+#include "resources/dialog_items.h"
+#include "resources/dialog_proc.h"
+
+namespace {
+
+constexpr int kLostFocus = 512;
+
+// The 8-character two-digit-year shape "MM/DD/YY"; the standard text never has it.
+bool IsSlashedShortYear(const char* text) {
+    return std::strlen(text) == 8 && text[2] == '/' && text[5] == '/';
+}
+
+// Trimmed input that takes the two-digit-year road: 6 characters, or the slashed shape.
+bool IsShortYearInput(const char* trimmed) {
+    return std::strlen(trimmed) == 6 || IsSlashedShortYear(trimmed);
+}
+
+// The first kDateFieldChars characters of the field.
+void ReadFieldText(HWND window, int control, char* text) {
+    win::GetDlgItemText(window, control, text, kDateFieldChars + 1);
+}
+
+// The century a two-digit year gets today: below (today's year + 20) mod 100 the 2000s.
+int16_t WithCenturyWindow(int16_t twoDigitYear) {
+    int16_t year = 0;
+    int16_t month = 0;
+    int16_t day = 0;
+    QLM_DateOut(QLM_SysDate(0, nullptr), &year, &month, &day);
+    const int pivot = (year % 100 + 20) % 100;
+    return static_cast<int16_t>(twoDigitYear < pivot ? 2000 + twoDigitYear : 1900 + twoDigitYear);
+}
+
+void SelectWholeField(HWND window, int control) {
+    const HWND field = win::GetDlgItem(window, control);
+    win::SetFocus(field);
+    win::Edit_SetSel(field, 0, -1);
+}
+
+}  // namespace
+
+int16_t NormalizeDateText(const char* text, char* standard) {
+    char work[kDateTextSize] = {};
+    std::strncpy(work, text, kDateTextSize - 1);
+    TrimTrailingBlanks(TrimLeadingBlanks(work));
+    if (IsShortYearInput(work)) {
+        const DateNum read = ShortYearTextToDate(work);
+        if (read == 0) {
+            return 0;
+        }
+        int16_t year = 0;
+        int16_t month = 0;
+        int16_t day = 0;
+        QLM_DateOut(read, &year, &month, &day);
+        const DateNum windowed =
+            QLM_DateIn(WithCenturyWindow(static_cast<int16_t>(year % 100)), month, day);
+        return QLM_FormatNDate2000(standard, windowed) != 0 ? 1 : 0;
+    }
+    return QLM_fmtDateString2000(standard, work, 0, nullptr, nullptr, nullptr) != 0 ? 1 : 0;
+}
+
+DateNum ShortYearTextToDate(const char* text) {
+    if (text[0] == '\0') {
+        return 0;
+    }
+    char scratch[kDateTextSize] = {};
+    int16_t day = 0;
+    int16_t month = 0;
+    int16_t year = 0;
+    if (QLM_fmtDateString1900(scratch, text, 0, &day, &month, &year) == 0) {
+        return 0;
+    }
+    year = static_cast<int16_t>(year <= 16 ? 2000 + year : 1900 + year);
+    return QLM_DateIn(year, month, day);
+}
+
+DateNum TextToDate(const char* text) {
+    if (text[0] == '\0') {
+        return 0;
+    }
+    char scratch[kDateTextSize] = {};
+    int16_t day = 0;
+    int16_t month = 0;
+    int16_t year = 0;
+    if (QLM_fmtDateString2000(scratch, text, 0, &day, &month, &year) == 0) {
+        return 0;
+    }
+    return QLM_DateIn(year, month, day);
+}
+
+int16_t DateFieldKillFocus(HWND window, uintptr_t commandWord, intptr_t) {
+    if (win::HIWORD(commandWord) != kLostFocus) {
+        return 0;
+    }
+    const int control = win::LOWORD(commandWord);
+    char text[kDateTextSize] = {};
+    ReadFieldText(window, control, text);
+    char standard[kDateTextSize] = {};
+    if (NormalizeDateText(text, standard) == 0) {
+        return 0;
+    }
+    win::SetDlgItemText(window, control, standard);
+    return 1;
+}
+
+int16_t ShowDateFieldError(HWND window, int control, DateNum* date, int16_t messageNumber) {
+    QLM_MessageByNumber(window, QLM_KIND_ERROR, messageNumber, 0, 0, 0);
+    SelectWholeField(window, control);
+    *date = 0;
+    return 0;
+}
+
+int16_t ReadDateField(HWND window, int control, DateNum* date, uint8_t required) {
+    DateFieldKillFocus(window, win::MAKEWPARAM(control, kLostFocus), 0);
+    char text[kDateTextSize] = {};
+    ReadFieldText(window, control, text);
+    if (IsSlashedShortYear(text)) {
+        QLM_MessageByNumber(window, QLM_KIND_ERROR, QLM_MSG_DATE_INVALID, 0, 0, 0);
+        SelectWholeField(window, control);
+        return 0;
+    }
+    if (text[0] == '\0' || std::strcmp(text, " ") == 0) {
+        if (required != 0) {
+            return ShowDateFieldError(
+                window, control, date,
+                text[0] == '\0' ? QLM_MSG_DATE_REQUIRED : QLM_MSG_DATE_INVALID);
+        }
+        *date = 0;
+        return 1;
+    }
+    *date = TextToDate(text);
+    if (*date == 0) {
+        return ShowDateFieldError(window, control, date, QLM_MSG_DATE_INVALID);
+    }
+    return 1;
+}

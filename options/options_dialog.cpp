@@ -1,0 +1,243 @@
+// The report options dialog: defaults on opening, the record-kind and insurance coupling,
+// the date fields, the ">>" buttons, and OK's checks in their order.
+#include "options/options_dialog.h"
+
+#include <cstring>
+
+#include "common/calendar.h"
+#include "corvane/presenter.h"
+#include "options/date_fields.h"
+#include "options/range_pickers.h"
+#include "report/report_options.h"
+#include "resources/dialog_items.h"
+#include "resources/dialog_template.h"
+
+namespace {
+
+// Control numbers of IDD_TALLYRUNOPTIONS.
+enum : int {
+    kFromDate = 1020,
+    kToDate = 1021,
+    kEntryDate = 1011,
+    kProcedureDate = 1010,
+    kFromProvider = 413,
+    kToProvider = 414,
+    kPickFromProvider = 464,
+    kPickToProvider = 514,
+    kLedgerOnly = 1002,
+    kIncludeInsurance = 1001,
+    kInitialBalancesOnly = 1033,
+    kSpecialAdjustmentsOnly = 1032,
+    kAllButSpecial = 1031,
+    kAllRecords = 1030,
+    kFileName = 1040,
+    kAutoLaunch = 1000,
+    kFromBillingType = 1003,
+    kToBillingType = 1004,
+    kPickFromBillingType = 491,
+    kPickToBillingType = 492
+};
+
+constexpr char kAll[] = "<ALL>";
+constexpr char kDefaultFileName[] = "tallyrun.txt";
+constexpr int kProviderTypingLimit = 4;
+// At most this many characters are read of a provider field and of the file name on OK.
+constexpr int kProviderRead = 28;
+constexpr int kFileNameRead = 28;
+constexpr int16_t kExportPathSize = 259;
+
+// The program instance the pickers get; set for the time a dialog runs.
+HINSTANCE g_optionsInstance = nullptr;
+
+bool Checked(HWND dialog, int control) {
+    return win::IsDlgButtonChecked(dialog, control) == win::BST_CHECKED;
+}
+
+void Focus(HWND dialog, int control) {
+    win::SetFocus(win::GetDlgItem(dialog, control));
+}
+
+void InitOptionsDialog(HWND dialog) {
+    g_reportOptions.includeInsurance = 0;
+    g_reportOptions.autoLaunch = 0;
+
+    char today[kDateTextSize] = {};
+    DateToText(today, QLM_SysDate(0, nullptr));
+    win::SetDlgItemText(dialog, kFromDate, today);
+    win::SetDlgItemText(dialog, kToDate, today);
+
+    win::CheckDlgButton(dialog, kIncludeInsurance, win::BST_CHECKED);
+    win::CheckDlgButton(dialog, kLedgerOnly, win::BST_CHECKED);
+    for (int control :
+         {kAllRecords, kAllButSpecial, kSpecialAdjustmentsOnly, kInitialBalancesOnly}) {
+        win::CheckDlgButton(dialog, control, win::BST_UNCHECKED);
+    }
+
+    win::SetDlgItemText(dialog, kFileName, kDefaultFileName);
+    for (int control : {kFromProvider, kToProvider, kToBillingType, kFromBillingType}) {
+        win::SetDlgItemText(dialog, control, kAll);
+    }
+    win::Edit_LimitText(win::GetDlgItem(dialog, kFromProvider), kProviderTypingLimit);
+    win::Edit_LimitText(win::GetDlgItem(dialog, kToProvider), kProviderTypingLimit);
+
+    win::CheckDlgButton(dialog, kAutoLaunch, win::BST_CHECKED);
+    win::CheckDlgButton(dialog, kEntryDate, win::BST_CHECKED);
+    win::CheckDlgButton(dialog, kProcedureDate, win::BST_UNCHECKED);
+}
+
+// Letter case ignored, as the provider IDs are compared.
+int CompareIgnoringCase(const char* left, const char* right) {
+    for (;; ++left, ++right) {
+        const int a = *left >= 'A' && *left <= 'Z' ? *left - 'A' + 'a' : *left;
+        const int b = *right >= 'A' && *right <= 'Z' ? *right - 'A' + 'a' : *right;
+        if (a != b || a == 0) {
+            return a - b;
+        }
+    }
+}
+
+// A provider field's text on OK, cut to the width of the bound.
+void ReadProviderBound(HWND dialog, int control, char (&bound)[kProviderBoundSize]) {
+    char text[kProviderRead + 1] = {};
+    win::GetDlgItemText(dialog, control, text, sizeof text);
+    std::memset(bound, 0, sizeof bound);
+    std::memcpy(bound, text, std::min(std::strlen(text), sizeof bound - 1));
+}
+
+int32_t SelectedRecordKind(HWND dialog) {
+    if (Checked(dialog, kAllRecords)) {
+        return 1;
+    }
+    if (Checked(dialog, kAllButSpecial)) {
+        return 2;
+    }
+    if (Checked(dialog, kSpecialAdjustmentsOnly)) {
+        return 3;
+    }
+    if (Checked(dialog, kInitialBalancesOnly)) {
+        return 4;
+    }
+    return 5;
+}
+
+// The export folder followed by the typed file name (taken as typed).
+void FillOutputPath(HWND dialog) {
+    ReportOptions& options = g_reportOptions;
+    std::memset(options.outputPath, 0, sizeof options.outputPath);
+    QLM_GetExportPath(options.outputPath, kExportPathSize);
+    if (options.outputPath[0] == '\0') {
+        // No folder text (too long for its buffer): a bare file name would land in the
+        // working folder, so the path stays empty and the run's open reports it.
+        return;
+    }
+    char name[kFileNameRead + 1] = {};
+    win::GetDlgItemText(dialog, kFileName, name, sizeof name);
+    std::strncat(options.outputPath, name,
+                 sizeof options.outputPath - 1 - std::strlen(options.outputPath));
+}
+
+void OnOk(HWND dialog) {
+    ReportOptions& options = g_reportOptions;
+    options.dateKind = Checked(dialog, kProcedureDate) ? 2 : 1;
+    if (ReadDateField(dialog, kFromDate, &options.fromDate, 1) == 0 ||
+        ReadDateField(dialog, kToDate, &options.toDate, 1) == 0) {
+        return;
+    }
+    if (options.fromDate > options.toDate) {
+        corvane::ShowBox(dialog, "Invalid Date Range", "Error", QLM_MB_OK);
+        Focus(dialog, kFromDate);
+        return;
+    }
+    ReadProviderBound(dialog, kToProvider, options.toProvider);
+    ReadProviderBound(dialog, kFromProvider, options.fromProvider);
+    if (std::strcmp(options.fromProvider, kAll) != 0 &&
+        std::strcmp(options.toProvider, kAll) != 0 &&
+        CompareIgnoringCase(options.fromProvider, options.toProvider) > 0) {
+        QLM_MessageByNumber(dialog, QLM_KIND_RANGE, QLM_MSG_RANGE_ORDER, 0, 0, 0);
+        Focus(dialog, kFromProvider);
+        return;
+    }
+    options.fromBillingType =
+        static_cast<int32_t>(win::GetDlgItemInt(dialog, kFromBillingType, nullptr, false));
+    options.toBillingType =
+        static_cast<int32_t>(win::GetDlgItemInt(dialog, kToBillingType, nullptr, false));
+    if (options.fromBillingType != 0 && options.toBillingType != 0 &&
+        options.fromBillingType > options.toBillingType) {
+        QLM_MessageByNumber(dialog, QLM_KIND_RANGE, QLM_MSG_RANGE_ORDER, 0, 0, 0);
+        Focus(dialog, kFromBillingType);
+        return;
+    }
+    options.recordKind = SelectedRecordKind(dialog);
+    options.includeInsurance = Checked(dialog, kIncludeInsurance) ? 1 : 0;
+    options.autoLaunch = Checked(dialog, kAutoLaunch) ? 1 : 0;
+    FillOutputPath(dialog);
+    win::EndDialog(dialog, 1);
+}
+
+// Insurance columns go only with ledger transactions.
+void OnRecordKind(HWND dialog, int control) {
+    const HWND insurance = win::GetDlgItem(dialog, kIncludeInsurance);
+    if (control == kLedgerOnly) {
+        if (Checked(dialog, kLedgerOnly)) {
+            win::CheckDlgButton(dialog, kIncludeInsurance, win::BST_CHECKED);
+            win::EnableWindow(insurance, true);
+        }
+    } else if (!Checked(dialog, kLedgerOnly)) {
+        win::CheckDlgButton(dialog, kIncludeInsurance, win::BST_UNCHECKED);
+        win::EnableWindow(insurance, false);
+    }
+}
+
+}  // namespace
+
+win::INT_PTR OptionsDialogProc(HWND dialog, unsigned message, win::WPARAM wParam,
+                               win::LPARAM lParam) {
+    if (message == win::WM_INITDIALOG) {
+        InitOptionsDialog(dialog);
+        return 1;
+    }
+    if (message != win::WM_COMMAND) {
+        return 0;
+    }
+    switch (const int control = win::LOWORD(wParam)) {
+        case win::IDOK:
+            OnOk(dialog);
+            return 1;
+        case win::IDCANCEL:
+            win::EndDialog(dialog, 0);
+            return 1;
+        case kFromDate:
+        case kToDate:
+            DateFieldKillFocus(dialog, wParam, lParam);
+            return 1;
+        case kLedgerOnly:
+        case kAllRecords:
+        case kAllButSpecial:
+        case kSpecialAdjustmentsOnly:
+        case kInitialBalancesOnly:
+            OnRecordKind(dialog, control);
+            return 0;
+        case kPickFromProvider:
+            PickProviderInto(dialog, g_optionsInstance, kFromProvider);
+            return 0;
+        case kPickToProvider:
+            PickProviderInto(dialog, g_optionsInstance, kToProvider);
+            return 0;
+        case kPickFromBillingType:
+            PickBillingTypeInto(dialog, g_optionsInstance, kFromBillingType);
+            return 0;
+        case kPickToBillingType:
+            PickBillingTypeInto(dialog, g_optionsInstance, kToBillingType);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int ShowOptionsDialog(HWND parent, HINSTANCE instance) {
+    g_optionsInstance = instance;
+    const win::INT_PTR result =
+        win::DialogBoxParam(instance, kOptionsDialogName, parent, OptionsDialogProc, 0);
+    g_optionsInstance = nullptr;
+    return static_cast<int>(result);
+}

@@ -1,0 +1,91 @@
+// The options dialog's ">>" buttons: the pickers' answers turned into range field texts.
+#include "options/range_pickers.h"
+
+#include <cstring>
+#include <utility>
+
+#include "db/table_desc.h"
+#include "pickers/billing_type_picker.h"
+#include "pickers/resource_picker.h"
+#include "resources/dialog_items.h"
+
+namespace {
+
+constexpr char kAll[] = "<ALL>";
+constexpr int kProviders = 1;
+constexpr std::uint8_t kBillingTypes = 1;
+// What is read of a provider field for the picker, and the picker's work buffer.
+constexpr int kProviderFieldRead = 29;
+constexpr int kProviderWorkSize = 256;
+
+std::int32_t RealSelectResource(HWND owner, HINSTANCE instance, int kind, const char* currentId,
+                                int offerAll) {
+#if DAYBROOK_HAVE_PICKERS
+    return SelectResource(owner, instance, kind, currentId, offerAll);
+#else
+    static_cast<void>(owner), static_cast<void>(instance), static_cast<void>(kind);
+    static_cast<void>(currentId), static_cast<void>(offerAll);
+    return 0;
+#endif
+}
+
+std::int16_t RealSelectBillingType(HWND owner, HINSTANCE instance, const TableDesc& table,
+                                   std::uint8_t definitionType) {
+#if DAYBROOK_HAVE_PICKERS
+    return SelectBillingType(owner, instance, table, definitionType);
+#else
+    static_cast<void>(owner), static_cast<void>(instance), static_cast<void>(table);
+    static_cast<void>(definitionType);
+    return -1;
+#endif
+}
+
+RangePickers& Pickers() {
+    static RangePickers pickers{RealSelectResource, RealSelectBillingType};
+    return pickers;
+}
+
+}  // namespace
+
+void SetRangePickers(RangePickers pickers) {
+    Pickers().selectResource =
+        pickers.selectResource ? std::move(pickers.selectResource) : RealSelectResource;
+    Pickers().selectBillingType =
+        pickers.selectBillingType ? std::move(pickers.selectBillingType) : RealSelectBillingType;
+}
+
+void PickProviderInto(HWND dialog, HINSTANCE instance, int control) {
+    char work[kProviderWorkSize] = {};
+    win::GetDlgItemText(dialog, control, work, kProviderFieldRead + 1);
+    if (std::strcmp(work, kAll) == 0 || work[0] == '\0') {
+        // The picker then starts without a current provider.
+        std::memset(work, 0, sizeof work);
+    }
+    const std::int32_t chosen = Pickers().selectResource(dialog, instance, kProviders, work, 1);
+    if (chosen == kAllResourcesValue) {
+        win::SetDlgItemText(dialog, control, kAll);
+    } else if (chosen != 0) {
+        char id[5] = {};
+        const auto packed = static_cast<std::uint32_t>(chosen);
+        for (int i = 0; i < 4; ++i) {
+            const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
+            if (c == '\0' || c == ' ') {
+                break;
+            }
+            id[i] = c;
+        }
+        win::SetDlgItemText(dialog, control, id);
+    }
+    win::SetFocus(win::GetDlgItem(dialog, control));
+}
+
+void PickBillingTypeInto(HWND dialog, HINSTANCE instance, int control) {
+    const std::int16_t chosen =
+        Pickers().selectBillingType(dialog, instance, DefinitionTable, kBillingTypes);
+    if (chosen > 0) {
+        win::SetDlgItemInt(dialog, control, static_cast<unsigned>(chosen), false);
+    } else if (chosen == 0) {
+        win::SetDlgItemText(dialog, control, kAll);
+    }
+    win::SetFocus(win::GetDlgItem(dialog, control));
+}

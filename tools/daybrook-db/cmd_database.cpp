@@ -1,0 +1,200 @@
+// The commands over a whole database: create, stat, import, load and export.
+#include <CLI/CLI.hpp>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "commands.h"
+#include "qlmdb/dictionary.h"
+#include "qlmdb/writer.h"
+#include "table_csv.h"
+
+namespace dbtool {
+namespace fs = std::filesystem;
+
+std::string ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw CommandError("cannot read " + path.string() + ": " + std::strerror(errno));
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        throw CommandError("cannot read " + path.string());
+    }
+    return std::move(content).str();
+}
+
+CreatedFolderGuard::CreatedFolderGuard(const fs::path& folder) : folder_(folder) {
+    std::error_code error;
+    folderExisted_ = fs::is_directory(folder_, error);
+    if (folderExisted_) {
+        for (const auto& entry : fs::directory_iterator(folder_, error)) {
+            entriesBefore_.push_back(entry.path());
+        }
+    }
+}
+
+CreatedFolderGuard::~CreatedFolderGuard() {
+    if (!armed_) {
+        return;
+    }
+    std::error_code error;
+    if (!folderExisted_) {
+        fs::remove_all(folder_, error);
+        return;
+    }
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+        if (std::find(entriesBefore_.begin(), entriesBefore_.end(), entry.path()) ==
+            entriesBefore_.end()) {
+            fs::remove_all(entry.path(), error);
+        }
+    }
+}
+
+bool CreatedFolderGuard::CreateIfMissing() {
+    try {
+        qlmdb::Writer probe(folder_);
+        return false;
+    } catch (const qlmdb::Error& error) {
+        if (error.kind() != qlmdb::ErrorKind::NotADatabase) {
+            throw;
+        }
+    }
+    armed_ = true;
+    qlmdb::CreateDatabase(folder_);
+    return true;
+}
+
+namespace {
+
+const qlmdb::Table& TableNamed(const std::string& name) {
+    const qlmdb::Table* table = qlmdb::TableByName(name);
+    if (table == nullptr) {
+        std::string known;
+        for (const qlmdb::Table& t : qlmdb::Tables()) {
+            known += (known.empty() ? "" : ", ") + std::string(t.name);
+        }
+        throw InputError("unknown table " + name + " (tables: " + known + ")");
+    }
+    return *table;
+}
+
+// Blocks the files of the database really take, which the sparse map makes far less than
+// their length.
+std::uintmax_t SizeOnDisk(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        if (entry.is_regular_file() && ::stat(entry.path().c_str(), &info) == 0) {
+            total += static_cast<std::uintmax_t>(info.st_blocks) * 512;
+        }
+    }
+    return total;
+}
+
+void Stat(const fs::path& folder) {
+    const qlmdb::Writer writer(folder);
+    std::printf("%-12s %12s\n", "Table", "Records");
+    for (const qlmdb::Table& table : qlmdb::Tables()) {
+        std::printf("%-12.*s %12llu\n", static_cast<int>(table.name.size()), table.name.data(),
+                    static_cast<unsigned long long>(writer.Count(table.number)));
+    }
+    std::printf("Size on disk: %llu bytes\n", static_cast<unsigned long long>(SizeOnDisk(folder)));
+}
+
+void Import(const fs::path& folder, const std::string& tableName, const fs::path& file) {
+    const qlmdb::Table& table = TableNamed(tableName);
+    const TableRows rows = ParseTableCsv(table, ReadWholeFile(file), file.string());
+    qlmdb::Writer writer(folder);
+    qlmdb::Transaction transaction = writer.Begin();
+    AddRows(transaction, rows);
+    transaction.Commit();
+    std::printf("%zu records added to %s\n", rows.count(), std::string(table.name).c_str());
+}
+
+void Load(const fs::path& folder, const fs::path& source) {
+    if (!fs::is_directory(source)) {
+        throw CommandError("no folder " + source.string());
+    }
+    std::vector<TableRows> all;
+    for (const qlmdb::Table& table : qlmdb::Tables()) {
+        const fs::path file = source / (std::string(table.name) + ".csv");
+        if (fs::exists(file)) {
+            all.push_back(ParseTableCsv(table, ReadWholeFile(file), file.string()));
+        }
+    }
+    CreatedFolderGuard guard(folder);
+    guard.CreateIfMissing();
+    qlmdb::Writer writer(folder);
+    qlmdb::Transaction transaction = writer.Begin();
+    std::size_t count = 0;
+    for (const TableRows& rows : all) {
+        AddRows(transaction, rows);
+        count += rows.count();
+    }
+    transaction.Commit();
+    guard.Keep();
+    std::printf("%zu records loaded from %zu files\n", count, all.size());
+}
+
+void Export(const fs::path& folder, const std::string& tableName) {
+    const qlmdb::Table& table = TableNamed(tableName);
+    const qlmdb::Writer writer(folder);
+    ExportTableCsv(writer, table, std::cout);
+    if (!std::cout) {
+        throw CommandError("cannot write to standard output");
+    }
+}
+
+}  // namespace
+
+void AddDatabaseCommands(CLI::App& app) {
+    // The sub-commands keep their arguments here; CLI11 stores into them before callbacks.
+    struct Arguments {
+        std::string folder, table, file, source;
+    };
+    static Arguments args;
+
+    CLI::App* create = app.add_subcommand("create", "Create an empty practice database in DIR");
+    create->add_option("DIR", args.folder, "Database folder (made when missing)")->required();
+    create->callback([] {
+        qlmdb::CreateDatabase(args.folder);
+        std::printf("Created %s\n", args.folder.c_str());
+    });
+
+    CLI::App* stat = app.add_subcommand("stat", "Show the tables, record counts and size on disk");
+    stat->add_option("DIR", args.folder, "Database folder")->required();
+    stat->callback([] { Stat(args.folder); });
+
+    CLI::App* import = app.add_subcommand(
+        "import", "Add the records of a CSV file to a table, all of them or none");
+    import->add_option("DIR", args.folder, "Database folder")->required();
+    import->add_option("TABLE", args.table, "Table name, e.g. Patient")->required();
+    import->add_option("FILE", args.file, "CSV file: a header row of field names, then records")
+        ->required();
+    import->callback([] { Import(args.folder, args.table, args.file);
+});
+
+CLI::App* load = app.add_subcommand(
+    "load",
+    "Load a folder of CSV files, one per table (ProcLog.csv, Patient.csv, ...), in "
+    "one transaction; the database is created when missing");
+load->add_option("DIR", args.folder, "Database folder")->required();
+load->add_option("FOLDER", args.source, "Folder of the CSV files")->required();
+load->callback([] { Load(args.folder, args.source); });
+
+CLI::App* exportTable = app.add_subcommand(
+    "export", "Write a table as CSV on standard output, with the columns import reads");
+exportTable->add_option("DIR", args.folder, "Database folder")->required();
+exportTable->add_option("TABLE", args.table, "Table name, e.g. ProcLog")->required();
+exportTable->callback([] { Export(args.folder, args.table); });
+}  // namespace dbtool
+
+}  // namespace dbtool

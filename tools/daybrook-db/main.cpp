@@ -1,0 +1,48 @@
+// daybrook-db: the practice database tool (create, import, export, generate, hold, lock,
+// users). Exit status 0 on success; otherwise one line on stderr and status 1 (2 for a
+// command line that does not parse).
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+// Messages from the engine or the system may carry line ends; the tool prints one line.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "The practice database tool of the suite: create, fill, inspect and hold practice "
+        "databases, and manage sign-on users."};
+    app.require_subcommand(1);
+    dbtool::AddDatabaseCommands(app);
+    dbtool::AddGenerateCommand(app);
+    dbtool::AddHoldCommands(app);
+    dbtool::AddUsersCommands(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            return app.exit(error);  // --help
+        }
+        std::fprintf(stderr, "daybrook-db: %s (see --help)\n", OneLine(error.what()).c_str());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "daybrook-db: %s\n", OneLine(error.what()).c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+// Turns the generated practice (practice_model.h, practice_log.h) into the records of the
+// practice tables, field by field from the dictionary, and adds them in one transaction.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "practice_log.h"
+#include "practice_model.h"
+#include "qlmdb/writer.h"
+
+namespace dbtool {
+
+// Adds every record of the model and every entry the log produces through transaction.
+// progress, when set, is called now and then with the log entries written so far.
+// Throws qlmdb::Error from the engine (e.g. DuplicateKey when the tables were not empty)
+// and std::logic_error when the dictionary lacks a field the generator fills.
+void AddPractice(qlmdb::Transaction& transaction, const PracticeModel& model, LogGenerator& log,
+                 const std::function<void(std::int64_t)>& progress);
+
+}  // namespace dbtool

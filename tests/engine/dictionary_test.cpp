@@ -1,0 +1,92 @@
+// The dictionary: lookups by number, key number and name, and layouts that fit their records.
+#include <gtest/gtest.h>
+
+#include "qlmdb/dictionary.h"
+
+namespace {
+
+using qlmdb::FieldType;
+
+TEST(Dictionary, NumbersNameTheirTablesAndKeys) {
+    struct Case {
+        int16_t number;
+        const char* table;  // nullptr: none
+    };
+    const Case cases[] = {{1, "ProcCode"},   {5, "ProcCode"},      {6, "Provider"},
+                          {8, "Provider"},   {52, "ProcLog"},      {61, "ProcLog"},
+                          {62, nullptr},     {106, "FeeSchedule"}, {107, "FeeSchedule"},
+                          {283, "Coverage"}, {288, nullptr},       {0, nullptr},
+                          {-52, nullptr}};
+    for (const Case& c : cases) {
+        const qlmdb::Table* t = qlmdb::TableForNumber(c.number);
+        if (c.table == nullptr) {
+            EXPECT_EQ(t, nullptr) << c.number;
+        } else {
+            ASSERT_NE(t, nullptr) << c.number;
+            EXPECT_EQ(t->name, c.table) << c.number;
+        }
+    }
+    EXPECT_EQ(qlmdb::TableByNumber(107), nullptr);  // a key, not the table's own number
+    EXPECT_EQ(qlmdb::TableByNumber(106)->name, "FeeSchedule");
+    EXPECT_EQ(qlmdb::KeyByNumber(52), nullptr);
+    EXPECT_EQ(qlmdb::KeyByNumber(54), nullptr);  // in ProcLog's range, but not defined
+    ASSERT_NE(qlmdb::KeyByNumber(3), nullptr);
+    EXPECT_FALSE(qlmdb::KeyByNumber(3)->unique);
+    EXPECT_EQ(qlmdb::KeyByNumber(60)->length, 8);
+    EXPECT_EQ(qlmdb::TableByName("ProcLogTable"), qlmdb::TableByNumber(52));
+    EXPECT_EQ(qlmdb::TableByName("Patient"), qlmdb::TableByNumber(19));
+    EXPECT_EQ(qlmdb::TableByName("patient"), nullptr);
+    EXPECT_EQ(qlmdb::TableByName("Table"), nullptr);
+}
+
+TEST(Dictionary, FieldsFitTheirRecordsAndKeysTheirFields) {
+    for (const qlmdb::Table& t : qlmdb::Tables()) {
+        uint32_t end = 0;
+        for (const qlmdb::Field& f : t.fields) {
+            EXPECT_GE(f.offset, end) << t.name << "." << f.name << " overlaps the field before";
+            end = f.offset + f.size;
+            EXPECT_LE(end, t.recordLength) << t.name << "." << f.name;
+            EXPECT_EQ(f.maxChars > 0, f.type == FieldType::Text) << t.name << "." << f.name;
+        }
+        ASSERT_FALSE(t.keys.empty()) << t.name;
+        EXPECT_TRUE(qlmdb::PrimaryKey(t).unique) << t.name;
+        for (const qlmdb::Key& k : t.keys) {
+            EXPECT_EQ(qlmdb::TableForNumber(k.number), &t);
+            uint32_t length = 0;
+            for (const qlmdb::Segment& s : k.segments) {
+                const qlmdb::Field* f = qlmdb::FindField(t, s.field);
+                ASSERT_NE(f, nullptr) << t.name << " key " << k.number;
+                EXPECT_EQ(f->offset, s.offset);
+                EXPECT_EQ(f->size, s.size);
+                length += s.size;
+            }
+            EXPECT_EQ(length, k.length) << t.name << " key " << k.number;
+        }
+    }
+}
+
+TEST(Dictionary, KeepsTheLayoutsTheReportReads) {
+    struct Case {
+        const char* table;
+        const char* field;
+        uint16_t offset;
+        uint16_t size;
+    };
+    const Case cases[] = {{"ProcLog", "entryId", 6, 4},         {"ProcLog", "entryDate", 56, 4},
+                          {"ProcLog", "providerId", 34, 4},     {"ProcLog", "surfaceText", 87, 20},
+                          {"ProcLog", "toothCode3", 107, 1},    {"Patient", "middleInitial", 47, 2},
+                          {"ProcCode", "description", 90, 102}, {"Provider", "idNumber", 296, 21},
+                          {"Provider", "inactive", 419, 1},     {"FeeSchedule", "name", 8, 8},
+                          {"Definition", "defText", 2, 52},     {"InsPlan", "planName", 10, 60}};
+    for (const Case& c : cases) {
+        const qlmdb::Field* f = qlmdb::FindField(*qlmdb::TableByName(c.table), c.field);
+        ASSERT_NE(f, nullptr) << c.table << "." << c.field;
+        EXPECT_EQ(f->offset, c.offset) << c.table << "." << c.field;
+        EXPECT_EQ(f->size, c.size) << c.table << "." << c.field;
+    }
+    EXPECT_EQ(qlmdb::FindField(*qlmdb::TableByName("ProcLog"), "providerId")->maxChars, 4);
+    EXPECT_EQ(qlmdb::TableByName("ProcLog")->recordLength, 165);
+    EXPECT_EQ(qlmdb::TableByName("Provider")->recordLength, 667);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Helpers of the engine's tests: temporary database folders, records built field by field
+// through the dictionary, and a helper process of the tests to hold, lock and write.
+#ifndef DAYBROOK_TESTS_ENGINE_SUPPORT_H
+#define DAYBROOK_TESTS_ENGINE_SUPPORT_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qlmdb/dictionary.h"
+#include "qlmdb/writer.h"
+
+namespace enginetest {
+
+// A fresh folder under the temporary directory, removed with everything in it at the end.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string db() const { return (path_ / "data").string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// A zero-filled record of a table, filled by field name.
+class Record {
+  public:
+    explicit Record(int16_t tableNo);
+    Record& Int(std::string_view field, int64_t value);  // any integer, date or char field
+    Record& Text(std::string_view field, std::string_view text);
+    int64_t GetInt(std::string_view field) const;
+    std::string GetText(std::string_view field) const;
+    qlmdb::RecordBytes bytes() const { return {data_.data(), data_.size()}; }
+    std::byte* data() { return data_.data(); }
+
+    // Reads a field of a record buffer of this record's table.
+    static int64_t IntOf(const qlmdb::Table& table, const void* record, std::string_view field);
+
+  private:
+    const qlmdb::Table* table_;
+    std::vector<std::byte> data_;
+};
+
+// A procedure-log record with the fields the key tests need.
+Record LogEntry(int32_t entryId, int32_t entryDate, int32_t procDate);
+Record Patient(int32_t id, std::string_view lastName);
+
+// The helper process of these tests (engine_test_helper in DAYBROOK_BIN), started with
+// `args`; its first output line is read (the child says "ready", "done" or an error).
+class Helper {
+  public:
+    explicit Helper(const std::vector<std::string>& args,
+                    const std::vector<std::string>& environment = {});
+    ~Helper();  // kills the child when still running
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    const std::string& firstLine() const { return line_; }
+    // Kills the child with SIGKILL and waits for it.
+    void Kill();
+    // Waits for the child to end; returns its exit status (-1 when killed).
+    int Wait();
+
+  private:
+    pid_t pid_ = -1;
+    std::string line_;
+};
+
+}  // namespace enginetest
+
+#endif

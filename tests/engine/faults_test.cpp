@@ -1,0 +1,113 @@
+// Fault injection: chosen calls answer chosen numbers, after skipped calls, a number of times,
+// and touch nothing else; the rules' text; the call counts.
+#include "engine_fixture.h"
+
+namespace {
+
+using enginetest::EngineTest;
+using enginetest::LogEntry;
+using enginetest::Patient;
+using enginetest::Record;
+namespace faults = qlmdb::faults;
+using faults::Call;
+
+TEST_F(EngineTest, AnInjectedReadAnswersItsNumberAndLeavesTheBuffer) {
+    Add(Patient(1, "Fir"), 19);
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 19);
+    faults::Inject(Call::FindRec, XRB_CHANGED, 2);
+    const int32_t id = 1;
+    std::vector<std::byte> buffer(558, std::byte{7});
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(XRB_FindRec(f, 20, &id, buffer.data()), XRB_CHANGED);
+        EXPECT_EQ(XRB_GetLastResultNum(s), XRB_CHANGED);
+        EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_CHANGED);
+        EXPECT_EQ(XRB_GetLastFileNum(s), 19);
+        EXPECT_EQ(buffer, std::vector<std::byte>(558, std::byte{7}));
+    }
+    EXPECT_EQ(XRB_FindRec(f, 20, &id, buffer.data()), XRB_OK);
+    EXPECT_EQ(faults::CallCount(Call::FindRec), 3u);
+}
+
+TEST_F(EngineTest, AnInjectedNextLeavesTheSetWhereItWas) {
+    for (int32_t id = 1; id <= 5; ++id) {
+        Add(LogEntry(id, 3, 3), 52);
+    }
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 52);
+    faults::InjectRules("NextRecInSet:skip=2:status=5:times=1");
+    Record buffer(52);
+    const int32_t day = 3;
+    const XRB_SET set = XRB_StartSet(f, 60, 0, &day, buffer.data(), 4);
+    ASSERT_NE(set, 0u);
+    std::vector<int64_t> seen{buffer.GetInt("entryId")};
+    std::vector<int16_t> statuses;
+    for (int i = 0; i < 6; ++i) {
+        const int16_t read = XRB_NextRecInSet(set, buffer.data());
+        statuses.push_back(XRB_GetLastErrorNum(s));
+        if (read != 0) {
+            seen.push_back(buffer.GetInt("entryId"));
+        }
+    }
+    EXPECT_EQ(statuses, (std::vector<int16_t>{0, 0, 5, 0, 0, XRB_NO_RECORD}));
+    EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(EngineTest, InjectedOpensAndStartsFailAsTheyWould) {
+    Add(LogEntry(1, 3, 3), 52);
+    const XRB_SESSION s = Session();
+    faults::InjectRules("OpenFile:status=14,StartSet:status=160:times=6,EndSession:status=9");
+    EXPECT_EQ(XRB_OpenFile(s, 52), 0u);
+    EXPECT_EQ(XRB_GetLastErrorNum(s), 14);
+    EXPECT_EQ(XRB_GetLastFileNum(s), 52);
+    const XRB_FILE f = Open(s, 52);
+    Record buffer(52);
+    const int32_t day = 3;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(XRB_StartSet(f, 60, 0, &day, buffer.data(), 4), 0u);
+        EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_CHANGED);
+    }
+    EXPECT_NE(XRB_StartSet(f, 60, 0, &day, buffer.data(), 4), 0u);
+    EXPECT_EQ(XRB_EndSession(s), 9);
+    EXPECT_EQ(XRB_GetLastErrorNum(s), 9);  // the session is still there
+    EXPECT_EQ(faults::CallCount(Call::StartSet), 7u);
+    EXPECT_EQ(faults::CallCount(Call::OpenFile), 2u);
+}
+
+TEST_F(EngineTest, ForeverRulesAndCountsStopAtReset) {
+    faults::Inject(Call::InitDataBase, XRB_INIT_FAILED, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(XRB_InitDataBase(dir.db().c_str()), XRB_INIT_FAILED);
+    }
+    faults::Inject(Call::StartSession, 1);
+    EXPECT_EQ(XRB_StartSession(1), 0);
+    faults::Reset();
+    EXPECT_EQ(faults::CallCount(Call::InitDataBase), 0u);
+    EXPECT_EQ(XRB_InitDataBase(dir.db().c_str()), XRB_INIT_READY);
+    EXPECT_EQ(faults::CallCount(Call::InitDataBase), 0u);  // off: not counted
+    faults::StartCounting();
+    const XRB_SESSION s = Session();
+    Open(s, 19);
+    EXPECT_EQ(faults::CallCount(Call::InitDataBase), 1u);
+    EXPECT_EQ(faults::CallCount(Call::OpenFile), 1u);
+    EXPECT_EQ(faults::CallCount(Call::FindRec), 0u);
+}
+
+TEST(FaultRules, BadRulesAreRefusedWhole) {
+    for (const char* rules :
+         {"Nope:status=1", "FindRec", "FindRec:status=x", "FindRec:status=0",
+          "FindRec:status=1:color=2", "FindRec:status=1,EndSet:times=2", "FindRec:status=99999"}) {
+        try {
+            faults::InjectRules(rules);
+            ADD_FAILURE() << rules;
+        } catch (const qlmdb::Error& e) {
+            EXPECT_EQ(e.kind(), qlmdb::ErrorKind::BadRule) << rules;
+        }
+    }
+    EXPECT_EQ(XRB_OpenFile(0, 19), 0u);
+    EXPECT_EQ(faults::CallCount(Call::OpenFile), 0u);  // nothing was turned on
+    EXPECT_EQ(faults::CallByName("NextRecInSet"), Call::NextRecInSet);
+    EXPECT_EQ(faults::CallByName("nextrecinset"), Call::Count_);
+}
+
+}  // namespace

@@ -4,8 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QMetaObject>
-#include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
@@ -142,18 +140,6 @@ void ListControl::SelectAndFocus(int row) {
     if (QTreeWidgetItem* item = Item(row)) {
         tree_->setCurrentItem(item);
         item->setSelected(true);
-    }
-}
-
-void ListControl::PostLineDownScrolls(int lines) {
-    QTreeWidget* tree = tree_;
-    for (int i = 0; i < lines; ++i) {
-        QMetaObject::invokeMethod(
-            tree,
-            [tree] {
-                tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            },
-            Qt::QueuedConnection);
     }
 }
 

@@ -55,8 +55,6 @@ class ListControl {
     // The row that is both selected and focused, or -1.
     int SelectedFocusedRow() const;
     void SelectAndFocus(int row);
-    // Queues lines line-down scroll requests; they run when the event loop next turns.
-    void PostLineDownScrolls(int lines);
 
     void SetRedraw(bool on);
     // Invalidates the whole list with its background erased and repaints it at once.

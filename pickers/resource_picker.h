@@ -28,3 +28,9 @@ inline constexpr std::int32_t kAllResourcesValue = 0x4C4C413C;
 // before the dialog goes.
 std::int32_t SelectResource(HWND owner, HINSTANCE instance, int kind, const char* currentId,
                             int offerAll);
+
+// The dialog procedure of LB_DLG_SELECT_RSC: fills, sorts and preselects the list at
+// initialisation, sorts by a clicked column (a second click reverses), takes a double-
+// clicked row as OK, and frees the rows' data on every way out.
+std::intptr_t SelectRscDlgProc(HWND dialog, unsigned message, std::uintptr_t wParam,
+                               std::intptr_t lParam);

@@ -103,15 +103,18 @@ TEST_F(TablesTest, OpenFailuresShowTheTablesMessagesAndSayWhetherToCarryOn) {
     }
 }
 
-// The engine's "open already" comes with no handle; the one held must survive it, or the
-// table would be taken as open while every read of it fails.
+// "Open already" is taken as done, so the handle held must survive it, whether the engine
+// answers with that handle or with none; otherwise every read of the table would fail.
 TEST_F(TablesTest, OpeningAnOpenTableAgainKeepsItsHandle) {
     StartLayer();
     ASSERT_EQ(OpenTable(PatientTable), 1);
     const XRB_FILE handle = dbLayer.fileHandles[PatientTable.fileNo];
     EXPECT_EQ(OpenTable(PatientTable), 1);
     EXPECT_EQ(dbLayer.status.lastError, 46);
-    EXPECT_EQ(Shown(), std::vector<std::string>{Numbered(9048, 19, 0)});
+    qlmdb::faults::Inject(Call::OpenFile, 46);  // the same answer without a handle
+    EXPECT_EQ(OpenTable(PatientTable), 1);
+    EXPECT_EQ(dbLayer.status.lastError, 46);
+    EXPECT_EQ(Shown(), std::vector<std::string>(2, Numbered(9048, 19, 0)));
     EXPECT_EQ(dbLayer.fileHandles[PatientTable.fileNo], handle);
     EXPECT_TRUE(ReadsPatient());
     CountFromHere();

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -94,6 +95,31 @@ TEST_F(Launcher, SpreadsheetAndWordProcessorComeFromTheProfile) {
     EXPECT_TRUE(AppearsSoon(report));
     EXPECT_EQ(QLM_RunProgram(("winword.exe \"" + report.string() + "\"").c_str(), 5),
               QLM_RUN_NOT_STARTED);
+}
+
+// Restores PATH when the test ends.
+class PathFor {
+  public:
+    explicit PathFor(const std::string& path) : saved_(std::getenv("PATH")) {
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathFor() { setenv("PATH", saved_.c_str(), 1); }
+
+  private:
+    std::string saved_;
+};
+
+TEST_F(Launcher, WithoutSettingsTheOfficeProgramsOnPathAreUsed) {
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    const PathFor path(bin.string());
+    EXPECT_EQ(QLM_RunProgram("excel.exe \"x.txt\"", 5), QLM_RUN_NOT_STARTED);
+    fs::create_symlink("/usr/bin/touch", bin / "lowriter");
+    const fs::path report = dir / "report.txt";
+    EXPECT_EQ(QLM_RunProgram("excel.exe report.txt", 5), QLM_RUN_NOT_STARTED);
+    EXPECT_EQ(QLM_RunProgram(("winword.exe \"" + report.string() + "\"").c_str(), 5),
+              QLM_RUN_STARTED);
+    EXPECT_TRUE(AppearsSoon(report));
 }
 
 TEST_F(Launcher, WhatCannotBeStartedGivesTwo) {

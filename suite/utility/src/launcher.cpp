@@ -36,8 +36,10 @@ std::vector<std::string> Candidates(const std::string& name) {
         if (colon == std::string::npos) {
             colon = path.size();
         }
-        const std::string folder = colon > from ? path.substr(from, colon - from) : ".";
-        candidates.push_back(folder + "/" + name);
+        // An empty entry would mean the working folder: never start programs from there.
+        if (colon > from) {
+            candidates.push_back(path.substr(from, colon - from) + "/" + name);
+        }
         from = colon + 1;
     }
     return candidates;

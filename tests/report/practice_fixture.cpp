@@ -1,0 +1,85 @@
+// The practice fixture of the report's tests.
+#include "practice_fixture.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "db/db_layer.h"
+#include "db/sessions.h"
+#include "qlmdb/faults.h"
+#include "report/progress.h"
+#include "report/run_report.h"
+
+namespace report_test {
+
+std::string BinFolder() {
+    const char* bin = std::getenv("DAYBROOK_BIN");
+    return bin != nullptr ? bin : "";
+}
+
+std::string SourceFolder() {
+    const char* source = std::getenv("DAYBROOK_SOURCE");
+    return source != nullptr ? source : "";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int RunCommand(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PracticeTest::SetUp() {
+    home_.WriteProfile();
+    const std::string load = "'" + BinFolder() + "/daybrook-db' load '" + home_.path() +
+                             "/data' '" + SourceFolder() + "/tests/fixtures/practice' >/dev/null";
+    ASSERT_EQ(RunCommand(load), 0) << load;
+    ASSERT_EQ(InitDatabase(), 1);
+    char exportFolder[260] = {};
+    QLM_GetExportPath(exportFolder, sizeof exportFolder);
+    outputPath_ = std::string(exportFolder) + "tallyrun.txt";
+}
+
+void PracticeTest::TearDown() {
+    DbEndSession();
+    SetOptionsDialog(nullptr);
+    SetConfirmRun(nullptr);
+    SetProgressSink(nullptr);
+    qlmdb::faults::Reset();
+    g_reportOptions = DefaultReportOptions();
+}
+
+ReportOptions PracticeTest::OptionsFor(int fromYear, int fromMonth, int fromDay, int toYear,
+                                       int toMonth, int toDay) const {
+    ReportOptions options = DefaultReportOptions();
+    options.fromDate = QLM_DateIn(static_cast<int16_t>(fromYear), static_cast<int16_t>(fromMonth),
+                                  static_cast<int16_t>(fromDay));
+    options.toDate = QLM_DateIn(static_cast<int16_t>(toYear), static_cast<int16_t>(toMonth),
+                                static_cast<int16_t>(toDay));
+    std::strcpy(options.fromProvider, kAllProviders);
+    std::strcpy(options.toProvider, kAllProviders);
+    std::strncpy(options.outputPath, outputPath_.c_str(), sizeof options.outputPath - 1);
+    return options;
+}
+
+std::string PracticeTest::Expected(const std::string& name) {
+    return ReadFile(SourceFolder() + "/tests/fixtures/expected/" + name);
+}
+
+int32_t PracticeTest::Run(const ReportOptions& options) {
+    SetOptionsDialog([options](HWND) {
+        g_reportOptions = options;
+        return 1;
+    });
+    SetConfirmRun([](HWND) { return int{QLM_IDOK}; });
+    return RunReport(nullptr);
+}
+
+}  // namespace report_test

@@ -1,0 +1,43 @@
+// For the report's tests: a temporary suite folder holding the small practice of
+// tests/fixtures (loaded with daybrook-db), a recording presenter, a database session,
+// and report options over it. Restores every process-wide seam when it ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "corvane/testing/recording_presenter.h"
+#include "report/report_options.h"
+
+namespace report_test {
+
+// The folder of a built binary or of the sources, from the test environment.
+std::string BinFolder();
+std::string SourceFolder();
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+// Runs a command through the shell; returns its exit status.
+int RunCommand(const std::string& command);
+
+class PracticeTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Options over the practice: entry dates from..to (YYYY, MM, DD each), all providers
+    // and billing types, recordKind 1, output to the export folder's "tallyrun.txt".
+    ReportOptions OptionsFor(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth,
+                             int toDay) const;
+    // The expected report file tests/fixtures/expected/name.
+    static std::string Expected(const std::string& name);
+    // Runs the report with options as the dialog's answer and OK to the confirmation.
+    int32_t Run(const ReportOptions& options);
+    std::string ReportText() const { return ReadFile(outputPath_); }
+
+    corvane::testing::TempSuiteHome home_;
+    corvane::testing::RecordingPresenter presenter_;
+    std::string outputPath_;
+};
+
+}  // namespace report_test

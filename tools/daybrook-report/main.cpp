@@ -1,0 +1,121 @@
+// daybrook-report: the report without dialogs, for scheduled exports and machines without a
+// display. It signs on, checks the database as the program does, and runs the same report.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "batch_options.h"
+#include "corvane/presenter.h"
+#include "db/sessions.h"
+#include "db/table_desc.h"
+#include "db/tables.h"
+#include "report/progress.h"
+#include "report/run_report.h"
+#include "sign_on.h"
+#include "terminal_progress.h"
+
+namespace {
+
+enum ExitStatus {
+    kWritten = 0,
+    kBadOptions = 2,
+    kSignOnRefused = 3,
+    kNoDatabase = 4,
+    kRunFailed = 5
+};
+
+constexpr const char* kDescription =
+    "Writes the procedure log report of the practice without dialogs.\n"
+    "The password of --user is read without echo from the terminal, or as the first line of\n"
+    "standard input; the user needs the right to run the suite's utilities (171).\n\n"
+    "Exit status: 0 report written; 2 bad options; 3 sign-on refused; 4 database not found\n"
+    "or another module of the suite active; 5 the run failed (a table, the file, a write).";
+
+void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
+    app.add_option("--user", user, "User name to sign on with")->required();
+    app.add_option("--from", a.fromDate, "First day: MM/DD/YYYY or YYYY-MM-DD")->required();
+    app.add_option("--to", a.toDate, "Last day: MM/DD/YYYY or YYYY-MM-DD")->required();
+    app.add_option("--by", a.by, "Which date the range selects: entry or procedure")
+        ->capture_default_str();
+    app.add_option("--from-provider", a.fromProvider, "First provider ID, or <ALL>")
+        ->capture_default_str();
+    app.add_option("--to-provider", a.toProvider, "Last provider ID, or <ALL>")
+        ->capture_default_str();
+    app.add_option("--from-billing", a.fromBilling, "First billing type; 0 = all")
+        ->capture_default_str();
+    app.add_option("--to-billing", a.toBilling, "Last billing type; 0 = all")
+        ->capture_default_str();
+    app.add_option("--kind", a.kind,
+                   "Records to include: all, no-special (all but special adjustments and "
+                   "initial balances), special, initial, ledger")
+        ->capture_default_str();
+    app.add_flag("--insurance", a.insurance, "Add the insurance columns (only with --kind ledger)");
+    app.add_option("--out", a.out,
+                   "Report file (at most 287 characters); default: the export folder's "
+                   "tallyrun.txt");
+}
+
+int RunBatch(const ReportOptions& options, const std::string& user) {
+    if (InitDatabase() != 1) {
+        return kNoDatabase;
+    }
+    std::string password;
+    if (!ReadPassword(user, &password)) {
+        std::fprintf(stderr, "daybrook-report: no password given\n");
+        DbEndSession();
+        return kSignOnRefused;
+    }
+    if (!SignOnBatchUser(user, password)) {
+        DbEndSession();
+        return kSignOnRefused;
+    }
+    if (DbOpenTable(LockProbeTable) != 0) {
+        corvane::ShowBox(nullptr, "A Corvane module is still active,\n\"Daybrook\" cannot run.",
+                         "Daybrook", QLM_MB_ICONHAND);
+        DbEndSession();
+        return kNoDatabase;
+    }
+    TerminalProgress progress(options.fromDate, options.toDate);
+    SetProgressSink(&progress);
+    SetOptionsDialog([&options](HWND) {
+        g_reportOptions = options;
+        return 1;
+    });
+    SetConfirmRun([](HWND) { return int{QLM_IDOK}; });
+    const int32_t result = RunReport(nullptr);
+    progress.Finish();
+    SetProgressSink(nullptr);
+    CloseTable(LockProbeTable);
+    DbEndSession();
+    if (result != 1) {
+        return kRunFailed;
+    }
+    std::printf("Days read %ld, records read %ld, rows written %ld: %s\n",
+                static_cast<long>(g_progressState.daysRead),
+                static_cast<long>(g_progressState.recordsRead),
+                static_cast<long>(g_progressState.recordsWritten), options.outputPath);
+    return kWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{kDescription, "daybrook-report"};
+    BatchArguments arguments;
+    std::string user;
+    AddOptions(app, arguments, user);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        app.exit(error);
+        return kBadOptions;
+    }
+    const auto options = BuildReportOptions(arguments);
+    if (!options) {
+        return kBadOptions;
+    }
+    return RunBatch(*options, user);
+}

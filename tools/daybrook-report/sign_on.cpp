@@ -1,0 +1,67 @@
+// The batch tool's sign-on.
+#include "sign_on.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "corvane/users.h"
+#include "qlm32.h"
+
+namespace {
+
+bool ReadLine(std::string* line) {
+    if (!std::getline(std::cin, *line)) {
+        return false;
+    }
+    if (!line->empty() && line->back() == '\r') {
+        line->pop_back();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadPassword(const std::string& user, std::string* password) {
+    if (isatty(STDIN_FILENO) == 0) {
+        return ReadLine(password);
+    }
+    std::fprintf(stderr, "Password for %s: ", user.c_str());
+    std::fflush(stderr);
+    termios saved{};
+    const bool echoOff = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (echoOff) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool read = ReadLine(password);
+    if (echoOff) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    }
+    std::fputc('\n', stderr);
+    return read;
+}
+
+bool SignOnBatchUser(const std::string& user, const std::string& password) {
+    std::string why;
+    switch (corvane::CheckUser(user, password, QLM_RIGHT_UTILITIES, &why)) {
+        case corvane::CheckResult::Granted:
+            corvane::NoteSignedOn(user);
+            QLM_SetOverrideToLoggedIn();
+            return true;
+        case corvane::CheckResult::WrongNameOrPassword:
+            std::fprintf(stderr, "daybrook-report: sign-on refused: wrong name or password\n");
+            return false;
+        case corvane::CheckResult::NoRight:
+            std::fprintf(stderr, "daybrook-report: sign-on refused: %s may not run utilities\n",
+                         user.c_str());
+            return false;
+        case corvane::CheckResult::Unavailable:
+            std::fprintf(stderr, "daybrook-report: sign-on unavailable: %s\n", why.c_str());
+            return false;
+    }
+    return false;
+}

@@ -14,6 +14,23 @@ struct ToolResult {
     std::string out, err;
 };
 
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it on destruction.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+    // path()/name
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Writes a file under the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& content) const;
+
+  private:
+    std::string path_;
+};
+
 // The path of the daybrook-db binary under test.
 std::string ToolPath();
 

@@ -1,0 +1,40 @@
+// daybrook-db users: add, list and remove sign-on users with the password on standard input;
+// the password is stored so that the utility library's check grants it.
+#include <gtest/gtest.h>
+
+#include "corvane/testing/recording_presenter.h"
+#include "corvane/users.h"
+#include "tool_process.h"
+
+namespace dbtool::testing {
+namespace {
+
+TEST(Users, AddListAndRemoveWithThePasswordOnStdin) {
+    const corvane::testing::TempSuiteHome home;  // the child processes inherit CORVANE_HOME
+    home.WriteProfile();
+    ToolResult added =
+        RunTool({"users", "add", "ann", "--right", "171", "--right", "5"}, "s3cret pass\nnext\n");
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out.find("s3cret"), std::string::npos);
+    EXPECT_EQ(RunTool({"users", "list"}).out, "ann\t5,171\n");
+    EXPECT_EQ(corvane::CheckUser("ann", "s3cret pass", 171), corvane::CheckResult::Granted);
+    EXPECT_EQ(corvane::CheckUser("ann", "next", 171), corvane::CheckResult::WrongNameOrPassword);
+
+    EXPECT_EQ(RunTool({"users", "remove", "ann"}).status, 0);
+    EXPECT_EQ(RunTool({"users", "list"}).out, "");
+    const ToolResult again = RunTool({"users", "remove", "ann"});
+    EXPECT_NE(again.status, 0);
+    EXPECT_NE(again.err.find("no user named ann"), std::string::npos);
+}
+
+TEST(Users, AddRefusesAMissingPasswordOrRight) {
+    const corvane::testing::TempSuiteHome home;
+    home.WriteProfile();
+    EXPECT_NE(RunTool({"users", "add", "bob", "--right", "171"}, "").status, 0);
+    EXPECT_NE(RunTool({"users", "add", "bob", "--right", "171"}, "\n").status, 0);
+    EXPECT_NE(RunTool({"users", "add", "bob"}, "pw\n").status, 0);
+    EXPECT_EQ(RunTool({"users", "list"}).out, "");
+}
+
+}  // namespace
+}  // namespace dbtool::testing

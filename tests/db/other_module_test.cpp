@@ -29,12 +29,12 @@ using dbtest::DbLayerTest;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
 
-// A helper process that holds or locks until it is killed.
+// `daybrook-db hold` or `daybrook-db lock` in a process of its own, until it is killed.
 class OtherModule {
   public:
     explicit OtherModule(std::vector<std::string> arguments) {
         const char* bin = std::getenv("DAYBROOK_BIN");
-        const std::string program = std::string(bin != nullptr ? bin : ".") + "/module_holder";
+        const std::string program = std::string(bin != nullptr ? bin : ".") + "/daybrook-db";
         arguments.insert(arguments.begin(), program);
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
@@ -72,11 +72,12 @@ class OtherModule {
     OtherModule(const OtherModule&) = delete;
     OtherModule& operator=(const OtherModule&) = delete;
 
-    // True once the process says it holds what it was asked to (waits up to 10 s).
+    // True once the process says that it holds what it was asked to: its first line on
+    // standard output (waits up to 10 s). False when it ends first.
     bool Ready() {
         std::string said;
         pollfd ready{stdout_, POLLIN, 0};
-        while (said.find("ready") == std::string::npos && poll(&ready, 1, 10000) == 1) {
+        while (said.find('\n') == std::string::npos && poll(&ready, 1, 10000) == 1) {
             char buffer[64];
             const ssize_t got = read(stdout_, buffer, sizeof buffer);
             if (got <= 0) {
@@ -84,7 +85,7 @@ class OtherModule {
             }
             said.append(buffer, static_cast<size_t>(got));
         }
-        return said.find("ready") != std::string::npos;
+        return said.find('\n') != std::string::npos;
     }
 
     // Kills the process as a crash would, and waits for it to be gone.
@@ -122,7 +123,7 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
     StartLayer();
     ASSERT_EQ(dbLayer.retryCount, 3);
     ASSERT_EQ(OpenTable(PatientTable), 1);
-    OtherModule locker({"lock", DataFolder(), "20", "7"});
+    OtherModule locker({"lock", DataFolder(), "Patient", "patientId=7"});
     ASSERT_TRUE(locker.Ready());
 
     PromptingPresenter presenter;

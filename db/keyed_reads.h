@@ -31,6 +31,9 @@ int16_t DbStartSet(int16_t keyNo, const void* keyValue, void* record, int16_t le
 // DbFindRecord; lastError 101 = no more records.
 int16_t DbNextInSet(int16_t keyNo, void* record);
 
+// The longest key value ReadRecordByKey takes; far above the engine's longest key.
+inline constexpr int16_t kMaxReadKeyLength = 256;
+
 // Reads one record by key, asking the user (QLM_LockRetry with owner) what to do when it stays
 // busy; "read again" starts the read over. The key value is copied into a zero-filled buffer
 // 20 bytes longer than length, so the engine always finds a full key. Returns 0 when read,
@@ -39,6 +42,3 @@ int16_t DbNextInSet(int16_t keyNo, void* record);
 // retried, others after QLM_LockMessage.
 int16_t ReadRecordByKey(HWND owner, const TableDesc& desc, int16_t keyNo, const void* value,
                         int16_t length, void* record);
-
-// The longest key value ReadRecordByKey takes; far above the engine's longest key.
-inline constexpr int16_t kMaxReadKeyLength = 256;

@@ -6,6 +6,8 @@
 
 #include "db/table_desc.h"
 
+// Every desc is one of the constants of db/table_desc.h.
+
 // Opens the table (or, for LockProbeTable, sets the access mode) and records its handle.
 // Returns dbLayer.status.lastResult: 0 = open (probe: no other module holds the database),
 // 12 = no session. Shows nothing.

@@ -66,10 +66,12 @@ void Generate(const GenerateArguments& args) {
 
     const PracticeModel model = BuildPractice(options);
     LogGenerator log(model, options);
-    ProgressBar bar("log records", options.logRecords);
-    qlmdb::Transaction transaction = writer.Begin();
-    AddPractice(transaction, model, log, [&](std::int64_t done) { bar.Update(done); });
-    transaction.Commit();
+    {
+        ProgressBar bar("log records", options.logRecords);  // ends its line before the summary
+        qlmdb::Transaction transaction = writer.Begin();
+        AddPractice(transaction, model, log, [&](std::int64_t done) { bar.Update(done); });
+        transaction.Commit();
+    }
     guard.Keep();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

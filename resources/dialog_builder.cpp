@@ -60,13 +60,32 @@ class MnemonicGroupBox : public QGroupBox {
     QWidget* target_ = nullptr;
 };
 
-// A check box that the program checks: a click only tells the dialog.
-class ManualCheckBox : public QCheckBox {
+// Check boxes and radio buttons answer a click anywhere in their rectangle, not only on
+// their mark and text.
+class DialogCheckBox : public QCheckBox {
   public:
-    using QCheckBox::QCheckBox;
+    DialogCheckBox(const QString& text, QWidget* parent, bool automatic)
+        : QCheckBox(text, parent), automatic_(automatic) {}
 
   protected:
-    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    // A check box that is not automatic is checked by the program: a click only tells.
+    void nextCheckState() override {
+        if (automatic_) {
+            QCheckBox::nextCheckState();
+        }
+    }
+
+  private:
+    bool automatic_;
+};
+
+class DialogRadioButton : public QRadioButton {
+  public:
+    using QRadioButton::QRadioButton;
+
+  protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 // Rounds value * numerator / denominator to the nearest integer, halves away from zero.
@@ -121,10 +140,11 @@ QWidget* MakeListView(const ControlTemplate& control, QWidget* parent) {
     list->setSelectionMode(Has(control, kSingleSelection) ? QAbstractItemView::SingleSelection
                                                           : QAbstractItemView::ExtendedSelection);
     list->setHeaderHidden(!Has(control, kReportView));
+    // The rows are ordered by whoever fills the list; the header only reports its clicks.
+    // (Switching sorting off makes the header unclickable, so it comes first.)
+    list->setSortingEnabled(false);
     list->header()->setSectionsClickable(true);
     list->header()->setStretchLastSection(false);
-    // The rows are ordered by whoever fills the list; the header only reports its clicks.
-    list->setSortingEnabled(false);
     if (!Has(control, kBorder)) {
         list->setFrameShape(QFrame::NoFrame);
     }
@@ -151,12 +171,9 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
             return button;
         }
         case ControlKind::CheckBox:
-            if (Has(control, kAuto)) {
-                return new QCheckBox(text, parent);
-            }
-            return new ManualCheckBox(text, parent);
+            return new DialogCheckBox(text, parent, Has(control, kAuto));
         case ControlKind::RadioButton: {
-            auto* radio = new QRadioButton(text, parent);
+            auto* radio = new DialogRadioButton(text, parent);
             // Grouping comes from the template's groups, not from sharing a parent.
             radio->setAutoExclusive(false);
             return radio;
@@ -263,6 +280,17 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
     setFont(DialogFontOf(dialogTemplate));
     baseUnits_ = BaseUnitsOf(font());
     setWindowTitle(QString::fromLatin1(dialogTemplate.caption));
+}
+
+TemplateDialog::~TemplateDialog() {
+    // The controls go after this object; what they report while going reaches nobody.
+    ended_ = true;
+    for (QObject* child : children()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+        if (auto* edit = dynamic_cast<DialogEdit*>(child)) {
+            edit->setFocusHandler(nullptr);
+        }
+    }
 }
 
 void TemplateDialog::sendCommand(int number, int code) {

@@ -57,6 +57,9 @@ class TemplateDialog : public QDialog {
     using NotifyHandler = std::function<void(const ControlNotification& notification)>;
 
     TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner);
+    ~TemplateDialog() override;
+    TemplateDialog(const TemplateDialog&) = delete;
+    TemplateDialog& operator=(const TemplateDialog&) = delete;
 
     const DialogTemplate& dialogTemplate() const { return *template_; }
     DialogBaseUnits baseUnits() const { return baseUnits_; }

@@ -19,9 +19,28 @@ std::string_view View(const MDB_val& v) {
     return {static_cast<const char*>(v.mv_data), v.mv_size};
 }
 
+// Bytewise equality of short keys, inline: a library call costs more than the compare.
+bool SameBytes(const void* a, const void* b, size_t n) {
+    const auto* x = static_cast<const uint8_t*>(a);
+    const auto* y = static_cast<const uint8_t*>(b);
+    uint8_t diff = 0;
+    for (size_t i = 0; i < n; ++i) {
+        diff |= static_cast<uint8_t>(x[i] ^ y[i]);
+    }
+    return diff == 0;
+}
+
+bool Equal(const MDB_val& v, std::string_view s) {
+    return v.mv_size == s.size() && SameBytes(v.mv_data, s.data(), s.size());
+}
+
+bool BeginsWith(const MDB_val& v, std::string_view prefix) {
+    return v.mv_size >= prefix.size() && SameBytes(v.mv_data, prefix.data(), prefix.size());
+}
+
 class LmdbStorage final : public Storage {
   public:
-    explicit LmdbStorage(Database& db) : db_(db) {}
+    explicit LmdbStorage(Database& db) : Storage(db.locks().Hint()), db_(db) {}
 
     ~LmdbStorage() override {
         for (MDB_cursor* c : cursors_) {
@@ -49,6 +68,7 @@ class LmdbStorage final : public Storage {
             return XRB_STORAGE;
         }
         const int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+        lastKeys_[static_cast<size_t>(key.number)] = rc == 0 ? k : MDB_val{0, nullptr};
         if (rc == MDB_NOTFOUND ||
             (rc == 0 &&
              (k.mv_size < key.length || std::memcmp(k.mv_data, encodedKey, key.length) != 0))) {
@@ -76,17 +96,18 @@ class LmdbStorage final : public Storage {
         if (position.empty()) {
             k = MDB_val{prefix.size(), const_cast<char*>(prefix.data())};
             rc = mdb_cursor_get(c, &k, &v, prefix.empty() ? MDB_FIRST : MDB_SET_RANGE);
-        } else if (mdb_cursor_get(c, &k, &v, MDB_GET_CURRENT) == 0 && View(k) == position) {
+        } else if (Equal(lastKeys_[static_cast<size_t>(key.number)], position)) {
             // The cursor is where this set left it: the common walk costs one step.
             rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
         } else {
             k = MDB_val{position.size(), const_cast<char*>(position.data())};
             rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
-            if (rc == 0 && View(k) == position) {
+            if (rc == 0 && Equal(k, position)) {
                 rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
             }
         }
-        if (rc == MDB_NOTFOUND || (rc == 0 && !View(k).starts_with(prefix))) {
+        lastKeys_[static_cast<size_t>(key.number)] = rc == 0 ? k : MDB_val{0, nullptr};
+        if (rc == MDB_NOTFOUND || (rc == 0 && !BeginsWith(k, prefix))) {
             return XRB_NO_RECORD;
         }
         if (rc != 0) {
@@ -100,9 +121,6 @@ class LmdbStorage final : public Storage {
     }
 
     bool IsLocked(const Table& table, const uint8_t* record) override {
-        if (!db_.locks().MayBeLocked()) {
-            return false;
-        }
         uint8_t primary[kMaxIndexKey];
         const size_t n = EncodeKeyOfRecord(PrimaryKey(table), record, primary);
         return db_.locks().IsLocked(table.number,
@@ -126,18 +144,20 @@ class LmdbStorage final : public Storage {
                 return false;
             }
             live_ = true;
+            snapshot_ = mdb_txn_id(txn_);
             ++generation_;
             return true;
         }
         MDB_envinfo info;
         mdb_env_info(db_.env(), &info);
-        if (live_ && info.me_last_txnid == mdb_txn_id(txn_)) {
+        if (live_ && info.me_last_txnid == snapshot_) {
             return true;
         }
         if (live_) {
             mdb_txn_reset(txn_);
         }
         live_ = mdb_txn_renew(txn_) == 0;
+        snapshot_ = live_ ? mdb_txn_id(txn_) : 0;
         ++generation_;
         return live_;
     }
@@ -151,11 +171,13 @@ class LmdbStorage final : public Storage {
                 return nullptr;
             }
             cursorGenerations_[slot] = generation_;
+            lastKeys_[slot] = MDB_val{0, nullptr};
         } else if (cursorGenerations_[slot] != generation_) {
             if (mdb_cursor_renew(txn_, c) != 0) {
                 return nullptr;
             }
             cursorGenerations_[slot] = generation_;
+            lastKeys_[slot] = MDB_val{0, nullptr};
         }
         return c;
     }
@@ -188,9 +210,13 @@ class LmdbStorage final : public Storage {
     Database& db_;
     MDB_txn* txn_ = nullptr;
     bool live_ = false;
+    size_t snapshot_ = 0;  // the id of the write transaction the snapshot shows
     uint64_t generation_ = 0;
     std::array<MDB_cursor*, kSlots> cursors_{};
     std::array<uint64_t, kSlots> cursorGenerations_{};
+    // The key each cursor stands on (it points into the snapshot, so it lives as long as the
+    // cursor's generation); empty when unknown.
+    std::array<MDB_val, kSlots> lastKeys_{};
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ class RecordLocks {
 
     // False when certainly no record is locked: one load, no system call.
     bool MayBeLocked() const { return hint_->load(std::memory_order_acquire) != 0; }
+    // The counter behind MayBeLocked, in memory shared by the folder's processes.
+    const std::atomic<uint64_t>& Hint() const { return *hint_; }
 
     // Whether the record of table `tableNo` with the encoded primary key `primaryKey` is
     // locked through a file description other than this object's. One system call; clears a

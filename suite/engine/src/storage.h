@@ -3,6 +3,7 @@
 #ifndef QLMDB_STORAGE_H
 #define QLMDB_STORAGE_H
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -12,7 +13,12 @@ namespace qlmdb::internal {
 
 class Storage {
   public:
+    // `lockHint` is non-zero while any record may be locked (see RecordLocks).
+    explicit Storage(const std::atomic<uint64_t>& lockHint) : lockHint_(lockHint) {}
     virtual ~Storage() = default;
+
+    // False when certainly no record is locked: one load, checked before IsLocked.
+    bool LocksMayExist() const { return lockHint_.load(std::memory_order_acquire) != 0; }
 
     // Finds the record whose key equals `encodedKey` (key.length bytes, encoded). Returns
     // XRB_OK with `record` pointing at the stored record (table.recordLength bytes),
@@ -28,11 +34,15 @@ class Storage {
                          std::string_view position, const uint8_t*& record,
                          std::string_view& found) = 0;
 
-    // Whether another module holds the lock of this record (a record of `table`).
+    // Whether another module holds the lock of this record (a record of `table`); one
+    // system call, so callers ask only when LocksMayExist.
     virtual bool IsLocked(const Table& table, const uint8_t* record) = 0;
 
     // Nothing is being read: let go of any snapshot kept between calls.
     virtual void Idle() = 0;
+
+  private:
+    const std::atomic<uint64_t>& lockHint_;
 };
 
 }  // namespace qlmdb::internal

@@ -85,7 +85,7 @@ int16_t Step(OpenSet& set, const OpenTable& file, void* record) {
                 continue;
             }
         }
-        if (file.storage->IsLocked(table, data)) {
+        if (file.storage->LocksMayExist() && file.storage->IsLocked(table, data)) {
             return XRB_BUSY;
         }
         std::memcpy(record, data, table.recordLength);
@@ -215,7 +215,8 @@ int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* re
     EncodeKeyValue(*key, static_cast<const uint8_t*>(keyValue), encoded);
     const uint8_t* data = nullptr;
     int16_t status = open->storage->Find(table, *key, encoded, data);
-    if (status == XRB_OK && open->storage->IsLocked(table, data)) {
+    if (status == XRB_OK && open->storage->LocksMayExist() &&
+        open->storage->IsLocked(table, data)) {
         status = XRB_BUSY;
     }
     if (status == XRB_OK) {

@@ -20,9 +20,8 @@ class RecordLocks {
     RecordLocks(const RecordLocks&) = delete;
     RecordLocks& operator=(const RecordLocks&) = delete;
 
-    // False when certainly no record is locked: one load, no system call.
-    bool MayBeLocked() const { return hint_->load(std::memory_order_acquire) != 0; }
-    // The counter behind MayBeLocked, in memory shared by the folder's processes.
+    // Non-zero while any record may be locked (zero: certainly none), in memory shared by
+    // the folder's processes; reading it costs one load, no system call.
     const std::atomic<uint64_t>& Hint() const { return *hint_; }
 
     // Whether the record of table `tableNo` with the encoded primary key `primaryKey` is

@@ -1,6 +1,6 @@
 // Fault injection, for tests only: chosen XRB calls answer chosen status numbers a chosen number
 // of times. Off unless a test turns it on (the C++ calls below, or QLMDB_FAULTS in the
-// environment, read once per process at the first XRB call); then every call also counts.
+// environment, read once per process when the library is loaded); then every call also counts.
 //
 // QLMDB_FAULTS="NextRecInSet:skip=3:status=5:times=1,StartSet:status=160:times=6"
 //   rules separated by ','; each is a call name and options separated by ':':

@@ -37,11 +37,11 @@ class LoaderTest : public ::testing::Test {
     }
 
     // The state of a process that has not loaded the library yet. A library loaded earlier
-    // stays mapped; the next test loads a copy at another path.
+    // stays mapped (deleting the QLibrary does not unload it); the next test loads a copy at
+    // another path.
     static void ForgetLoadedLibrary() {
-        g_wrapperLoader.loaded = 0;
-        g_wrapperLoader.module = nullptr;
-        g_wrapperLoader.smartCheckForUpdates = nullptr;
+        delete g_wrapperLoader.module;
+        g_wrapperLoader = WrapperLoaderState{};
     }
 
     static void Register(const std::string& exePath) {

@@ -1,0 +1,74 @@
+// The application tests' suite folder, practice and settings.
+#include "app_suite.h"
+
+#include <QLibrary>
+#include <QSettings>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "app/program_seams.h"
+#include "app/wrapper_loader.h"
+#include "db/sessions.h"
+#include "report/progress.h"
+#include "report/report_options.h"
+
+namespace daybrook::testing {
+
+std::string BinFolder() {
+    const char* bin = std::getenv("DAYBROOK_BIN");
+    return bin != nullptr ? bin : "";
+}
+
+std::string SourceFolder() {
+    const char* source = std::getenv("DAYBROOK_SOURCE");
+    return source != nullptr ? source : "";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+AppSuite::AppSuite(bool withPractice) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+    ForgetWrapperLibrary();
+    RegisterProgramFolder(BinFolder());
+    if (withPractice) {
+        const std::string load = "'" + BinFolder() + "/daybrook-db' load '" + DataFolder() + "' '" +
+                                 SourceFolder() + "/tests/fixtures/practice' >/dev/null";
+        if (std::system(load.c_str()) != 0) {
+            QFAIL(("cannot load the practice: " + load).c_str());
+        }
+    }
+}
+
+AppSuite::~AppSuite() {
+    DbEndSession();
+    InstallOptionsDialog(nullptr);
+    SetConfirmRun(nullptr);
+    SetProgressSink(nullptr);
+    g_reportOptions = DefaultReportOptions();
+    g_progressState = ProgressState{};
+    ForgetWrapperLibrary();
+}
+
+void ForgetWrapperLibrary() {
+    delete g_wrapperLoader.module;  // deleting the QLibrary does not unload the library
+    g_wrapperLoader = WrapperLoaderState{};
+}
+
+void AppSuite::RegisterProgramFolder(const std::string& folder) {
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                       "Corvane Dental Systems, Inc.", "CORVANE");
+    settings.setValue("GENERAL/ExePath", QString::fromStdString(folder));
+}
+
+std::string AppSuite::ExportFolder() const {
+    char folder[260] = {};
+    QLM_GetExportPath(folder, sizeof folder);
+    return folder;
+}
+
+}  // namespace daybrook::testing

@@ -1,0 +1,46 @@
+// For the application's tests: a temporary suite folder with the small practice of
+// tests/fixtures loaded by daybrook-db, a private settings store whose ExePath names the
+// program folder, a recording presenter, and a fresh wrapper loader. Undone on destruction.
+#pragma once
+
+#include <QTemporaryDir>
+#include <string>
+
+#include "corvane/testing/recording_presenter.h"
+
+namespace daybrook::testing {
+
+// The folder of the built binaries and of the sources, from the test environment.
+std::string BinFolder();
+std::string SourceFolder();
+// The whole content of a file; "" when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// The loader's state of a process that has not loaded the wrapper library yet.
+void ForgetWrapperLibrary();
+
+class AppSuite {
+  public:
+    // withPractice false leaves the data folder missing (the database is not found).
+    explicit AppSuite(bool withPractice = true);
+    ~AppSuite();
+    AppSuite(const AppSuite&) = delete;
+    AppSuite& operator=(const AppSuite&) = delete;
+
+    // Records folder as the suite's program folder (the settings' ExePath).
+    void RegisterProgramFolder(const std::string& folder);
+    // Replaces CORVANE.INI: the fast sign-on settings, then extra.
+    void WriteProfile(const std::string& extra = "") const { home_.WriteProfile(extra); }
+
+    const std::string& home() const { return home_.path(); }
+    std::string DataFolder() const { return home_.path() + "/data"; }
+    std::string ExportFolder() const;
+    corvane::testing::RecordingPresenter& presenter() { return presenter_; }
+
+  private:
+    corvane::testing::TempSuiteHome home_;
+    corvane::testing::RecordingPresenter presenter_;
+    QTemporaryDir settings_;
+};
+
+}  // namespace daybrook::testing

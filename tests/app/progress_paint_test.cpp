@@ -1,0 +1,171 @@
+// Tests of the progress text and its painting on a real main window: the exact text, forced
+// repaints that draw or leave the window as it was, repaints the system asks for, and the
+// final figures of a real run reaching the screen.
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <cstring>
+
+#include "app/main_window.h"
+#include "app/paint_progress.h"
+#include "app/program_seams.h"
+#include "app_suite.h"
+#include "report/progress.h"
+#include "report/report_options.h"
+
+using daybrook::testing::AppSuite;
+
+namespace {
+
+// The client area as it is on screen (the platform's backing store, not a fresh rendering).
+QImage OnScreen(MainWindow& window) {
+    const QRect area = window.ClientArea()->geometry();
+    return window.screen()
+        ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool AllWhite(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                return false;
+            }
+        }
+    }
+    return !image.isNull();
+}
+
+void DrawingRepaint(MainWindow& window) {
+    g_progressState.showProgress = 1;
+    window.ForceRepaint(window.Handle());
+    g_progressState.showProgress = 0;
+}
+
+// Counts the client area's paint events and keeps the text of the last one that drew.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QWidget* area) { area->installEventFilter(this); }
+    int drawn = 0;
+    int blank = 0;
+    QString lastDrawnText;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (g_progressState.showProgress == 1) {
+                ++drawn;
+                char text[kProgressTextSize];
+                FormatProgressText(text);
+                lastDrawnText = QString::fromLatin1(text);
+            } else {
+                ++blank;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+class ProgressPaintTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() {
+        g_progressState = ProgressState{};
+        g_reportOptions = DefaultReportOptions();
+    }
+
+    void theTextNamesTheRangeTheDayAndTheCounters() {
+        g_reportOptions.fromDate = QLM_DateIn(2024, 3, 1);
+        g_reportOptions.toDate = QLM_DateIn(2024, 12, 31);
+        g_progressState = {0, 2, QLM_DateIn(2024, 3, 2), 150, 7};
+        char text[kProgressTextSize];
+        const int length = FormatProgressText(text);
+        const char* expected =
+            "[03/01/2024]-[12/31/2024]\n[03/02/2024] = Date Being Read\n[2] = Days Read\n"
+            "[150] = Procedures Read\n[7] = Procedures Written";
+        QCOMPARE(text, expected);
+        QCOMPARE(length, int(std::strlen(expected)));
+
+        g_progressState = {0, 2147483647, 0, -1, 2147483647};
+        FormatProgressText(text);
+        QCOMPARE(text,
+                 "[03/01/2024]-[12/31/2024]\n[] = Date Being Read\n[2147483647] = Days "
+                 "Read\n[-1] = Procedures Read\n[2147483647] = Procedures Written");
+    }
+
+    void forcedRepaintsDrawOnlyWhenAskedAndSystemRepaintsLeaveWhite() {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(AllWhite(OnScreen(window)));
+
+        g_reportOptions.fromDate = QLM_DateIn(2024, 3, 1);
+        g_reportOptions.toDate = QLM_DateIn(2024, 3, 4);
+        g_progressState = {0, 1, QLM_DateIn(2024, 3, 1), 0, 0};
+        DrawingRepaint(window);
+        const QImage drawn = OnScreen(window);
+        QVERIFY(!AllWhite(drawn));
+        // The text starts at the top: the lowest rows stay white.
+        QVERIFY(AllWhite(drawn.copy(0, drawn.height() - 4, drawn.width(), 4)));
+
+        g_progressState.recordsRead = 99;
+        QTest::qWait(int(MainWindow::kMinDrawInterval.count()) + 1);  // past the draw interval
+        window.ForceRepaint(window.Handle());  // would draw nothing: the window stays as it was
+        QCOMPARE(OnScreen(window), drawn);
+
+        window.resize(520, 160);
+        QTRY_VERIFY(AllWhite(OnScreen(window)));
+
+        QTest::qWait(int(MainWindow::kMinDrawInterval.count()) + 1);
+        DrawingRepaint(window);
+        QVERIFY(!AllWhite(OnScreen(window)));
+        QExposeEvent expose(QRegion(QRect(QPoint(0, 0), window.size())));
+        QCoreApplication::sendEvent(window.windowHandle(), &expose);
+        QTRY_VERIFY(AllWhite(OnScreen(window)));
+    }
+
+    void aRunDrawsAtMostOncePerIntervalAndEndsWithTheFinalFigures() {
+        AppSuite suite;
+        MainWindow window;
+        SetProgressSink(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        InstallOptionsDialog([&suite](HWND) {
+            ReportOptions options = DefaultReportOptions();
+            options.fromDate = QLM_DateIn(2024, 3, 1);
+            options.toDate = QLM_DateIn(2024, 3, 4);
+            std::strcpy(options.fromProvider, kAllProviders);
+            std::strcpy(options.toProvider, kAllProviders);
+            const std::string path = suite.ExportFolder() + "tallyrun.txt";
+            std::strcpy(options.outputPath, path.c_str());
+            g_reportOptions = options;
+            return 1;
+        });
+        PaintRecorder recorder(window.ClientArea());
+
+        QElapsedTimer clock;
+        clock.start();
+        window.Command(1001);
+        const qint64 elapsed = clock.elapsed();
+
+        QCOMPARE(g_progressState.daysRead, 4);
+        QVERIFY(g_progressState.recordsRead > 0);
+        char finalText[kProgressTextSize];
+        FormatProgressText(finalText);
+        QCOMPARE(recorder.lastDrawnText, QString::fromLatin1(finalText));
+        QCOMPARE(recorder.blank, 0);  // no repaint that draws nothing reached the window
+        QVERIFY2(recorder.drawn >= 1 &&
+                     recorder.drawn <= 2 + elapsed / MainWindow::kMinDrawInterval.count(),
+                 qPrintable(QString("%1 draws in %2 ms").arg(recorder.drawn).arg(elapsed)));
+        QVERIFY(!AllWhite(OnScreen(window)));
+    }
+};
+
+QTEST_MAIN(ProgressPaintTest)
+#include "progress_paint_test.moc"

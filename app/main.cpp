@@ -5,6 +5,7 @@
 #include "app/program_seams.h"
 #include "app/win_main.h"
 #include "corvane/qt_presenter.h"
+#include "options/options_dialog.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -14,7 +15,7 @@ int main(int argc, char* argv[]) {
 
     corvane::QtPresenter presenter;
     corvane::SetPresenter(&presenter);
-    // TODO options dialog
+    InstallOptionsDialog([](HWND window) { return ShowOptionsDialog(window, g_programInstance); });
     const int exitCode =
         WinMain(reinterpret_cast<HINSTANCE>(&application), nullptr, "", kShowNormal);
     corvane::SetPresenter(nullptr);

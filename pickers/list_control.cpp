@@ -137,10 +137,17 @@ int ListControl::SelectedFocusedRow() const {
 }
 
 void ListControl::SelectAndFocus(int row) {
-    if (QTreeWidgetItem* item = Item(row)) {
-        tree_->setCurrentItem(item);
-        item->setSelected(true);
+    QTreeWidgetItem* item = Item(row);
+    if (item == nullptr) {
+        return;
     }
+    // Focusing a row does not scroll the list (nor, before the list is shown, make Qt
+    // scroll to it when it is); callers scroll on their own.
+    const bool autoScroll = tree_->hasAutoScroll();
+    tree_->setAutoScroll(false);
+    tree_->setCurrentItem(item);
+    item->setSelected(true);
+    tree_->setAutoScroll(autoScroll);
 }
 
 void ListControl::SetRedraw(bool on) {

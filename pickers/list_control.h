@@ -54,6 +54,7 @@ class ListControl {
 
     // The row that is both selected and focused, or -1.
     int SelectedFocusedRow() const;
+    // Selects and focuses a row without scrolling; a row that does not exist is ignored.
     void SelectAndFocus(int row);
 
     void SetRedraw(bool on);

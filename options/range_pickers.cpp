@@ -18,30 +18,8 @@ constexpr std::uint8_t kBillingTypes = 1;
 constexpr int kProviderFieldRead = 29;
 constexpr int kProviderWorkSize = 256;
 
-std::int32_t RealSelectResource(HWND owner, HINSTANCE instance, int kind, const char* currentId,
-                                int offerAll) {
-#if DAYBROOK_HAVE_PICKERS
-    return SelectResource(owner, instance, kind, currentId, offerAll);
-#else
-    static_cast<void>(owner), static_cast<void>(instance), static_cast<void>(kind);
-    static_cast<void>(currentId), static_cast<void>(offerAll);
-    return 0;
-#endif
-}
-
-std::int16_t RealSelectBillingType(HWND owner, HINSTANCE instance, const TableDesc& table,
-                                   std::uint8_t definitionType) {
-#if DAYBROOK_HAVE_PICKERS
-    return SelectBillingType(owner, instance, table, definitionType);
-#else
-    static_cast<void>(owner), static_cast<void>(instance), static_cast<void>(table);
-    static_cast<void>(definitionType);
-    return -1;
-#endif
-}
-
 RangePickers& Pickers() {
-    static RangePickers pickers{RealSelectResource, RealSelectBillingType};
+    static RangePickers pickers{SelectResource, SelectBillingType};
     return pickers;
 }
 
@@ -49,9 +27,9 @@ RangePickers& Pickers() {
 
 void SetRangePickers(RangePickers pickers) {
     Pickers().selectResource =
-        pickers.selectResource ? std::move(pickers.selectResource) : RealSelectResource;
+        pickers.selectResource ? std::move(pickers.selectResource) : SelectResource;
     Pickers().selectBillingType =
-        pickers.selectBillingType ? std::move(pickers.selectBillingType) : RealSelectBillingType;
+        pickers.selectBillingType ? std::move(pickers.selectBillingType) : SelectBillingType;
 }
 
 void PickProviderInto(HWND dialog, HINSTANCE instance, int control) {

@@ -1,0 +1,401 @@
+// Tests of the report options dialog on real widgets: its defaults, OK's checks with their
+// messages and focus, the record-kind and insurance coupling, Cancel, and the ">>" buttons'
+// result rules (the pickers answered through the dialog's seam).
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "corvane/clock.h"
+#include "corvane/qt_window.h"
+#include "corvane/testing/recording_presenter.h"
+#include "db/table_desc.h"
+#include "options/options_dialog.h"
+#include "options/range_pickers.h"
+#include "pickers/resource_picker.h"
+#include "report/report_options.h"
+#include "resources/dialog_items.h"
+#include "resources/dialog_proc.h"
+#include "resources/dialog_template.h"
+
+namespace {
+
+constexpr int kBoxMessage = -1;  // the plain "Invalid Date Range" box
+
+std::int32_t Packed(const char (&id)[5]) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(id[i]);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string ExportFolder() {
+    char folder[300] = {};
+    QLM_GetExportPath(folder, 259);
+    return folder;
+}
+
+}  // namespace
+
+class OptionsDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        home_ = std::make_unique<corvane::testing::TempSuiteHome>();
+        presenter_ = std::make_unique<corvane::testing::RecordingPresenter>();
+        corvane::SetTodayForTesting(QLM_DateIn(2024, 5, 17));
+        g_reportOptions = DefaultReportOptions();
+        g_reportOptions.includeInsurance = 1;
+        g_reportOptions.autoLaunch = 1;
+    }
+    void cleanup() {
+        if (dialog_ != nullptr) {
+            win::DestroyWindow(dialog_);
+            dialog_ = nullptr;
+        }
+        SetRangePickers({});
+        corvane::SetTodayForTesting(0);
+        presenter_.reset();
+        home_.reset();
+    }
+
+    void opensWithTheDefaults() {
+        open();
+        QCOMPARE(g_reportOptions.includeInsurance, 0);
+        QCOMPARE(g_reportOptions.autoLaunch, 0);
+        QCOMPARE(text(1020), std::string("05/17/2024"));
+        QCOMPARE(text(1021), std::string("05/17/2024"));
+        for (int control : {413, 414, 1003, 1004}) {
+            QCOMPARE(text(control), std::string("<ALL>"));
+        }
+        QCOMPARE(text(1040), std::string("tallyrun.txt"));
+        QVERIFY(checked(1002) && checked(1001) && checked(1011) && checked(1000));
+        QVERIFY(!checked(1030) && !checked(1031) && !checked(1032) && !checked(1033));
+        QVERIFY(!checked(1010));
+        QVERIFY(win::IsWindowEnabled(item(1001)));
+        QCOMPARE(corvane::WidgetFromWindow(dialog_)->windowTitle(),
+                 QStringLiteral("Procedure Log Report"));
+        QTRY_COMPARE(win::GetFocus(), item(1020));
+        QCOMPARE(edit(1020)->selectedText(), QStringLiteral("05/17/2024"));
+    }
+
+    void okAtOnceTakesTheDefaults() {
+        open();
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QVERIFY(win::IsDialogEnded(dialog_));
+        QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
+        QVERIFY(presenter_->messages().empty());
+        const ReportOptions& o = g_reportOptions;
+        QCOMPARE(o.dateKind, 1);
+        QCOMPARE(o.fromDate, QLM_DateIn(2024, 5, 17));
+        QCOMPARE(o.toDate, o.fromDate);
+        QCOMPARE(std::string(o.fromProvider), std::string("<ALL>"));
+        QCOMPARE(std::string(o.toProvider), std::string("<ALL>"));
+        QCOMPARE(o.fromBillingType, 0);
+        QCOMPARE(o.toBillingType, 0);
+        QCOMPARE(o.recordKind, 5);
+        QCOMPARE(o.includeInsurance, 1);
+        QCOMPARE(o.autoLaunch, 1);
+        QCOMPARE(std::string(o.outputPath), ExportFolder() + "tallyrun.txt");
+        QVERIFY(!ExportFolder().empty());
+    }
+
+    void okChecksTheRanges_data() {
+        QTest::addColumn<QByteArray>("fromDate");
+        QTest::addColumn<QByteArray>("toDate");
+        QTest::addColumn<QByteArray>("fromProvider");
+        QTest::addColumn<QByteArray>("toProvider");
+        QTest::addColumn<QByteArray>("fromBilling");
+        QTest::addColumn<QByteArray>("toBilling");
+        QTest::addColumn<int>("message");  // 0 = accepted
+        QTest::addColumn<int>("focus");
+        const QByteArray day("05/17/2024");
+        const QByteArray all("<ALL>");
+        QTest::newRow("equal dates") << day << day << all << all << all << all << 0 << 0;
+        QTest::newRow("first date a day late")
+            << QByteArray("05/18/2024") << day << all << all << all << all << kBoxMessage << 1020;
+        QTest::newRow("empty first date")
+            << QByteArray("") << day << all << all << all << all << 9046 << 1020;
+        QTest::newRow("bad last date")
+            << day << QByteArray("13/01/2024") << all << all << all << all << 9047 << 1021;
+        QTest::newRow("b after A")
+            << day << day << QByteArray("b") << QByteArray("A") << all << all << 9084 << 413;
+        QTest::newRow("a to B") << day << day << QByteArray("a") << QByteArray("B") << all << all
+                                << 0 << 0;
+        QTest::newRow("equal IDs, case aside")
+            << day << day << QByteArray("DR1") << QByteArray("dr1") << all << all << 0 << 0;
+        QTest::newRow("all to any") << day << day << all << QByteArray("A") << all << all << 0 << 0;
+        QTest::newRow("any to all") << day << day << QByteArray("Z") << all << all << all << 0 << 0;
+        QTest::newRow("billing 5 to 3")
+            << day << day << all << all << QByteArray("5") << QByteArray("3") << 9084 << 1003;
+        QTest::newRow("billing 5 to all")
+            << day << day << all << all << QByteArray("5") << all << 0 << 0;
+        QTest::newRow("billing all to 3")
+            << day << day << all << all << all << QByteArray("3") << 0 << 0;
+        QTest::newRow("billing 4 to 4")
+            << day << day << all << all << QByteArray("4") << QByteArray("4") << 0 << 0;
+    }
+    void okChecksTheRanges() {
+        QFETCH(QByteArray, fromDate);
+        QFETCH(QByteArray, toDate);
+        QFETCH(QByteArray, fromProvider);
+        QFETCH(QByteArray, toProvider);
+        QFETCH(QByteArray, fromBilling);
+        QFETCH(QByteArray, toBilling);
+        QFETCH(int, message);
+        QFETCH(int, focus);
+        open();
+        win::SetDlgItemText(dialog_, 1020, fromDate.constData());
+        win::SetDlgItemText(dialog_, 1021, toDate.constData());
+        win::SetDlgItemText(dialog_, 413, fromProvider.constData());
+        win::SetDlgItemText(dialog_, 414, toProvider.constData());
+        win::SetDlgItemText(dialog_, 1003, fromBilling.constData());
+        win::SetDlgItemText(dialog_, 1004, toBilling.constData());
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+
+        if (message == 0) {
+            QVERIFY(presenter_->messages().empty());
+            QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
+            QCOMPARE(QByteArray(g_reportOptions.fromProvider), fromProvider);
+            QCOMPARE(QByteArray(g_reportOptions.toProvider), toProvider);
+            QCOMPARE(g_reportOptions.fromBillingType, fromBilling.toInt());
+            QCOMPARE(g_reportOptions.toBillingType, toBilling.toInt());
+            return;
+        }
+        QVERIFY(!win::IsDialogEnded(dialog_));
+        QCOMPARE(presenter_->messages().size(), std::size_t{1});
+        const corvane::Message& shown = presenter_->messages()[0];
+        if (message == kBoxMessage) {
+            QCOMPARE(shown.source, corvane::MessageSource::Box);
+            QCOMPARE(shown.text, std::string("Invalid Date Range"));
+            QCOMPARE(shown.caption, std::string("Error"));
+            QCOMPARE(shown.style, unsigned{QLM_MB_OK});
+        } else {
+            QCOMPARE(shown.source, corvane::MessageSource::Numbered);
+            QCOMPARE(shown.number, message);
+            QCOMPARE(shown.kind, message == 9084 ? int{QLM_KIND_RANGE} : int{QLM_KIND_ERROR});
+        }
+        QCOMPARE(presenter_->owners()[0], dialog_);
+        QTRY_COMPARE(win::GetFocus(), item(focus));
+    }
+
+    void recordKindIsTheCheckedButton_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("recordKind");
+        QTest::addColumn<int>("insurance");
+        QTest::newRow("all") << 1030 << 1 << 0;
+        QTest::newRow("all but special") << 1031 << 2 << 0;
+        QTest::newRow("special adjustments") << 1032 << 3 << 0;
+        QTest::newRow("initial balances") << 1033 << 4 << 0;
+        QTest::newRow("ledger transactions") << 1002 << 5 << 1;
+    }
+    void recordKindIsTheCheckedButton() {
+        QFETCH(int, button);
+        QFETCH(int, recordKind);
+        QFETCH(int, insurance);
+        open();
+        QTest::mouseClick(widget(button), Qt::LeftButton);
+        QCOMPARE(win::IsWindowEnabled(item(1001)), insurance == 1);
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
+        QCOMPARE(g_reportOptions.recordKind, recordKind);
+        QCOMPARE(g_reportOptions.includeInsurance, insurance);
+    }
+
+    void insuranceComesBackWithLedgerTransactions() {
+        open();
+        QTest::mouseClick(widget(1001), Qt::LeftButton);
+        QVERIFY(!checked(1001));
+        QTest::mouseClick(widget(1033), Qt::LeftButton);
+        QVERIFY(!checked(1001));
+        QVERIFY(!win::IsWindowEnabled(item(1001)));
+        QTest::mouseClick(widget(1002), Qt::LeftButton);
+        QVERIFY(checked(1001));
+        QVERIFY(win::IsWindowEnabled(item(1001)));
+    }
+
+    void procedureDateAndNoAutoLaunch() {
+        open();
+        QTest::mouseClick(widget(1010), Qt::LeftButton);
+        QTest::mouseClick(widget(1000), Qt::LeftButton);
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QCOMPARE(g_reportOptions.dateKind, 2);
+        QCOMPARE(g_reportOptions.autoLaunch, 0);
+    }
+
+    void longFileNameGivesItsFirst28Characters() {
+        open();
+        const std::string name(40, 'n');
+        win::SetDlgItemText(dialog_, 1040, (name.substr(0, 30) + "abcdefghij").c_str());
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QCOMPARE(std::string(g_reportOptions.outputPath), ExportFolder() + name.substr(0, 28));
+    }
+
+    void exportFolderTooLongLeavesThePathEmpty() {
+        std::string deep;
+        while (deep.size() < 300) {
+            deep += "folder/";
+        }
+        home_->WriteProfile("[GENERAL]\nExportPath=" + deep + "\n");
+        open();
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
+        // Never the bare file name, which would be written into the working folder.
+        QCOMPARE(std::string(g_reportOptions.outputPath), std::string());
+    }
+
+    void typedProviderIsAnOrdinaryId() {
+        open();
+        QLineEdit* field = edit(413);
+        field->selectAll();
+        QTest::keyClicks(field, "<ALLX");
+        QCOMPARE(field->text(), QStringLiteral("<ALL"));
+        win::SetDlgItemText(dialog_, 414, "!");
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        // "<ALL" sorts after "!", so it is a bound like any other ID.
+        QCOMPARE(presenter_->messages().size(), std::size_t{1});
+        QCOMPARE(presenter_->messages()[0].number, 9084);
+        QCOMPARE(std::string(g_reportOptions.fromProvider), std::string("<ALL"));
+    }
+
+    void cancelEscapeAndCloseEndWithZero_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("cancel button") << 0;
+        QTest::newRow("escape") << 1;
+        QTest::newRow("close") << 2;
+    }
+    void cancelEscapeAndCloseEndWithZero() {
+        QFETCH(int, way);
+        const ReportOptions before = g_reportOptions;
+        open();
+        if (way == 0) {
+            QTest::mouseClick(widget(2), Qt::LeftButton);
+        } else if (way == 1) {
+            QTest::keyClick(widget(1020), Qt::Key_Escape);
+        } else {
+            corvane::WidgetFromWindow(dialog_)->close();
+        }
+        QVERIFY(win::IsDialogEnded(dialog_));
+        QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{0});
+        QCOMPARE(g_reportOptions.fromDate, before.fromDate);
+        QCOMPARE(g_reportOptions.recordKind, before.recordKind);
+    }
+
+    void modalDialogReturnsOne() {
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&timer] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                timer.stop();
+                const HWND ok = win::GetDlgItem(corvane::WindowFromWidget(modal), 1);
+                QTest::mouseClick(corvane::WidgetFromWindow(ok), Qt::LeftButton);
+            }
+        });
+        timer.start(10);
+        QCOMPARE(ShowOptionsDialog(nullptr), 1);
+        QCOMPARE(g_reportOptions.recordKind, 5);
+    }
+
+    void providerPickerAnswersBecomeTheField_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("passed");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("cancelled")
+            << QByteArray("DR1") << 0 << QByteArray("DR1") << QByteArray("DR1");
+        QTest::newRow("all row") << QByteArray("DR1") << int{kAllResourcesValue}
+                                 << QByteArray("DR1") << QByteArray("<ALL>");
+        QTest::newRow("all field passes nothing")
+            << QByteArray("<ALL>") << Packed("DR2\0") << QByteArray("") << QByteArray("DR2");
+        QTest::newRow("empty field passes nothing")
+            << QByteArray("") << Packed("ABCD") << QByteArray("") << QByteArray("ABCD");
+        QTest::newRow("cut at a blank")
+            << QByteArray("X") << Packed("AB C") << QByteArray("X") << QByteArray("AB");
+    }
+    void providerPickerAnswersBecomeTheField() {
+        QFETCH(QByteArray, field);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, passed);
+        QFETCH(QByteArray, result);
+        QByteArray seen = "untouched";
+        int seenKind = 0;
+        int seenOfferAll = 0;
+        RangePickers pickers;
+        pickers.selectResource = [&](HWND owner, HINSTANCE, int kind, const char* currentId,
+                                     int offerAll) {
+            seen = currentId;
+            seenKind = kind;
+            seenOfferAll = offerAll;
+            return owner == dialog_ ? static_cast<std::int32_t>(answer) : 0;
+        };
+        SetRangePickers(pickers);
+        open();
+        win::SetDlgItemText(dialog_, 414, field.constData());
+        QTest::mouseClick(widget(514), Qt::LeftButton);
+        QCOMPARE(seen, passed);
+        QCOMPARE(seenKind, 1);
+        QCOMPARE(seenOfferAll, 1);
+        QCOMPARE(QByteArray(text(414).c_str()), result);
+        QTRY_COMPARE(win::GetFocus(), item(414));
+    }
+
+    void billingTypePickerAnswersBecomeTheField_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("a billing type") << 7 << QByteArray("7");
+        QTest::newRow("the all line") << 0 << QByteArray("<ALL>");
+        QTest::newRow("nothing chosen") << -1 << QByteArray("12");
+    }
+    void billingTypePickerAnswersBecomeTheField() {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, result);
+        int seenFile = 0;
+        int seenType = 0;
+        RangePickers pickers;
+        pickers.selectBillingType = [&](HWND, HINSTANCE, const TableDesc& table,
+                                        std::uint8_t type) {
+            seenFile = table.fileNo;
+            seenType = type;
+            return static_cast<std::int16_t>(answer);
+        };
+        SetRangePickers(pickers);
+        open();
+        win::SetDlgItemText(dialog_, 1003, "12");
+        QTest::mouseClick(widget(491), Qt::LeftButton);
+        QCOMPARE(seenFile, int{DefinitionTable.fileNo});
+        QCOMPARE(seenType, 1);
+        QCOMPARE(QByteArray(text(1003).c_str()), result);
+        QTRY_COMPARE(win::GetFocus(), item(1003));
+    }
+
+  private:
+    void open() {
+        dialog_ =
+            win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, OptionsDialogProc, 0);
+        QVERIFY(dialog_ != nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(dialog_)));
+    }
+    HWND item(int number) const { return win::GetDlgItem(dialog_, number); }
+    QWidget* widget(int number) const { return corvane::WidgetFromWindow(item(number)); }
+    QLineEdit* edit(int number) const { return dynamic_cast<QLineEdit*>(widget(number)); }
+    bool checked(int number) const {
+        return win::IsDlgButtonChecked(dialog_, number) == win::BST_CHECKED;
+    }
+    std::string text(int number) const {
+        char buffer[64] = {};
+        win::GetDlgItemText(dialog_, number, buffer, sizeof buffer);
+        return buffer;
+    }
+
+    std::unique_ptr<corvane::testing::TempSuiteHome> home_;
+    std::unique_ptr<corvane::testing::RecordingPresenter> presenter_;
+    HWND dialog_ = nullptr;
+};
+
+QTEST_MAIN(OptionsDialogTest)
+#include "options_dialog_test.moc"

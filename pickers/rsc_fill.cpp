@@ -1,12 +1,12 @@
 // Filling the resource list from the provider table in an engine session of its own, and
 // freeing the rows' record copies. Each row owns a heap copy of its record so that sorting
 // needs no further reads.
-#include <cstdlib>
 #include <cstring>
 
 #include "pickers/lbrsc.h"
 #include "pickers/list_control.h"
 #include "pickers/resource_record.h"
+#include "pickers/rsc_row_blocks.h"
 #include "pickers/rsc_texts.h"
 #include "pickers/wait_cursor.h"
 #include "qlmdb32.h"
@@ -39,7 +39,7 @@ void InsertColumns(ListControl& list, const RscListInfo& info) {
 }
 
 void InsertAllRow(ListControl& list) {
-    auto* block = static_cast<unsigned char*>(std::calloc(1, resource_record::kSize));
+    auto* block = static_cast<unsigned char*>(NewRscRowBlock());
     if (block == nullptr) {
         return;
     }
@@ -62,7 +62,7 @@ bool PassesFilters(const RscListInfo& info, const ResourceRecord& record) {
 
 // Returns false when no copy of the record could be had; the row is then left out.
 bool AppendRow(ListControl& list, const RscListInfo& info, const unsigned char* record) {
-    auto* copy = static_cast<unsigned char*>(std::malloc(resource_record::kSize));
+    auto* copy = static_cast<unsigned char*>(NewRscRowBlock());
     if (copy == nullptr) {
         return false;
     }
@@ -167,7 +167,7 @@ extern "C" void DeleteListControlData(HWND window) {
         return;
     }
     for (int row = list.ItemCount() - 1; row >= 0; --row) {
-        std::free(reinterpret_cast<void*>(list.GetItemData(row)));
+        FreeRscRowBlock(reinterpret_cast<void*>(list.GetItemData(row)));
         list.DeleteItem(row);
     }
 }

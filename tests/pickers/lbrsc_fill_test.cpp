@@ -2,13 +2,13 @@
 // the all row, the column layouts and row texts, read errors, and freeing the row data.
 #include <QTreeWidget>
 #include <QtTest>
-#include <cstdlib>
 #include <cstring>
 
 #include "corvane/qt_window.h"
 #include "pickers/lbrsc.h"
 #include "pickers/list_control.h"
 #include "pickers/resource_record.h"
+#include "pickers/rsc_row_blocks.h"
 #include "qlmdb/faults.h"
 #include "test_practice.h"
 
@@ -83,6 +83,7 @@ class LbrscFillTest : public QObject {
     }
     void cleanup() {
         DeleteListControlData(info_.hwndList);
+        QCOMPARE(RscRowBlocksInUse(), std::int64_t{0});
         qlmdb::faults::Reset();
         tree_.reset();
         presenter_.reset();
@@ -240,7 +241,7 @@ class LbrscFillTest : public QObject {
         QCOMPARE(ColumnTexts(*tree_, 0), (QStringList{"P1", "P2"}));
         for (void* block : orphans) {
             QCOMPARE(static_cast<const char*>(block)[1] != 0, true);
-            std::free(block);
+            FreeRscRowBlock(block);
         }
     }
 
@@ -306,8 +307,10 @@ class LbrscFillTest : public QObject {
         info_.addAllRow = 1;
         QLM_RscFillListCtrl(&info_, 1);
         QCOMPARE(tree_->topLevelItemCount(), 6);
-        DeleteListControlData(info_.hwndList);  // the leak checker sees any block left
+        QCOMPARE(RscRowBlocksInUse(), std::int64_t{6});
+        DeleteListControlData(info_.hwndList);
         QCOMPARE(tree_->topLevelItemCount(), 0);
+        QCOMPARE(RscRowBlocksInUse(), std::int64_t{0});
         DeleteListControlData(nullptr);
     }
 

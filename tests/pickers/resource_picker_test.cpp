@@ -10,6 +10,7 @@
 
 #include "modal_dialog.h"
 #include "pickers/resource_picker.h"
+#include "pickers/rsc_row_blocks.h"
 #include "qlmdb/faults.h"
 #include "resources/dialog_builder.h"
 #include "test_practice.h"
@@ -81,6 +82,8 @@ class ResourcePickerTest : public QObject {
     void cleanupTestCase() { practice_.reset(); }
     void init() { presenter_ = std::make_unique<corvane::testing::RecordingPresenter>(); }
     void cleanup() {
+        // Every way out of the dialog frees the rows' record copies.
+        QCOMPARE(RscRowBlocksInUse(), std::int64_t{0});
         qlmdb::faults::Reset();
         presenter_.reset();
     }

@@ -15,6 +15,9 @@ extern "C" {
 /* 1 = an update must be installed first: the program stops; anything else lets it start. */
 typedef int32_t (*SmartCheckForUpdatesProc)(int32_t value);
 
+/* Exported by the library under exactly this name; the program never links to it. */
+int32_t _SmartCheckForUpdates(int32_t value);
+
 #ifdef __cplusplus
 }
 #endif

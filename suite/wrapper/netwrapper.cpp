@@ -6,11 +6,12 @@
 #include "netwrapper.h"
 #include "qlm32.h"
 
-// 1 when the profile's [GENERAL] UpdatePending is 1 (an update must be installed first; the
-// person is told so), else 0. The argument is reserved and ignored.
+// 1 when the profile's [GENERAL] UpdatePending is set (an update must be installed first; the
+// person is told so), else 0, as the utility library's own update check reads the same key.
+// The argument is reserved and ignored.
 extern "C" __attribute__((visibility("default"))) int32_t _SmartCheckForUpdates(int32_t value) {
     (void)value;
-    if (QLM_GetProfileInt("GENERAL", "UpdatePending", 0) != 1) {
+    if (QLM_GetProfileInt("GENERAL", "UpdatePending", 0) == 0) {
         return 0;
     }
     corvane::ShowBox(corvane::CurrentPresenter().ActiveWindow(),

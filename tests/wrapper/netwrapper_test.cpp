@@ -31,7 +31,7 @@ TEST(NetWrapper, AnswersOneAndTellsThePersonOnlyWhenAnUpdateIsPending) {
     const Case cases[] = {
         {"", 0},
         {"[GENERAL]\nUpdatePending=0\n", 0},
-        {"[GENERAL]\nUpdatePending=2\n", 0},
+        {"[GENERAL]\nUpdatePending=2\n", 1},
         {"[GENERAL]\nUpdatePending=1\n", 1},
     };
     SmartCheckForUpdatesProc check = LoadedCheck();

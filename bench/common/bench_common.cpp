@@ -66,12 +66,14 @@ BENCHMARK(BM_StepDate);
 
 void BM_MoneyToText(benchmark::State& state) {
     char text[20];
-    int32_t amount = -1234567;
+    // Amounts walk up from a negative one and wrap inside the 32-bit range: a signed
+    // overflow here would be undefined after a few hundred thousand iterations.
+    uint32_t step = 0;
     const long before = allocations.load();
     for (auto _ : state) {
-        MoneyToText(text, amount);
+        MoneyToText(text, static_cast<int32_t>(step * 7919u - 1234567u));
         benchmark::DoNotOptimize(text);
-        amount += 7919;
+        ++step;
     }
     CountAllocations(state, before);
 }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -173,28 +174,28 @@ void AddDatabaseCommands(CLI::App& app) {
     stat->add_option("DIR", args.folder, "Database folder")->required();
     stat->callback([] { Stat(args.folder); });
 
-    CLI::App* import = app.add_subcommand(
+    CLI::App* importTable = app.add_subcommand(
         "import", "Add the records of a CSV file to a table, all of them or none");
-    import->add_option("DIR", args.folder, "Database folder")->required();
-    import->add_option("TABLE", args.table, "Table name, e.g. Patient")->required();
-    import->add_option("FILE", args.file, "CSV file: a header row of field names, then records")
+    importTable->add_option("DIR", args.folder, "Database folder")->required();
+    importTable->add_option("TABLE", args.table, "Table name, e.g. Patient")->required();
+    importTable
+        ->add_option("FILE", args.file, "CSV file: a header row of field names, then records")
         ->required();
-    import->callback([] { Import(args.folder, args.table, args.file);
-});
+    importTable->callback([] { Import(args.folder, args.table, args.file); });
 
-CLI::App* load = app.add_subcommand(
-    "load",
-    "Load a folder of CSV files, one per table (ProcLog.csv, Patient.csv, ...), in "
-    "one transaction; the database is created when missing");
-load->add_option("DIR", args.folder, "Database folder")->required();
-load->add_option("FOLDER", args.source, "Folder of the CSV files")->required();
-load->callback([] { Load(args.folder, args.source); });
+    CLI::App* load = app.add_subcommand(
+        "load",
+        "Load a folder of CSV files, one per table (ProcLog.csv, Patient.csv, ...), in "
+        "one transaction; the database is created when missing");
+    load->add_option("DIR", args.folder, "Database folder")->required();
+    load->add_option("FOLDER", args.source, "Folder of the CSV files")->required();
+    load->callback([] { Load(args.folder, args.source); });
 
-CLI::App* exportTable = app.add_subcommand(
-    "export", "Write a table as CSV on standard output, with the columns import reads");
-exportTable->add_option("DIR", args.folder, "Database folder")->required();
-exportTable->add_option("TABLE", args.table, "Table name, e.g. ProcLog")->required();
-exportTable->callback([] { Export(args.folder, args.table); });
-}  // namespace dbtool
+    CLI::App* exportTable = app.add_subcommand(
+        "export", "Write a table as CSV on standard output, with the columns import reads");
+    exportTable->add_option("DIR", args.folder, "Database folder")->required();
+    exportTable->add_option("TABLE", args.table, "Table name, e.g. ProcLog")->required();
+    exportTable->callback([] { Export(args.folder, args.table); });
+}
 
 }  // namespace dbtool

@@ -89,6 +89,15 @@ class GenerateReportTest : public QObject {
         QCOMPARE(dbLayer.session, uint16_t{0});
     }
 
+    void aMissingDatabaseEndsTheCommandBeforeTheProbe() {
+        fs::remove_all(suite_->DataFolder());
+        window_->Command(1001);
+        QCOMPARE(optionsCalls_, 0);
+        QCOMPARE(suite_->presenter().messages().size(), size_t{1});
+        QCOMPARE(suite_->presenter().messages()[0].source, corvane::MessageSource::DbFind);
+        QVERIFY(!fs::exists(outputPath_));
+    }
+
     void anotherModuleHoldingTheDatabaseStopsTheReport() {
         QProcess holder;
         holder.start(QString::fromStdString(BinFolder() + "/daybrook-db"),

@@ -3,13 +3,16 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/program_seams.h"
 #include "app/win_main.h"
 #include "app_suite.h"
 #include "corvane/users.h"
 #include "db/db_layer.h"
+#include "report/report_options.h"
 #include "resources/app/app_resources.h"
 
 using daybrook::testing::AppSuite;
@@ -171,6 +174,40 @@ class StartupTest : public QObject {
         QVERIFY(!seen.hasMenus);
         QVERIFY(!seen.nativeMenuBar);
         QVERIFY(seen.hasIcon);
+    }
+
+    void aReportRunsInTheProgramThatStartedUp() {
+        AppSuite suite;
+        const std::string output = suite.ExportFolder() + "tallyrun.txt";
+        InstallOptionsDialog([&output](HWND) {
+            ReportOptions options = DefaultReportOptions();
+            options.fromDate = QLM_DateIn(2024, 3, 1);
+            options.toDate = QLM_DateIn(2024, 3, 4);
+            std::strcpy(options.fromProvider, kAllProviders);
+            std::strcpy(options.toProvider, kAllProviders);
+            std::strncpy(options.outputPath, output.c_str(), sizeof options.outputPath - 1);
+            g_reportOptions = options;
+            return 1;
+        });
+        suite.presenter().QueueSignOnAnswer(QLM_SIGNON_GRANTED);
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            if (MainWindow* window = VisibleMainWindow()) {
+                timer->stop();
+                timer->deleteLater();
+                window->Command(kCommandGenerateReport);
+                window->close();
+            }
+        });
+        timer->start();
+
+        QCOMPARE(RunWinMain(), 0);
+        const auto& messages = suite.presenter().messages();
+        QCOMPARE(messages.size(), size_t{3});  // the warning, the confirmation, the end
+        QCOMPARE(messages[2].text, std::string("Report Complete!"));
+        QVERIFY(!daybrook::testing::ReadWholeFile(output).empty());
+        QCOMPARE(dbLayer.session, uint16_t{0});
     }
 
     void closingTheSignOnEndsWithoutTheWarning() {

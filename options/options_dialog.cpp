@@ -85,11 +85,14 @@ void InitOptionsDialog(HWND dialog) {
     win::CheckDlgButton(dialog, kProcedureDate, win::BST_UNCHECKED);
 }
 
-// Letter case ignored, as the provider IDs are compared.
+// Letter case ignored, as the provider IDs are compared; bytes compare unsigned, so that an
+// ID with a letter of the code page above 127 sorts after the plain letters.
 int CompareIgnoringCase(const char* left, const char* right) {
     for (;; ++left, ++right) {
-        const int a = *left >= 'A' && *left <= 'Z' ? *left - 'A' + 'a' : *left;
-        const int b = *right >= 'A' && *right <= 'Z' ? *right - 'A' + 'a' : *right;
+        const int l = static_cast<unsigned char>(*left);
+        const int r = static_cast<unsigned char>(*right);
+        const int a = l >= 'A' && l <= 'Z' ? l - 'A' + 'a' : l;
+        const int b = r >= 'A' && r <= 'Z' ? r - 'A' + 'a' : r;
         if (a != b || a == 0) {
             return a - b;
         }

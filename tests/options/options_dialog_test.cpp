@@ -130,6 +130,10 @@ class OptionsDialogTest : public QObject {
                                 << 0 << 0;
         QTest::newRow("equal IDs, case aside")
             << day << day << QByteArray("DR1") << QByteArray("dr1") << all << all << 0 << 0;
+        QTest::newRow("plain letter to a letter above 127")
+            << day << day << QByteArray("Z") << QByteArray("\xc9") << all << all << 0 << 0;
+        QTest::newRow("letter above 127 to a plain letter")
+            << day << day << QByteArray("\xc9") << QByteArray("Z") << all << all << 9084 << 413;
         QTest::newRow("all to any") << day << day << all << QByteArray("A") << all << all << 0 << 0;
         QTest::newRow("any to all") << day << day << QByteArray("Z") << all << all << all << 0 << 0;
         QTest::newRow("billing 5 to 3")

@@ -11,6 +11,7 @@
 #include "database.h"
 #include "key_codec.h"
 #include "qlmdb32.h"
+#include "read_cache.h"
 
 namespace qlmdb::internal {
 namespace {
@@ -53,16 +54,34 @@ class LmdbStorage final : public Storage {
         }
     }
 
-    int16_t Find(const Table& table, const Key& key, const uint8_t* encodedKey,
+    int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                  const uint8_t*& record) override {
         if (!Fresh()) {
             return XRB_STORAGE;
         }
-        MDB_val k{key.length, const_cast<uint8_t*>(encodedKey)};
-        MDB_val v;
+        uint8_t encodedKey[kMaxIndexKey];
         if (key.unique) {
-            return Deliver(table, mdb_get(txn_, db_.Index(key), &k, &v), v, record);
+            switch (cache_.Lookup(key.number, keyValue, key.length, generation_, record)) {
+                case ReadCache::Known::Found:
+                    return XRB_OK;
+                case ReadCache::Known::Missing:
+                    return XRB_NO_RECORD;
+                case ReadCache::Known::No:
+                    break;
+            }
+            EncodeKeyValue(key, keyValue, encodedKey);
+            MDB_val k{key.length, encodedKey};
+            MDB_val v;
+            const int16_t status = Deliver(table, mdb_get(txn_, db_.Index(key), &k, &v), v, record);
+            if (status != XRB_STORAGE) {
+                cache_.Remember(key.number, keyValue, key.length, generation_,
+                                status == XRB_OK ? record : nullptr);
+            }
+            return status;
         }
+        EncodeKeyValue(key, keyValue, encodedKey);
+        MDB_val k{key.length, encodedKey};
+        MDB_val v;
         MDB_cursor* c = Cursor(key);
         if (c == nullptr) {
             return XRB_STORAGE;
@@ -114,10 +133,9 @@ class LmdbStorage final : public Storage {
             return XRB_STORAGE;
         }
         found = View(k);
-        if (key.unique) {
-            return Deliver(table, 0, v, record);
-        }
-        return ByPrimary(table, key, k, record);
+        const int16_t status =
+            key.unique ? Deliver(table, 0, v, record) : ByPrimary(table, key, k, record);
+        return status;
     }
 
     bool IsLocked(const Table& table, const uint8_t* record) override {
@@ -214,6 +232,7 @@ class LmdbStorage final : public Storage {
     uint64_t generation_ = 0;
     std::array<MDB_cursor*, kSlots> cursors_{};
     std::array<uint64_t, kSlots> cursorGenerations_{};
+    ReadCache cache_;  // keyed finds of the current snapshot (generation_)
     // The key each cursor stands on (it points into the snapshot, so it lives as long as the
     // cursor's generation); empty when unknown.
     std::array<MDB_val, kSlots> lastKeys_{};

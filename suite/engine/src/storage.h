@@ -20,10 +20,10 @@ class Storage {
     // False when certainly no record is locked: one load, checked before IsLocked.
     bool LocksMayExist() const { return lockHint_.load(std::memory_order_acquire) != 0; }
 
-    // Finds the record whose key equals `encodedKey` (key.length bytes, encoded). Returns
-    // XRB_OK with `record` pointing at the stored record (table.recordLength bytes),
+    // Finds the record whose key equals `keyValue` (key.length bytes in record layout).
+    // Returns XRB_OK with `record` pointing at the stored record (table.recordLength bytes),
     // XRB_NO_RECORD, or XRB_STORAGE. The pointer stays valid until the next call.
-    virtual int16_t Find(const Table& table, const Key& key, const uint8_t* encodedKey,
+    virtual int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                          const uint8_t*& record) = 0;
 
     // Steps a set: finds the first record whose index key begins with `prefix` and comes

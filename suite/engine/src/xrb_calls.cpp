@@ -211,10 +211,9 @@ int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* re
     if (key == nullptr || keyValue == nullptr || record == nullptr) {
         return session.Answer(XRB_BAD_KEY, table.number);
     }
-    uint8_t encoded[kMaxIndexKey];
-    EncodeKeyValue(*key, static_cast<const uint8_t*>(keyValue), encoded);
     const uint8_t* data = nullptr;
-    int16_t status = open->storage->Find(table, *key, encoded, data);
+    int16_t status = open->storage->Find(table, *key, static_cast<const uint8_t*>(keyValue), data);
+    // After the find, cached or not: a record another module has locked reads as busy.
     if (status == XRB_OK && open->storage->LocksMayExist() &&
         open->storage->IsLocked(table, data)) {
         status = XRB_BUSY;

@@ -10,6 +10,7 @@
 
 #include "database.h"
 #include "key_codec.h"
+#include "map_trim.h"
 #include "qlmdb32.h"
 #include "read_cache.h"
 
@@ -39,9 +40,20 @@ bool BeginsWith(const MDB_val& v, std::string_view prefix) {
     return v.mv_size >= prefix.size() && SameBytes(v.mv_data, prefix.data(), prefix.size());
 }
 
+int DataFd(MDB_env* env) {
+    mdb_filehandle_t fd = -1;
+    return mdb_env_get_fd(env, &fd) == 0 ? fd : -1;
+}
+
 class LmdbStorage final : public Storage {
   public:
-    explicit LmdbStorage(Database& db) : Storage(db.locks().Hint()), db_(db) {}
+    explicit LmdbStorage(Database& db)
+        : Storage(db.locks().Hint()),
+          db_(db),
+          trim_(DataFd(db.env()), kWalkedMapBudget, kResidentMapCap) {
+        MDB_stat stat;
+        pageSize_ = mdb_env_stat(db_.env(), &stat) == 0 ? stat.ms_psize : 4096;
+    }
 
     ~LmdbStorage() override {
         for (MDB_cursor* c : cursors_) {
@@ -135,6 +147,10 @@ class LmdbStorage final : public Storage {
         found = View(k);
         const int16_t status =
             key.unique ? Deliver(table, 0, v, record) : ByPrimary(table, key, k, record);
+        if (status == XRB_OK) {
+            trim_.NoteWalked(k.mv_data);
+            trim_.NoteWalked(record);
+        }
         return status;
     }
 
@@ -168,6 +184,7 @@ class LmdbStorage final : public Storage {
         }
         MDB_envinfo info;
         mdb_env_info(db_.env(), &info);
+        trim_.Tick((info.me_last_pgno + 1) * pageSize_);
         if (live_ && info.me_last_txnid == snapshot_) {
             return true;
         }
@@ -225,7 +242,14 @@ class LmdbStorage final : public Storage {
     }
 
     static constexpr size_t kSlots = 512;
+    // How much of the map a long walk may leave resident before its pages go, and how much
+    // the map may hold in all (see MapTrim): above the pages that the lookups of a large
+    // practice keep coming back to, or they would be mapped again and again.
+    static constexpr size_t kWalkedMapBudget = size_t{6} << 20;
+    static constexpr size_t kResidentMapCap = size_t{40} << 20;
     Database& db_;
+    MapTrim trim_;
+    size_t pageSize_;
     MDB_txn* txn_ = nullptr;
     bool live_ = false;
     size_t snapshot_ = 0;  // the id of the write transaction the snapshot shows

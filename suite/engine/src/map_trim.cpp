@@ -1,0 +1,115 @@
+// Measuring and dropping the map's resident pages: /proc/self/maps tells where the file is
+// mapped, /proc/self/statm the file-backed resident pages (one read every kReadsPerCheck
+// reads), and madvise lets them go.
+#include "map_trim.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qlmdb::internal {
+namespace {
+
+// The mapping of the file whose device and inode `st` names; false when none.
+bool FindMapping(const struct stat& st, char*& start, size_t& length) {
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (maps == nullptr) {
+        return false;
+    }
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps) != nullptr) {
+        uintptr_t from = 0;
+        uintptr_t to = 0;
+        unsigned devMajor = 0;
+        unsigned devMinor = 0;
+        uint64_t inode = 0;
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &from, &to,
+                        &devMajor, &devMinor, &inode) == 5 &&
+            inode == st.st_ino && devMajor == major(st.st_dev) && devMinor == minor(st.st_dev)) {
+            start = reinterpret_cast<char*>(from);
+            length = to - from;
+            found = true;
+        }
+    }
+    std::fclose(maps);
+    return found;
+}
+
+}  // namespace
+
+MapTrim::MapTrim(int mappedFd, size_t walkBytes, size_t capBytes)
+    : pageSize_(static_cast<size_t>(::sysconf(_SC_PAGESIZE))),
+      walkPages_(walkBytes / pageSize_),
+      capPages_(capBytes / pageSize_) {
+    struct stat st {};
+    if (mappedFd < 0 || ::fstat(mappedFd, &st) != 0 || !FindMapping(st, map_, mapLength_)) {
+        return;
+    }
+    statm_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    startPages_ = FilePages();
+    floorPages_ = startPages_;
+}
+
+MapTrim::~MapTrim() {
+    if (statm_ >= 0) {
+        ::close(statm_);
+    }
+}
+
+size_t MapTrim::FilePages() const {
+    if (statm_ < 0) {
+        return 0;
+    }
+    // "size resident shared text lib data dt": shared is the file-backed resident pages.
+    char text[128];
+    const ssize_t n = ::pread(statm_, text, sizeof text - 1, 0);
+    if (n <= 0) {
+        return 0;
+    }
+    text[n] = '\0';
+    char* at = text;
+    for (int field = 0; field < 2; ++field) {
+        std::strtoull(at, &at, 10);
+    }
+    return static_cast<size_t>(std::strtoull(at, nullptr, 10));
+}
+
+bool MapTrim::Drop(uintptr_t from, uintptr_t to) {
+    const auto base = reinterpret_cast<uintptr_t>(map_);
+    from = from / pageSize_ * pageSize_;
+    to = (to + pageSize_ - 1) / pageSize_ * pageSize_;
+    if (from < base || to <= from) {
+        return false;
+    }
+    return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0;
+}
+
+bool MapTrim::Check(size_t usedBytes) {
+    if (statm_ < 0 || FilePages() <= floorPages_ + walkPages_) {
+        return false;
+    }
+    const auto base = reinterpret_cast<uintptr_t>(map_);
+    const uintptr_t end = base + (usedBytes < mapLength_ ? usedBytes : mapLength_);
+    bool dropped = false;
+    if (walkLow_ <= walkHigh_ && walkLow_ >= base && walkHigh_ < end) {
+        // The walked span first: the pages that lookups come back to stay.
+        dropped = Drop(walkLow_, walkHigh_ + 1);
+    }
+    walkLow_ = UINTPTR_MAX;
+    walkHigh_ = 0;
+    floorPages_ = FilePages();
+    if (floorPages_ > startPages_ + capPages_) {
+        dropped = Drop(base, end) || dropped;
+        floorPages_ = FilePages();
+    }
+    return dropped;
+}
+
+}  // namespace qlmdb::internal

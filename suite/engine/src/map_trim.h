@@ -1,0 +1,65 @@
+// Keeps the database map's share of the process's resident memory bounded: the pages of the
+// map that a long walk has touched count as the process's own until they are let go.
+#ifndef QLMDB_MAP_TRIM_H
+#define QLMDB_MAP_TRIM_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qlmdb::internal {
+
+class MapTrim {
+  public:
+    // Trims the process's shared, read-only map of the file open as `mappedFd` once the
+    // file-backed resident memory has grown by more than `walkBytes` over what it was after
+    // the last trim: first the part of the map that sets walked since, and the whole map when
+    // more than `capBytes` over the start stays. Does nothing when the map cannot be found.
+    MapTrim(int mappedFd, size_t walkBytes, size_t capBytes);
+    ~MapTrim();
+    MapTrim(const MapTrim&) = delete;
+    MapTrim& operator=(const MapTrim&) = delete;
+
+    // Notes a record that a set delivered from the map: a walk reads it once, so its page is
+    // the first to let go.
+    void NoteWalked(const void* record) {
+        const auto at = reinterpret_cast<uintptr_t>(record);
+        walkLow_ = at < walkLow_ ? at : walkLow_;
+        walkHigh_ = at > walkHigh_ ? at : walkHigh_;
+    }
+
+    // Counts one read; every so often measures, and drops pages of the first `usedBytes` of
+    // the map when over budget. The data stays in the file and the page cache and the next
+    // touch maps it again, so pointers into the map stay valid. Returns true when it
+    // dropped some.
+    bool Tick(size_t usedBytes) {
+        if (++reads_ < kReadsPerCheck) [[likely]] {
+            return false;
+        }
+        reads_ = 0;
+        return Check(usedBytes);
+    }
+
+  private:
+    static constexpr uint32_t kReadsPerCheck = 256;
+
+    bool Check(size_t usedBytes);
+    bool Drop(uintptr_t from, uintptr_t to);
+    // The process's file-backed resident pages; 0 when unknown.
+    size_t FilePages() const;
+
+    int statm_ = -1;
+    char* map_ = nullptr;
+    size_t mapLength_ = 0;
+    size_t pageSize_;
+    size_t walkPages_;
+    size_t capPages_;
+    size_t startPages_ = 0;  // file-backed pages at the start
+    size_t floorPages_ = 0;  // and after the last trim
+    uintptr_t walkLow_ = UINTPTR_MAX;
+    uintptr_t walkHigh_ = 0;
+    uint32_t reads_ = 0;
+};
+
+}  // namespace qlmdb::internal
+
+#endif

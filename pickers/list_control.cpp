@@ -34,10 +34,6 @@ void ListControl::Prepare(QTreeWidget* tree) {
     tree->header()->setStretchLastSection(false);
 }
 
-int ListControl::ColumnCount() const {
-    return tree_->columnCount();
-}
-
 void ListControl::InsertColumn(int index, const char* text, int width) {
     const int count = tree_->columnCount();
     index = std::clamp(index, 0, count);

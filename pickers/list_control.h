@@ -27,9 +27,7 @@ class ListControl {
     static void Prepare(QTreeWidget* tree);
 
     bool valid() const { return tree_ != nullptr; }
-    QTreeWidget* widget() const { return tree_; }
 
-    int ColumnCount() const;
     // Inserts a column before index (at the end when index is past the last).
     void InsertColumn(int index, const char* text, int width);
     void SetFullRowSelect();

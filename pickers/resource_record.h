@@ -62,8 +62,6 @@ class ResourceRecord {
     // True for the "<ALL>" row's block: exactly "<ALL" at the ID's place, letter case kept.
     bool isAllRow() const noexcept { return id() == "<ALL"; }
 
-    const unsigned char* bytes() const noexcept { return bytes_; }
-
   private:
     std::string_view Text(std::size_t offset, std::size_t size) const noexcept;
 

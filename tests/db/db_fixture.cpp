@@ -2,7 +2,6 @@
 #include "db_fixture.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "db/sessions.h"
 #include "db/table_desc.h"

@@ -286,14 +286,17 @@ class LbrscFillTest : public QObject {
     void eachFillEndsItsSessionAndCursor() {
         practice_->AddResources(MixedPractice());
         info_.listProviders = 1;
+        info_.listStaff = 1;
         qlmdb::faults::StartCounting();
-        QLM_RscFillListCtrl(&info_, 1);
+        QCOMPARE(QLM_RscFillListCtrl(&info_, 1), 5);
+        // One session and one open per fill, one set per kind listed, each ended.
         using qlmdb::faults::Call;
-        QCOMPARE(qlmdb::faults::CallCount(Call::StartSession),
-                 qlmdb::faults::CallCount(Call::EndSession));
-        QCOMPARE(qlmdb::faults::CallCount(Call::OpenFile),
-                 qlmdb::faults::CallCount(Call::CloseFile));
-        QCOMPARE(qlmdb::faults::CallCount(Call::StartSet), qlmdb::faults::CallCount(Call::EndSet));
+        const std::pair<Call, uint64_t> calls[] = {{Call::StartSession, 1}, {Call::EndSession, 1},
+                                                   {Call::OpenFile, 1},     {Call::CloseFile, 1},
+                                                   {Call::StartSet, 2},     {Call::EndSet, 2}};
+        for (const auto& [call, count] : calls) {
+            QCOMPARE(qlmdb::faults::CallCount(call), count);
+        }
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QVERIFY(tree_->updatesEnabled());
     }

@@ -1,60 +1,35 @@
-// For the tool's tests: runs daybrook-db (from DAYBROOK_BIN) as a child process, either to
-// completion with its output captured, or in the background until the test stops it.
+// For the tool's tests: daybrook-db (from DAYBROOK_BIN) as a child process, run to completion
+// with its output captured, or left running (hold, lock) until the test stops it.
 #pragma once
-
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
 
+#include "corvane/testing/child_process.h"
+#include "corvane/testing/test_files.h"
+
 namespace dbtool::testing {
 
-struct ToolResult {
-    int status = -1;  // exit status; -1 when it did not exit normally
-    std::string out, err;
-};
+using corvane::testing::TempFolder;
+using ToolResult = corvane::testing::ProcessResult;
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it on destruction.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    // path()/name
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    // Writes a file under the folder and returns its path.
-    std::string Write(const std::string& name, const std::string& content) const;
-
-  private:
-    std::string path_;
-};
-
-// The path of the daybrook-db binary under test.
-std::string ToolPath();
+// The tool's command line: its path, then args.
+inline std::vector<std::string> ToolCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {corvane::testing::BinaryPath("daybrook-db")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
 
 // Runs the tool with args, feeding input to its standard input, and waits for it.
-ToolResult RunTool(const std::vector<std::string>& args, const std::string& input = "");
+inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& input = "") {
+    return corvane::testing::RunProcess(ToolCommand(args), input);
+}
 
-// A daybrook-db process left running (hold, lock). The destructor kills it if still alive.
-class BackgroundTool {
+// The tool left running; the destructor kills it if it still runs.
+class BackgroundTool : public corvane::testing::BackgroundProcess {
   public:
-    explicit BackgroundTool(const std::vector<std::string>& args);
-    ~BackgroundTool();
-    BackgroundTool(const BackgroundTool&) = delete;
-    BackgroundTool& operator=(const BackgroundTool&) = delete;
-
-    // Reads its standard output until a whole line arrives; returns it without the line end,
-    // or an empty text when the process ended or wrote nothing within timeoutMs.
-    std::string ReadLine(int timeoutMs = 10000);
-    // Sends signal and waits for the process; returns its wait status.
-    int Stop(int signal);
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string pending_;
+    explicit BackgroundTool(const std::vector<std::string>& args)
+        : BackgroundProcess(ToolCommand(args)) {}
 };
 
 }  // namespace dbtool::testing

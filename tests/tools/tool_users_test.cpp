@@ -2,7 +2,7 @@
 // the password is stored so that the utility library's check grants it.
 #include <gtest/gtest.h>
 
-#include "corvane/testing/recording_presenter.h"
+#include "corvane/testing/temp_suite_home.h"
 #include "corvane/users.h"
 #include "tool_process.h"
 

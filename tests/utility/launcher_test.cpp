@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "corvane/launcher.h"
-#include "corvane/testing/recording_presenter.h"
+#include "corvane/testing/temp_suite_home.h"
 #include "qlm32.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "corvane/profile.h"
-#include "corvane/testing/recording_presenter.h"
+#include "corvane/testing/temp_suite_home.h"
 #include "qlm32.h"
 
 namespace {

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "corvane/home.h"
-#include "corvane/testing/recording_presenter.h"
+#include "corvane/testing/temp_suite_home.h"
+#include "corvane/testing/test_files.h"
 #include "corvane/users.h"
 #include "qlm32.h"
 
@@ -18,19 +17,13 @@ namespace {
 using corvane::CheckResult;
 using corvane::CheckUser;
 using corvane::UsersFileError;
+using corvane::testing::ReadFile;
 using corvane::testing::TempSuiteHome;
 
 class Users : public ::testing::Test {
   protected:
     TempSuiteHome home;
 };
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 TEST_F(Users, ChecksNamePasswordAndRight) {
     corvane::AddUser("alice", {QLM_RIGHT_UTILITIES, 5}, "correct horse");
@@ -46,7 +39,7 @@ TEST_F(Users, ChecksNamePasswordAndRight) {
     EXPECT_EQ(CheckUser("bob", "battery staple", QLM_RIGHT_UTILITIES), CheckResult::NoRight);
     EXPECT_EQ(CheckUser("bob", "battery staple", 5), CheckResult::Granted);
 
-    const std::string text = FileText(corvane::UsersFilePath());
+    const std::string text = ReadFile(corvane::UsersFilePath());
     EXPECT_EQ(text.find("correct horse"), std::string::npos);
     EXPECT_NE(text.find("$argon2id$"), std::string::npos);
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "corvane/testing/recording_presenter.h"
+#include "corvane/testing/temp_suite_home.h"
 
 namespace corvane::testing {
 

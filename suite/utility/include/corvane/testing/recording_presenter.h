@@ -1,5 +1,5 @@
 // For tests: a presenter that records every box and sign-on request and answers from a
-// script, and a temporary suite folder (CORVANE_HOME) that lives as long as the test.
+// script. (temp_suite_home.h comes with it for the tests that include only this header.)
 #pragma once
 
 #include <deque>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvane/presenter.h"
+#include "corvane/testing/temp_suite_home.h"
 
 namespace corvane::testing {
 
@@ -46,29 +47,6 @@ class RecordingPresenter : public Presenter {
     std::vector<HWND> owners_;
     std::vector<SignOnCall> signOns_;
     HWND activeWindow_ = nullptr;
-};
-
-// Creates a fresh temporary folder, points CORVANE_HOME at it, and on destruction restores
-// the previous value and removes the folder with everything in it. The profile it writes
-// sets the cheapest sign-on hash cost and no sign-on delay, so tests stay fast.
-class TempSuiteHome {
-  public:
-    TempSuiteHome();
-    ~TempSuiteHome();
-    TempSuiteHome(const TempSuiteHome&) = delete;
-    TempSuiteHome& operator=(const TempSuiteHome&) = delete;
-
-    const std::string& path() const { return path_; }
-    // Replaces CORVANE.INI with extra (INI text) followed by the fast sign-on settings; values
-    // in extra win over them.
-    void WriteProfile(const std::string& extra = "") const;
-    // Writes a file under the folder (relative path), creating parent folders.
-    void WriteFile(const std::string& relativePath, const std::string& content) const;
-
-  private:
-    std::string path_;
-    std::string previous_;
-    bool hadPrevious_ = false;
 };
 
 }  // namespace corvane::testing

@@ -76,8 +76,9 @@ void MainWindow::GenerateReport() {
         DbEndSession();
         return;
     }
+    runDrew_ = false;
     const int32_t result = RunReport(Handle());
-    DrawHeldBackFigures();
+    DrawFinalFigures();
     if (result == 1) {
         if (g_reportOptions.autoLaunch != 0) {
             OpenReportFile(Handle(), g_reportOptions.outputPath);
@@ -94,18 +95,22 @@ void MainWindow::ForceRepaint(HWND) {
     if (g_progressState.showProgress != 1) {
         return;
     }
+    runDrew_ = true;
     if (std::chrono::steady_clock::now() - lastDraw_ < kMinDrawInterval) {
-        heldBack_ = true;
         return;
     }
     DrawNow();
 }
 
-void MainWindow::DrawHeldBackFigures() {
-    if (!heldBack_) {
+void MainWindow::DrawFinalFigures() {
+    if (!runDrew_) {
         return;
     }
-    // The run's own forced repaint, as it would have been made: draw, then stop drawing.
+    // The options dialog and the confirmation left the uncovering of this window queued; the
+    // desktop paints that before the run's first drawing, here it would arrive only after the
+    // run and wipe the figures. Let it paint now (no input is taken), then draw the final
+    // figures as the run's last forced repaint did.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     g_progressState.showProgress = 1;
     DrawNow();
     g_progressState.showProgress = 0;
@@ -114,7 +119,6 @@ void MainWindow::DrawHeldBackFigures() {
 void MainWindow::DrawNow() {
     view_->repaint();
     lastDraw_ = std::chrono::steady_clock::now();
-    heldBack_ = false;
 }
 
 void MainWindow::SetWaitCursor() {

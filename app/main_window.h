@@ -32,8 +32,9 @@ class MainWindow final : public QMainWindow, public ProgressSink {
     QWidget* ClientArea() const;
 
     // ProgressSink: a repaint that would draw nothing is skipped (it would change nothing on
-    // screen); drawing ones are held to one per kMinDrawInterval, and one held back is drawn
-    // when the run returns, so the final figures always reach the screen.
+    // screen); drawing ones are held to one per kMinDrawInterval. When a run that drew
+    // returns, its final figures are drawn once more after the uncovering its own dialogs
+    // left queued, so they stay on screen until the window is next resized or uncovered.
     void ForceRepaint(HWND window) override;
     void SetWaitCursor() override;
     void RestoreCursor() override;
@@ -47,11 +48,11 @@ class MainWindow final : public QMainWindow, public ProgressSink {
 
   private:
     void GenerateReport();
-    void DrawHeldBackFigures();
+    void DrawFinalFigures();
     void DrawNow();
 
     ProgressView* view_;
     bool watchingExposes_ = false;
-    bool heldBack_ = false;
+    bool runDrew_ = false;
     std::chrono::steady_clock::time_point lastDraw_{};
 };

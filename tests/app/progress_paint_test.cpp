@@ -2,6 +2,7 @@
 // repaints that draw or leave the window as it was, repaints the system asks for, and the
 // final figures of a real run reaching the screen.
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -163,6 +164,36 @@ class ProgressPaintTest : public QObject {
         QVERIFY2(recorder.drawn >= 1 &&
                      recorder.drawn <= 2 + elapsed / MainWindow::kMinDrawInterval.count(),
                  qPrintable(QString("%1 draws in %2 ms").arg(recorder.drawn).arg(elapsed)));
+        QVERIFY(!AllWhite(OnScreen(window)));
+    }
+
+    // The dialogs of a run leave the window's uncovering queued until the event loop runs
+    // again; it must not wipe the final figures the run has just drawn.
+    void theFiguresOutlastTheUncoveringTheRunsDialogsLeft() {
+        AppSuite suite;
+        MainWindow window;
+        SetProgressSink(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        InstallOptionsDialog([&suite, &window](HWND) {
+            ReportOptions options = DefaultReportOptions();
+            options.fromDate = QLM_DateIn(2024, 3, 1);
+            options.toDate = QLM_DateIn(2024, 3, 1);
+            std::strcpy(options.fromProvider, kAllProviders);
+            std::strcpy(options.toProvider, kAllProviders);
+            const std::string path = suite.ExportFolder() + "tallyrun.txt";
+            std::strcpy(options.outputPath, path.c_str());
+            g_reportOptions = options;
+            QCoreApplication::postEvent(window.windowHandle(),
+                                        new QExposeEvent(QRegion(0, 0, 100, 40)));
+            return 1;
+        });
+
+        window.Command(1001);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(g_progressState.daysRead, 1);
         QVERIFY(!AllWhite(OnScreen(window)));
     }
 };

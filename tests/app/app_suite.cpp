@@ -4,42 +4,26 @@
 #include <QLibrary>
 #include <QSettings>
 #include <QTest>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "app/program_seams.h"
 #include "app/wrapper_loader.h"
+#include "corvane/testing/child_process.h"
 #include "db/sessions.h"
 #include "report/progress.h"
 #include "report/report_options.h"
 
 namespace daybrook::testing {
 
-std::string BinFolder() {
-    const char* bin = std::getenv("DAYBROOK_BIN");
-    return bin != nullptr ? bin : "";
-}
-
-std::string SourceFolder() {
-    const char* source = std::getenv("DAYBROOK_SOURCE");
-    return source != nullptr ? source : "";
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 AppSuite::AppSuite(bool withPractice) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
     ForgetWrapperLibrary();
     RegisterProgramFolder(BinFolder());
     if (withPractice) {
-        const std::string load = "'" + BinFolder() + "/daybrook-db' load '" + DataFolder() + "' '" +
-                                 SourceFolder() + "/tests/fixtures/practice' >/dev/null";
-        if (std::system(load.c_str()) != 0) {
-            QFAIL(("cannot load the practice: " + load).c_str());
+        const corvane::testing::ProcessResult load = corvane::testing::RunProcess(
+            {corvane::testing::BinaryPath("daybrook-db"), "load", DataFolder(),
+             SourceFolder() + "/tests/fixtures/practice"});
+        if (load.status != 0) {
+            QFAIL(("cannot load the practice: " + load.err).c_str());
         }
     }
 }

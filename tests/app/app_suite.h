@@ -7,14 +7,13 @@
 #include <string>
 
 #include "corvane/testing/recording_presenter.h"
+#include "corvane/testing/test_files.h"
 
 namespace daybrook::testing {
 
-// The folder of the built binaries and of the sources, from the test environment.
-std::string BinFolder();
-std::string SourceFolder();
-// The whole content of a file; "" when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
+using corvane::testing::BinFolder;
+using corvane::testing::ReadFile;
+using corvane::testing::SourceFolder;
 
 // The loader's state of a process that has not loaded the wrapper library yet.
 void ForgetWrapperLibrary();

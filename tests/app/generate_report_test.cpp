@@ -17,7 +17,7 @@
 
 using daybrook::testing::AppSuite;
 using daybrook::testing::BinFolder;
-using daybrook::testing::ReadWholeFile;
+using daybrook::testing::ReadFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,7 +73,7 @@ class GenerateReportTest : public QObject {
         QCOMPARE(messages[1].caption, std::string("Procedure Log Report"));
         QCOMPARE(messages[1].style, 0x40u);
         QCOMPARE(suite_->presenter().owners()[1], window_->Handle());
-        QVERIFY(!ReadWholeFile(outputPath_).empty());
+        QVERIFY(!ReadFile(outputPath_).empty());
         QCOMPARE(dbLayer.session, uint16_t{0});
     }
 
@@ -156,7 +156,7 @@ class GenerateReportTest : public QObject {
         if (spreadsheet || wordProcessor) {
             const std::string record = spreadsheet ? sheetRecord : wordRecord;
             QTRY_VERIFY_WITH_TIMEOUT(fs::exists(record), 10000);
-            QCOMPARE(ReadWholeFile(record), outputPath_ + "\n");
+            QCOMPARE(ReadFile(record), outputPath_ + "\n");
             QCOMPARE(messages.size(), size_t{1});  // only the confirmation
         } else {
             QCOMPARE(messages.size(), size_t{2});

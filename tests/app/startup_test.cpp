@@ -206,7 +206,7 @@ class StartupTest : public QObject {
         const auto& messages = suite.presenter().messages();
         QCOMPARE(messages.size(), size_t{3});  // the warning, the confirmation, the end
         QCOMPARE(messages[2].text, std::string("Report Complete!"));
-        QVERIFY(!daybrook::testing::ReadWholeFile(output).empty());
+        QVERIFY(!daybrook::testing::ReadFile(output).empty());
         QCOMPARE(dbLayer.session, uint16_t{0});
     }
 

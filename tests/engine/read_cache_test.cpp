@@ -58,47 +58,62 @@ TEST_F(EngineTest, ReadsShowWhatAnotherProcessWroteSinceTheyWereMade) {
     EXPECT_EQ(buffer.GetInt("entryDate"), 8);
 }
 
-// More accounts than the engine keeps (it starts over when full), and more than the part of
-// the map a walk may leave resident: every read must still give its own record.
+// More records than the engine keeps (it starts over when full), and more of the map than
+// may stay resident, so that a walk lets pages go: every read must still give its record.
 TEST_F(EngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
-    constexpr int32_t kAccounts = 140000;
-    const qlmdb::Table& table = *qlmdb::TableByNumber(70);
-    std::vector<std::byte> records(static_cast<size_t>(kAccounts) * table.recordLength);
-    for (int32_t id = 1; id <= kAccounts; ++id) {
-        Record account(70);
-        account.Int("guarantorId", id).Int("billingType", id % 250);
-        std::memcpy(records.data() + static_cast<size_t>(id - 1) * table.recordLength,
-                    account.data(), table.recordLength);
-    }
-    writer->BulkLoad(70, qlmdb::RecordBytes(records.data(), records.size()));
+    constexpr int32_t kPatients = 110000;  // about 64 MB of the map
+    constexpr int32_t kAccounts = 30000;   // and more keys in all than are kept
+    auto load = [&](int16_t tableNo, int32_t count, auto fill) {
+        const size_t length = qlmdb::TableByNumber(tableNo)->recordLength;
+        std::vector<std::byte> records(static_cast<size_t>(count) * length);
+        for (int32_t id = 1; id <= count; ++id) {
+            Record r(tableNo);
+            fill(r, id);
+            std::memcpy(records.data() + static_cast<size_t>(id - 1) * length, r.data(), length);
+        }
+        writer->BulkLoad(tableNo, qlmdb::RecordBytes(records.data(), records.size()));
+    };
+    load(19, kPatients, [](Record& r, int32_t id) {
+        r.Int("patientId", id).Text("lastName", "P" + std::to_string(id));
+    });
+    load(70, kAccounts,
+         [](Record& r, int32_t id) { r.Int("guarantorId", id).Int("billingType", id % 250); });
 
     const XRB_SESSION s = Session();
-    const XRB_FILE f = Open(s, 70);
-    Record buffer(70);
-    auto expectAccount = [&](int32_t id) {
-        ASSERT_EQ(XRB_FindRec(f, 71, &id, buffer.data()), XRB_OK) << id;
-        ASSERT_EQ(buffer.GetInt("guarantorId"), id);
-        ASSERT_EQ(buffer.GetInt("billingType"), id % 250);
+    const XRB_FILE patients = Open(s, 19);
+    const XRB_FILE accounts = Open(s, 70);
+    Record patient(19);
+    Record account(70);
+    auto expectPatient = [&](int32_t id) {
+        ASSERT_EQ(XRB_FindRec(patients, 20, &id, patient.data()), XRB_OK) << id;
+        ASSERT_EQ(patient.GetText("lastName"), "P" + std::to_string(id));
     };
-    for (int32_t id = 1; id <= kAccounts; id += 997) {
-        expectAccount(id);
+    auto expectAccount = [&](int32_t id) {
+        ASSERT_EQ(XRB_FindRec(accounts, 71, &id, account.data()), XRB_OK) << id;
+        ASSERT_EQ(account.GetInt("billingType"), id % 250);
+    };
+    for (int32_t id = 1; id <= kPatients; id += 997) {
+        expectPatient(id);
     }
-    XRB_SET set = XRB_StartSet(f, 71, 0, nullptr, buffer.data(), 0);
+    XRB_SET set = XRB_StartSet(patients, 20, 0, nullptr, patient.data(), 0);
     ASSERT_NE(set, 0u);
     int32_t walked = 1;
-    while (XRB_NextRecInSet(set, buffer.data()) != 0) {
-        ++walked;
-        ASSERT_EQ(buffer.GetInt("guarantorId"), walked);
+    while (XRB_NextRecInSet(set, patient.data()) != 0) {
+        ASSERT_EQ(patient.GetInt("patientId"), ++walked);
     }
-    EXPECT_EQ(walked, kAccounts);
+    EXPECT_EQ(walked, kPatients);
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
-    for (int round = 0; round < 2; ++round) {
-        for (int32_t id = 1 + round; id <= kAccounts; id += 1 + round) {
+    for (int32_t id = 1; id <= kPatients; ++id) {
+        expectPatient(id);
+        if (id <= kAccounts) {
             expectAccount(id);
         }
     }
-    const int32_t none = kAccounts + 1;
-    EXPECT_EQ(XRB_FindRec(f, 71, &none, buffer.data()), XRB_NO_RECORD);
+    for (int32_t id = 1; id <= kPatients; id += 997) {
+        expectPatient(id);
+    }
+    const int32_t none = kPatients + 1;
+    EXPECT_EQ(XRB_FindRec(patients, 20, &none, patient.data()), XRB_NO_RECORD);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class LmdbStorage final : public Storage {
     explicit LmdbStorage(Database& db)
         : Storage(db.locks().Hint()),
           db_(db),
-          trim_(DataFd(db.env()), kWalkedMapBudget, kResidentMapCap) {
+          trim_(DataFd(db.env()), kResidentMapCap, kTrimSlack) {
         MDB_stat stat;
         pageSize_ = mdb_env_stat(db_.env(), &stat) == 0 ? stat.ms_psize : 4096;
     }
@@ -242,11 +242,11 @@ class LmdbStorage final : public Storage {
     }
 
     static constexpr size_t kSlots = 512;
-    // How much of the map a long walk may leave resident before its pages go, and how much
-    // the map may hold in all (see MapTrim): above the pages that the lookups of a large
-    // practice keep coming back to, or they would be mapped again and again.
-    static constexpr size_t kWalkedMapBudget = size_t{6} << 20;
-    static constexpr size_t kResidentMapCap = size_t{40} << 20;
+    // How much of the map may stay resident (see MapTrim), and how far below that a trim
+    // must bring it: the pages that the lookups of a large practice keep coming back to
+    // must fit in between, or they would be mapped again and again.
+    static constexpr size_t kResidentMapCap = size_t{46} << 20;
+    static constexpr size_t kTrimSlack = size_t{6} << 20;
     Database& db_;
     MapTrim trim_;
     size_t pageSize_;

@@ -44,17 +44,16 @@ bool FindMapping(const struct stat& st, char*& start, size_t& length) {
 
 }  // namespace
 
-MapTrim::MapTrim(int mappedFd, size_t walkBytes, size_t capBytes)
+MapTrim::MapTrim(int mappedFd, size_t capBytes, size_t slackBytes)
     : pageSize_(static_cast<size_t>(::sysconf(_SC_PAGESIZE))),
-      walkPages_(walkBytes / pageSize_),
-      capPages_(capBytes / pageSize_) {
+      capPages_(capBytes / pageSize_),
+      slackPages_(slackBytes < capBytes ? slackBytes / pageSize_ : capPages_) {
     struct stat st {};
     if (mappedFd < 0 || ::fstat(mappedFd, &st) != 0 || !FindMapping(st, map_, mapLength_)) {
         return;
     }
     statm_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     startPages_ = FilePages();
-    floorPages_ = startPages_;
 }
 
 MapTrim::~MapTrim() {
@@ -92,7 +91,7 @@ bool MapTrim::Drop(uintptr_t from, uintptr_t to) {
 }
 
 bool MapTrim::Check(size_t usedBytes) {
-    if (statm_ < 0 || FilePages() <= floorPages_ + walkPages_) {
+    if (statm_ < 0 || FilePages() <= startPages_ + capPages_) {
         return false;
     }
     const auto base = reinterpret_cast<uintptr_t>(map_);
@@ -104,10 +103,11 @@ bool MapTrim::Check(size_t usedBytes) {
     }
     walkLow_ = UINTPTR_MAX;
     walkHigh_ = 0;
-    floorPages_ = FilePages();
-    if (floorPages_ > startPages_ + capPages_) {
+    if (FilePages() > startPages_ + capPages_ - slackPages_) {
         dropped = Drop(base, end) || dropped;
-        floorPages_ = FilePages();
+        // None of the map is resident now: what is left belongs to other files (another
+        // map of this process, say), and the cap counts from there on.
+        startPages_ = FilePages();
     }
     return dropped;
 }

@@ -11,10 +11,12 @@ namespace qlmdb::internal {
 class MapTrim {
   public:
     // Trims the process's shared, read-only map of the file open as `mappedFd` once the
-    // file-backed resident memory has grown by more than `walkBytes` over what it was after
-    // the last trim: first the part of the map that sets walked since, and the whole map when
-    // more than `capBytes` over the start stays. Does nothing when the map cannot be found.
-    MapTrim(int mappedFd, size_t walkBytes, size_t capBytes);
+    // process's file-backed resident memory is more than `capBytes` over what it is without
+    // the map's pages (at the start, and after each whole trim): first the part of the map
+    // that sets walked since the last trim, then the whole map when that leaves less than
+    // `slackBytes` below the cap. A working set under the cap is never trimmed. Does
+    // nothing when the map cannot be found.
+    MapTrim(int mappedFd, size_t capBytes, size_t slackBytes);
     ~MapTrim();
     MapTrim(const MapTrim&) = delete;
     MapTrim& operator=(const MapTrim&) = delete;
@@ -51,10 +53,9 @@ class MapTrim {
     char* map_ = nullptr;
     size_t mapLength_ = 0;
     size_t pageSize_;
-    size_t walkPages_;
     size_t capPages_;
-    size_t startPages_ = 0;  // file-backed pages at the start
-    size_t floorPages_ = 0;  // and after the last trim
+    size_t slackPages_;
+    size_t startPages_ = 0;  // file-backed pages besides the map's
     uintptr_t walkLow_ = UINTPTR_MAX;
     uintptr_t walkHigh_ = 0;
     uint32_t reads_ = 0;

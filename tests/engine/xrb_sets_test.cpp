@@ -204,4 +204,36 @@ TEST_F(EngineTest, StartSetRefusesWhatItCannotRead) {
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_BAD_KEY);
 }
 
+// A step or an end on a handle that names no set (0 after a start that failed, or one
+// ended) answers 203 in the status of the session whose call came last, not that call's.
+TEST_F(EngineTest, AStepOnNoSetSaysSoInTheLatestSessionsStatus) {
+    Add(LogEntry(1, 5, 5), 52);
+    const XRB_SESSION a = Session();
+    const XRB_SESSION b = Session();
+    const XRB_FILE fa = Open(a, 52);
+    const XRB_FILE fb = Open(b, 52);
+    Record buffer(52);
+    const int32_t emptyDay = 4;
+    const int32_t day = 5;
+    const XRB_SET ended = XRB_StartSet(fb, 60, 0, &day, buffer.data(), 4);
+    ASSERT_NE(ended, 0u);
+    ASSERT_EQ(XRB_EndSet(ended), XRB_OK);
+
+    EXPECT_EQ(XRB_StartSet(fa, 60, 0, &emptyDay, buffer.data(), 4), 0u);
+    ASSERT_EQ(XRB_GetLastErrorNum(a), XRB_NO_RECORD);
+    EXPECT_EQ(XRB_NextRecInSet(0, buffer.data()), 0);
+    EXPECT_EQ(XRB_GetLastResultNum(a), XRB_NO_SET);
+    EXPECT_EQ(XRB_GetLastErrorNum(a), XRB_NO_SET);
+    EXPECT_EQ(XRB_GetLastFileNum(a), 0);
+    EXPECT_EQ(XRB_GetLastErrorNum(b), XRB_OK);  // b's last call was the end
+
+    ASSERT_EQ(XRB_FindRec(fb, 53, &day, buffer.data()), XRB_NO_RECORD);
+    EXPECT_EQ(XRB_NextRecInSet(ended, buffer.data()), 0);
+    EXPECT_EQ(XRB_GetLastErrorNum(b), XRB_NO_SET);
+    ASSERT_EQ(XRB_FindRec(fb, 53, &day, buffer.data()), XRB_NO_RECORD);
+    EXPECT_EQ(XRB_EndSet(ended), XRB_NO_SET);
+    EXPECT_EQ(XRB_GetLastErrorNum(b), XRB_NO_SET);
+    EXPECT_EQ(XRB_GetLastErrorNum(a), XRB_NO_SET);  // a's own status, unchanged since
+}
+
 }  // namespace

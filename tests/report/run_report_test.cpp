@@ -134,6 +134,17 @@ TEST_F(ReportRun, ADaysFirstReadIsMadeAtMostSixTimesWhileItKeepsChanging) {
     EXPECT_EQ(ReportText(), all);
 }
 
+TEST_F(ReportRun, ADayWhoseSetNeverStartedStopsTheWalkAtItsNextRead) {
+    // The next read of a set that was never started is an engine error (no such set), not
+    // the sixth 160 again: the walk ends after that day's one row, with both totals.
+    qlmdb::faults::Inject(Call::StartSet, XRB_CHANGED, 6);
+    EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
+    EXPECT_EQ(qlmdb::faults::CallCount(Call::StartSet), 6u);
+    const std::string zeroRow = "\t\t 0\t\t\t \t????????????????????\t\t\t0.00\t\r\n";
+    EXPECT_EQ(ReportText(), HeaderOf(Expected("all_by_entry_date.txt")) + zeroRow + Totals(1, 1));
+    EXPECT_TRUE(AllTablesClosed());
+}
+
 TEST_F(ReportRun, AFullDiskIsReportedAndNotCalledASuccess) {
     ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
     std::strcpy(options.outputPath, "/dev/full");

@@ -7,10 +7,15 @@
 namespace qlmdb::internal {
 namespace {
 EngineState g_engine;
-}
+Session* g_latest = nullptr;
+}  // namespace
 
 EngineState& Engine() {
     return g_engine;
+}
+
+Session*& LatestSession() {
+    return g_latest;
 }
 
 XRB_SESSION EngineState::NewSession(std::shared_ptr<Database> db) {
@@ -24,6 +29,7 @@ XRB_SESSION EngineState::NewSession(std::shared_ptr<Database> db) {
         if (!sessions[n - 1]) {
             sessions[n - 1] = std::make_unique<Session>();
             sessions[n - 1]->db = std::move(db);
+            g_latest = sessions[n - 1].get();
             return n;
         }
     }
@@ -61,6 +67,9 @@ void EngineState::EndSession(XRB_SESSION n) {
     }
     if (session->holdFd >= 0) {
         ::close(session->holdFd);
+    }
+    if (g_latest == session) {
+        g_latest = nullptr;
     }
     sessions[n - 1].reset();
 }

@@ -16,6 +16,13 @@
 
 namespace qlmdb::internal {
 
+struct Session;
+
+// The session whose call came last (the calls come from one thread): a call that names no
+// session of its own, such as a set step on an unknown handle, answers to it. nullptr when
+// none, or when it ended.
+Session*& LatestSession();
+
 struct Session {
     std::shared_ptr<Database> db;
     int16_t lastResult = 0;
@@ -28,6 +35,7 @@ struct Session {
         lastResult = status;
         lastError = status;
         lastFile = file;
+        LatestSession() = this;
         return status;
     }
 };

@@ -94,6 +94,14 @@ int16_t Step(OpenSet& set, const OpenTable& file, void* record) {
     }
 }
 
+// Records the status of a call that names no session of its own in the latest session.
+int16_t AnswerLatest(int16_t status) {
+    if (Session* latest = LatestSession()) {
+        latest->Answer(status, 0);
+    }
+    return status;
+}
+
 }  // namespace
 
 extern "C" {
@@ -266,6 +274,8 @@ int16_t XRB_NextRecInSet(XRB_SET setHandle, void* record) {
     EngineState& engine = Engine();
     OpenSet* set = engine.sets.Find(setHandle);
     if (set == nullptr) {
+        // Said where the caller will look, or it would read an earlier call's status.
+        AnswerLatest(XRB_NO_SET);
         return 0;
     }
     OpenTable* open = engine.files.Find(set->file);
@@ -286,7 +296,7 @@ int16_t XRB_EndSet(XRB_SET setHandle) {
     EngineState& engine = Engine();
     OpenSet* set = engine.sets.Find(setHandle);
     if (set == nullptr) {
-        return XRB_NO_SET;
+        return AnswerLatest(XRB_NO_SET);
     }
     OpenTable* open = engine.files.Find(set->file);
     Session& session = *open->session;

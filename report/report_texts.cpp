@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/calendar.h"
+#include "common/names_money.h"
 
 namespace {
 
@@ -230,4 +231,19 @@ DescriptionText Describe(const ProcLogRecord& log, const ProcCodeRecord& code,
         found.text.remove_prefix(1);
     }
     return found;
+}
+
+void PatientNameText(char (&text)[100], const PatientRecord& person) {
+    // Each field as a terminated text, even when it fills its field.
+    auto copy = [](auto& out, std::string_view field) {
+        const size_t n = field.copy(out, sizeof out - 1);
+        out[n] = '\0';
+    };
+    char last[22];
+    char first[17];
+    char middle[3];
+    copy(last, person.lastName());
+    copy(first, person.firstName());
+    copy(middle, person.middleInitial());
+    PersonNameToText(text, last, first, middle, sizeof text);
 }

@@ -42,6 +42,10 @@ int32_t PatientIdFor(const ProcLogRecord& log);
 // others get a single blank.
 bool ShowsProcedureCode(const ProcLogRecord& log);
 
+// The name of a patient or guarantor as the Patient and Guarantor columns show it
+// (PersonNameToText of the three name fields, size 100); empty for a zeroed record.
+void PatientNameText(char (&text)[100], const PatientRecord& person);
+
 struct DescriptionText {
     std::string_view text;  // valid while the records and the scratch buffer are
     bool fromDatabase;      // true for a code's description or a definition's text

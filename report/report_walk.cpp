@@ -52,21 +52,11 @@ Fetch FetchWithRepeats(Call call) {
     }
 }
 
-// A name field as a terminated text, even when it fills its field.
+// A text field as a terminated text, even when it fills its field.
 template <size_t N>
 void CopyField(char (&out)[N], std::string_view field) {
     const size_t n = field.copy(out, N - 1);
     out[n] = '\0';
-}
-
-void NameText(char (&text)[100], const PatientRecord& person) {
-    char last[22];
-    char first[17];
-    char middle[3];
-    CopyField(last, person.lastName());
-    CopyField(first, person.firstName());
-    CopyField(middle, person.middleInitial());
-    PersonNameToText(text, last, first, middle, sizeof text);
 }
 
 class Walk {
@@ -188,9 +178,9 @@ bool Walk::ProcessRecord() {
     char patientName[100];
     char guarantorName[100];
     Lookup(PatientTable, PatientRecord::kIdKey, PatientIdFor(log_), patient_);
-    NameText(patientName, patient_);
+    PatientNameText(patientName, patient_);
     Lookup(PatientTable, PatientRecord::kIdKey, log_.guarantorId(), guarantor_);
-    NameText(guarantorName, guarantor_);
+    PatientNameText(guarantorName, guarantor_);
     Lookup(AccountTable, AccountRecord::kGuarantorKey, log_.guarantorId(), account_);
     const int32_t billingType = account_.billingType();
     if (!PassesBillingType(options_, billingType) || !PassesProvider(options_, log_)) {

@@ -1,0 +1,176 @@
+// The floor of the peer benchmark: the report's rows (all records by entry date, no
+// insurance columns) with every lookup answered from in-memory hash maps instead of the
+// engine, and the same filters, texts, row formatter and buffered file writer. The tables are
+// loaded from the database first; only the rows are timed.
+//   report_floor DATA_FOLDER FROM TO OUT   (FROM, TO: YYYY-MM-DD)
+// Prints "rows N seconds S" for the rows written between the header and the totals.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "common/calendar.h"
+#include "common/names_money.h"
+#include "qlm32.h"
+#include "qlmdb32.h"
+#include "report/records.h"
+#include "report/report_file.h"
+#include "report/report_options.h"
+#include "report/report_texts.h"
+#include "report/row_format.h"
+
+namespace {
+
+// Every record of a table in the order of keyNo, read through a set from the table's start.
+template <class Record>
+std::vector<Record> ReadTable(XRB_SESSION session, int16_t tableNo, int16_t keyNo) {
+    std::vector<Record> records;
+    const XRB_FILE file = XRB_OpenFile(session, tableNo);
+    Record record{};
+    for (XRB_SET set = XRB_StartSet(file, keyNo, 0, nullptr, record.bytes, 0);
+         set != 0 && (records.empty() || XRB_NextRecInSet(set, record.bytes) != 0);) {
+        records.push_back(record);
+    }
+    return records;
+}
+
+template <class Record, class Key, class KeyOf>
+std::unordered_map<Key, Record> ByKey(const std::vector<Record>& records, KeyOf keyOf) {
+    std::unordered_map<Key, Record> map;
+    map.reserve(records.size());
+    for (const Record& r : records) {
+        map.emplace(keyOf(r), r);
+    }
+    return map;
+}
+
+// The record of key, or the zeroed record a missing one reads as.
+template <class Map>
+const typename Map::mapped_type& Find(const Map& map, const typename Map::key_type& key) {
+    static const typename Map::mapped_type kMissing{};
+    const auto it = map.find(key);
+    return it != map.end() ? it->second : kMissing;
+}
+
+bool ParseDay(const char* text, DateNum& day) {
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    if (std::sscanf(text, "%d-%d-%d", &year, &month, &dayOfMonth) != 3) {
+        return false;
+    }
+    day = QLM_DateIn(static_cast<int16_t>(year), static_cast<int16_t>(month),
+                     static_cast<int16_t>(dayOfMonth));
+    return day != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ReportOptions options = DefaultReportOptions();
+    options.dateKind = 1;
+    options.recordKind = 1;
+    options.includeInsurance = 0;
+    std::strcpy(options.fromProvider, kAllProviders);
+    std::strcpy(options.toProvider, kAllProviders);
+    if (argc != 5 || !ParseDay(argv[2], options.fromDate) || !ParseDay(argv[3], options.toDate)) {
+        std::fprintf(stderr, "usage: report_floor DATA_FOLDER FROM TO OUT (YYYY-MM-DD)\n");
+        return 2;
+    }
+    if (XRB_InitDataBase(argv[1]) != XRB_INIT_READY) {
+        std::fprintf(stderr, "report_floor: no database in %s\n", argv[1]);
+        return 4;
+    }
+    const XRB_SESSION session = XRB_StartSession(1);
+    const auto log = ReadTable<ProcLogRecord>(session, 52, ProcLogRecord::kEntryDateKey);
+    const auto patients = ByKey<PatientRecord, int32_t>(
+        ReadTable<PatientRecord>(session, 19, PatientRecord::kIdKey),
+        [](const PatientRecord& r) { return record_bytes::ReadInt32(r.bytes, 0); });
+    const auto accounts = ByKey<AccountRecord, int32_t>(
+        ReadTable<AccountRecord>(session, 70, AccountRecord::kGuarantorKey),
+        [](const AccountRecord& r) { return record_bytes::ReadInt32(r.bytes, 0); });
+    const auto codes = ByKey<ProcCodeRecord, int32_t>(
+        ReadTable<ProcCodeRecord>(session, 1, ProcCodeRecord::kIdKey),
+        [](const ProcCodeRecord& r) { return record_bytes::ReadInt32(r.bytes, 60); });
+    const auto definitions = ByKey<DefinitionRecord, int32_t>(
+        ReadTable<DefinitionRecord>(session, 44, DefinitionRecord::kTypeNumberKey),
+        [](const DefinitionRecord& r) { return r.defType() * 256 + r.defNumber(); });
+    XRB_EndSession(session);
+
+    const auto start = std::chrono::steady_clock::now();
+    ReportFile file;
+    if (!file.Create(argv[4])) {
+        std::fprintf(stderr, "report_floor: cannot open %s\n", argv[4]);
+        return 5;
+    }
+    file.WriteText(ComposeHeader(options));
+    int32_t read = 0;
+    int32_t written = 0;
+    RowBuffer row;
+    for (const ProcLogRecord& entry : log) {
+        if (entry.entryDate() < options.fromDate || entry.entryDate() > options.toDate) {
+            continue;
+        }
+        ++read;
+        if (!PassesRecordKind(options.recordKind, entry)) {
+            continue;
+        }
+        char procDate[12];
+        char entryDate[12];
+        DateToText(procDate, entry.procDate());
+        DateToText(entryDate, entry.entryDate());
+        char patientName[100];
+        char guarantorName[100];
+        PatientNameText(patientName, Find(patients, PatientIdFor(entry)));
+        PatientNameText(guarantorName, Find(patients, entry.guarantorId()));
+        const int32_t billingType = Find(accounts, entry.guarantorId()).billingType();
+        if (!PassesBillingType(options, billingType) || !PassesProvider(options, entry)) {
+            continue;
+        }
+        const ProcCodeRecord& code = Find(codes, entry.linkId());
+        const uint8_t definitionType = DefinitionTypeFor(entry);
+        const DefinitionRecord& definition =
+            Find(definitions, definitionType == 0 ? -1 : definitionType * 256 + entry.subType());
+        char tooth[4] = {};
+        std::string_view surface;
+        if (ClassifyEntry(entry) == EntryClass::PostedOrInsurance && entry.payClass() != 3) {
+            QLM_ToothText(nullptr, entry.toothCode1(), entry.toothCode2(), code.toothInfo1(),
+                          code.toothInfo2(), entry.toothCode3(), tooth);
+            tooth[3] = '\0';
+            surface = entry.surfaceText();
+        }
+        char scratch[32];
+        const DescriptionText description = Describe(entry, code, definition, scratch);
+        char amount[20];
+        MoneyToText(amount, entry.amount());
+
+        RowTexts texts;
+        texts.procDate = procDate;
+        texts.entryDate = entryDate;
+        texts.billingType = billingType;
+        texts.guarantor = guarantorName;
+        texts.patient = patientName;
+        const bool showsCode = ShowsProcedureCode(entry);
+        texts.procedureCode = showsCode ? code.codeText() : std::string_view(" ");
+        texts.procedureCodeFromDatabase = showsCode;
+        texts.description = description.text;
+        texts.descriptionFromDatabase = description.fromDatabase;
+        texts.tooth = tooth;
+        texts.surface = surface;
+        texts.amount = amount;
+        texts.provider = entry.providerId();
+        FormatRow(texts, row);
+        file.WriteBytes(row.view());
+        ++written;
+    }
+    const int32_t days = options.toDate - options.fromDate + 1;
+    file.WriteText(ComposeTotals(days, read));
+    if (!file.Close()) {
+        std::fprintf(stderr, "report_floor: cannot write %s\n", argv[4]);
+        return 5;
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::printf("rows %d seconds %.3f\n", written, seconds.count());
+    return 0;
+}

@@ -42,7 +42,7 @@ class MapTrim {
     }
 
   private:
-    static constexpr uint32_t kReadsPerCheck = 256;
+    static constexpr uint32_t kReadsPerCheck = 4096;
 
     bool Check(size_t usedBytes);
     bool Drop(uintptr_t from, uintptr_t to);

@@ -96,8 +96,16 @@ bool MapTrim::Check(size_t usedBytes) {
     }
     const auto base = reinterpret_cast<uintptr_t>(map_);
     const uintptr_t end = base + (usedBytes < mapLength_ ? usedBytes : mapLength_);
+    const bool walked = walkLow_ <= walkHigh_;
+    if (walked && (walkLow_ < base || walkHigh_ >= base + mapLength_)) {
+        // A record outside the map found at the start: the map moved, so these pages may
+        // be something else now. Never trim again.
+        ::close(statm_);
+        statm_ = -1;
+        return false;
+    }
     bool dropped = false;
-    if (walkLow_ <= walkHigh_ && walkLow_ >= base && walkHigh_ < end) {
+    if (walked && walkHigh_ < end) {
         // The walked span first: the pages that lookups come back to stay.
         dropped = Drop(walkLow_, walkHigh_ + 1);
     }

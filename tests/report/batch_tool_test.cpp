@@ -2,18 +2,19 @@
 // writes over the small practice.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "corvane/testing/child_process.h"
 #include "corvane/users.h"
 #include "practice_fixture.h"
 #include "qlmdb/holds.h"
 
 namespace {
 
-using report_test::BinFolder;
+using corvane::testing::ReadFile;
 using report_test::PracticeTest;
-using report_test::ReadFile;
-using report_test::RunCommand;
 
 class BatchTool : public PracticeTest {
   protected:
@@ -22,16 +23,19 @@ class BatchTool : public PracticeTest {
         corvane::AddUser("clerk", {QLM_RIGHT_UTILITIES}, "secret");
         corvane::AddUser("guest", {1}, "guest");
     }
-    // Runs the tool with arguments, the password as its standard input; returns the status.
+    // Runs the tool with arguments (split at blanks), the password as its standard input;
+    // returns the exit status.
     int Run(const std::string& arguments, const std::string& password = "secret") {
-        const std::string out = home_.path() + "/stdout";
-        const std::string err = home_.path() + "/stderr";
-        const int status =
-            RunCommand("printf '%s\\n' '" + password + "' | '" + BinFolder() +
-                       "/daybrook-report' " + arguments + " >'" + out + "' 2>'" + err + "'");
-        stdout_ = ReadFile(out);
-        stderr_ = ReadFile(err);
-        return status;
+        std::vector<std::string> argv{corvane::testing::BinaryPath("daybrook-report")};
+        std::istringstream words(arguments);
+        for (std::string word; words >> word;) {
+            argv.push_back(word);
+        }
+        const corvane::testing::ProcessResult result =
+            corvane::testing::RunProcess(argv, password + "\n");
+        stdout_ = result.out;
+        stderr_ = result.err;
+        return result.status;
     }
     std::string stdout_;
     std::string stderr_;
@@ -46,8 +50,7 @@ TEST_F(BatchTool, WritesTheSameReportAsTheProgram) {
 
     const std::string path = home_.path() + "/mine.txt";
     EXPECT_EQ(
-        Run(std::string("--user clerk --kind ledger --insurance --out '") + path + "' " + kRange),
-        0)
+        Run(std::string("--user clerk --kind ledger --insurance --out ") + path + " " + kRange), 0)
         << stderr_;
     EXPECT_EQ(ReadFile(path), Expected("ledger_with_insurance.txt"));
     EXPECT_EQ(Run("--user clerk --by procedure --from-provider DR2 --to-provider DR2 --kind all "
@@ -105,8 +108,7 @@ TEST_F(BatchTool, StopsWithStatusFourWithoutADatabase) {
 TEST_F(BatchTool, AFailedRunEndsWithStatusFive) {
     EXPECT_EQ(Run(std::string("--user clerk --out /dev/full ") + kRange), 5);
     EXPECT_NE(stderr_.find("Cannot write [/dev/full]"), std::string::npos) << stderr_;
-    EXPECT_EQ(Run(std::string("--user clerk --out '") + home_.path() + "/none/x.txt' " + kRange),
-              5);
+    EXPECT_EQ(Run(std::string("--user clerk --out ") + home_.path() + "/none/x.txt " + kRange), 5);
     EXPECT_NE(stderr_.find("Cannot open ["), std::string::npos) << stderr_;
 }
 

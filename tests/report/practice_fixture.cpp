@@ -1,13 +1,9 @@
 // The practice fixture of the report's tests.
 #include "practice_fixture.h"
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "corvane/testing/child_process.h"
 #include "db/db_layer.h"
 #include "db/sessions.h"
 #include "qlmdb/faults.h"
@@ -16,31 +12,15 @@
 
 namespace report_test {
 
-std::string BinFolder() {
-    const char* bin = std::getenv("DAYBROOK_BIN");
-    return bin != nullptr ? bin : "";
-}
-
-std::string SourceFolder() {
-    const char* source = std::getenv("DAYBROOK_SOURCE");
-    return source != nullptr ? source : "";
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-int RunCommand(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using corvane::testing::ReadFile;
+using corvane::testing::SourceFolder;
 
 void PracticeTest::SetUp() {
     home_.WriteProfile();
-    const std::string load = "'" + BinFolder() + "/daybrook-db' load '" + home_.path() +
-                             "/data' '" + SourceFolder() + "/tests/fixtures/practice' >/dev/null";
-    ASSERT_EQ(RunCommand(load), 0) << load;
+    const corvane::testing::ProcessResult load = corvane::testing::RunProcess(
+        {corvane::testing::BinaryPath("daybrook-db"), "load", home_.path() + "/data",
+         SourceFolder() + "/tests/fixtures/practice"});
+    ASSERT_EQ(load.status, 0) << load.err;
     ASSERT_EQ(InitDatabase(), 1);
     char exportFolder[260] = {};
     QLM_GetExportPath(exportFolder, sizeof exportFolder);

@@ -8,17 +8,10 @@
 #include <string>
 
 #include "corvane/testing/recording_presenter.h"
+#include "corvane/testing/test_files.h"
 #include "report/report_options.h"
 
 namespace report_test {
-
-// The folder of a built binary or of the sources, from the test environment.
-std::string BinFolder();
-std::string SourceFolder();
-// The whole content of a file ("" when it cannot be read).
-std::string ReadFile(const std::string& path);
-// Runs a command through the shell; returns its exit status.
-int RunCommand(const std::string& command);
 
 class PracticeTest : public ::testing::Test {
   protected:
@@ -33,7 +26,7 @@ class PracticeTest : public ::testing::Test {
     static std::string Expected(const std::string& name);
     // Runs the report with options as the dialog's answer and OK to the confirmation.
     int32_t Run(const ReportOptions& options);
-    std::string ReportText() const { return ReadFile(outputPath_); }
+    std::string ReportText() const { return corvane::testing::ReadFile(outputPath_); }
 
     corvane::testing::TempSuiteHome home_;
     corvane::testing::RecordingPresenter presenter_;

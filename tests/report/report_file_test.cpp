@@ -3,30 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "corvane/testing/test_files.h"
 #include "report/report_file.h"
 
 namespace {
 
 class ReportFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/daybrook-report-file-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        path_ = folder_ + "/out.txt";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string Contents() const {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::string folder_;
-    std::string path_;
+    std::string Contents() const { return corvane::testing::ReadFile(path_); }
+    corvane::testing::TempFolder folder_;
+    std::string path_ = folder_ / "out.txt";
 };
 
 TEST_F(ReportFileTest, WritesTextsWithCrlfAndBytesAsTheyAre) {
@@ -48,7 +37,7 @@ TEST_F(ReportFileTest, ReplacesTheFileAndCreatesItPrivate) {
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(Contents(), "new");
 
-    const std::string fresh = folder_ + "/fresh.txt";
+    const std::string fresh = folder_ / "fresh.txt";
     ReportFile second;
     ASSERT_TRUE(second.Create(fresh.c_str()));
     ASSERT_TRUE(second.Close());
@@ -72,7 +61,7 @@ TEST_F(ReportFileTest, LargeOutputPassesThroughTheBufferIntact) {
 
 TEST_F(ReportFileTest, CannotOpenInAMissingFolder) {
     ReportFile file;
-    EXPECT_FALSE(file.Create((folder_ + "/missing/out.txt").c_str()));
+    EXPECT_FALSE(file.Create((folder_ / "missing/out.txt").c_str()));
     EXPECT_FALSE(file.IsOpen());
 }
 

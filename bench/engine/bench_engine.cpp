@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <lmdb.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,33 @@ constexpr int32_t kDays = 100;
 constexpr int32_t kEntriesPerDay = 1000;
 constexpr size_t kPatientLength = 558;
 constexpr size_t kLogLength = 165;
+// What the loops read of it: the map pages of both environments together stay well under the
+// engine's resident cap (46 MB), or the engine's figures would be of trimming and mapping
+// pages again rather than of its calls. The whole log walk is about 0.45 MB a day.
+constexpr int32_t kPatientsRead = 10000;
+constexpr int32_t kDaysWalked = 20;
+
+// Counts the minor page faults of a loop: near zero per 1000 calls, or paging is measured.
+class FaultCount {
+  public:
+    explicit FaultCount(benchmark::State& state) : state_(state), start_(Faults()) {}
+    ~FaultCount() {
+        state_.counters["faults/1k"] = benchmark::Counter(
+            static_cast<double>(Faults() - start_) * 1000.0 /
+            static_cast<double>(state_.iterations() == 0 ? 1 : state_.iterations()));
+    }
+    FaultCount(const FaultCount&) = delete;
+    FaultCount& operator=(const FaultCount&) = delete;
+
+  private:
+    static long Faults() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+    benchmark::State& state_;
+    long start_;
+};
 
 void Put32(std::vector<std::byte>& r, size_t offset, int32_t v) {
     std::memcpy(r.data() + offset, &v, 4);
@@ -104,7 +132,7 @@ struct Practice {
     XRB_FILE patients = 0;
     XRB_FILE log = 0;
     Bare* bare = nullptr;
-    std::vector<int32_t> order;  // patient ids in a scattered order
+    std::vector<int32_t> order;  // the patient ids read, in a scattered order
 
     Practice() {
         std::string pattern = (std::filesystem::temp_directory_path() / "qlmdb-bench-XXXXXX");
@@ -133,19 +161,24 @@ struct Practice {
         patients = XRB_OpenFile(session, 19);
         log = XRB_OpenFile(session, 52);
         bare = new Bare(root / "bare");
-        for (int32_t i = 0; i < kPatients; ++i) {
-            order.push_back(1 + static_cast<int32_t>((int64_t{i} * 7919) % kPatients));
+        for (int32_t i = 0; i < kPatientsRead; ++i) {
+            order.push_back(1 + static_cast<int32_t>((int64_t{i} * 7919) % kPatientsRead));
         }
     }
 };
 
+Practice* g_practice = nullptr;  // made by the first benchmark, lives for the run
+
 Practice& ThePractice() {
-    static Practice* p = new Practice();  // lives for the run; the folder is in /tmp
-    return *p;
+    if (g_practice == nullptr) {
+        g_practice = new Practice();
+    }
+    return *g_practice;
 }
 
 void BM_FindRec_Engine(benchmark::State& state) {
     Practice& p = ThePractice();
+    const FaultCount faults(state);
     std::vector<std::byte> record(kPatientLength);
     size_t i = 0;
     for (auto _ : state) {
@@ -161,6 +194,7 @@ BENCHMARK(BM_FindRec_Engine);
 
 void BM_FindRec_BareGet(benchmark::State& state) {
     Practice& p = ThePractice();
+    const FaultCount faults(state);
     std::vector<std::byte> record(kPatientLength);
     size_t i = 0;
     for (auto _ : state) {
@@ -183,12 +217,13 @@ BENCHMARK(BM_FindRec_BareGet);
 // report leaves them).
 void BM_SetStep_Engine(benchmark::State& state) {
     Practice& p = ThePractice();
+    const FaultCount faults(state);
     std::vector<std::byte> record(kLogLength);
     int32_t day = 1;
     XRB_SET set = 0;
     for (auto _ : state) {
         if (set == 0 || XRB_NextRecInSet(set, record.data()) == 0) {
-            day = day % kDays + 1;
+            day = day % kDaysWalked + 1;
             set = XRB_StartSet(p.log, 60, 0, &day, record.data(), 4);
             if (set == 0) {
                 state.SkipWithError("StartSet failed");
@@ -210,9 +245,13 @@ void BM_SetStep_BareCursor(benchmark::State& state) {
     Check(mdb_cursor_get(cursor, &key, &val, MDB_FIRST));
     uint8_t day[4];
     std::memcpy(day, key.mv_data, 4);
+    uint8_t pastWalk[4];
+    Encode32(pastWalk, kDaysWalked + 1);
+    const FaultCount faults(state);
     for (auto _ : state) {
         // A day's set: the next record, while its key still begins with the day.
-        if (mdb_cursor_get(cursor, &key, &val, MDB_NEXT) != 0) {
+        if (mdb_cursor_get(cursor, &key, &val, MDB_NEXT) != 0 ||
+            std::memcmp(key.mv_data, pastWalk, 4) == 0) {
             mdb_cursor_get(cursor, &key, &val, MDB_FIRST);
             std::memcpy(day, key.mv_data, 4);
         } else if (std::memcmp(key.mv_data, day, 4) != 0) {
@@ -227,4 +266,17 @@ BENCHMARK(BM_SetStep_BareCursor);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_practice != nullptr) {
+        // Both environments stay open to the end; their files may go while they are.
+        std::error_code ec;
+        std::filesystem::remove_all(g_practice->root, ec);
+    }
+    return 0;
+}

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "common/calendar.h"
-#include "common/names_money.h"
 #include "db/db_layer.h"
 #include "db/keyed_reads.h"
 #include "db/table_desc.h"
+#include "report/entry_texts.h"
 #include "report/progress.h"
 #include "report/records.h"
 #include "report/report_texts.h"
@@ -99,6 +99,7 @@ class Walk {
     char primaryPlanName_[kPlanNameSize] = {};
     char secondaryPlanName_[kPlanNameSize] = {};
 
+    EntryTexts entryTexts_;
     RowBuffer row_;
 };
 
@@ -168,13 +169,6 @@ bool Walk::ProcessRecord() {
         return true;
     }
 
-    char tooth[4] = {};
-    std::string_view surface;
-    char procDate[12];
-    char entryDate[12];
-    DateToText(procDate, log_.procDate());
-    DateToText(entryDate, log_.entryDate());
-
     char patientName[100];
     char guarantorName[100];
     Lookup(PatientTable, PatientRecord::kIdKey, PatientIdFor(log_), patient_);
@@ -188,41 +182,15 @@ bool Walk::ProcessRecord() {
     }
 
     Lookup(ProcCodeTable, ProcCodeRecord::kIdKey, log_.linkId(), code_);
-    const EntryClass entryClass = ClassifyEntry(log_);
     if (const uint8_t definitionType = DefinitionTypeFor(log_); definitionType != 0) {
         ReadDefinition(definitionType);
     }
-    if (entryClass == EntryClass::PostedOrInsurance) {
-        if (options_.includeInsurance == 1) {
-            ReadInsurance();
-        }
-        if (log_.payClass() != 3) {
-            QLM_ToothText(window_, log_.toothCode1(), log_.toothCode2(), code_.toothInfo1(),
-                          code_.toothInfo2(), log_.toothCode3(), tooth);
-            tooth[3] = '\0';
-            surface = log_.surfaceText();
-        }
+    if (ClassifyEntry(log_) == EntryClass::PostedOrInsurance && options_.includeInsurance == 1) {
+        ReadInsurance();
     }
-    char scratch[32];
-    const DescriptionText description = Describe(log_, code_, definition_, scratch);
-    char amount[20];
-    MoneyToText(amount, log_.amount());
+    MakeEntryTexts(window_, log_, code_, definition_, entryTexts_);
 
-    RowTexts texts;
-    texts.procDate = procDate;
-    texts.entryDate = entryDate;
-    texts.billingType = billingType;
-    texts.guarantor = guarantorName;
-    texts.patient = patientName;
-    const bool showsCode = ShowsProcedureCode(log_);
-    texts.procedureCode = showsCode ? code_.codeText() : std::string_view(" ");
-    texts.procedureCodeFromDatabase = showsCode;
-    texts.description = description.text;
-    texts.descriptionFromDatabase = description.fromDatabase;
-    texts.tooth = tooth;
-    texts.surface = surface;
-    texts.amount = amount;
-    texts.provider = log_.providerId();
+    RowTexts texts = RowTextsFor(log_, code_, entryTexts_, billingType, guarantorName, patientName);
     texts.includeInsurance = options_.includeInsurance == 1;
     texts.primaryPlanId = primaryPlanId_;
     texts.primaryPlanName = primaryPlanName_;

@@ -10,10 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/calendar.h"
-#include "common/names_money.h"
 #include "qlm32.h"
 #include "qlmdb32.h"
+#include "report/entry_texts.h"
 #include "report/records.h"
 #include "report/report_file.h"
 #include "report/report_options.h"
@@ -107,6 +106,7 @@ int main(int argc, char** argv) {
     file.WriteText(ComposeHeader(options));
     int32_t read = 0;
     int32_t written = 0;
+    EntryTexts entryTexts;
     RowBuffer row;
     for (const ProcLogRecord& entry : log) {
         if (entry.entryDate() < options.fromDate || entry.entryDate() > options.toDate) {
@@ -116,10 +116,6 @@ int main(int argc, char** argv) {
         if (!PassesRecordKind(options.recordKind, entry)) {
             continue;
         }
-        char procDate[12];
-        char entryDate[12];
-        DateToText(procDate, entry.procDate());
-        DateToText(entryDate, entry.entryDate());
         char patientName[100];
         char guarantorName[100];
         PatientNameText(patientName, Find(patients, PatientIdFor(entry)));
@@ -132,34 +128,9 @@ int main(int argc, char** argv) {
         const uint8_t definitionType = DefinitionTypeFor(entry);
         const DefinitionRecord& definition =
             Find(definitions, definitionType == 0 ? -1 : definitionType * 256 + entry.subType());
-        char tooth[4] = {};
-        std::string_view surface;
-        if (ClassifyEntry(entry) == EntryClass::PostedOrInsurance && entry.payClass() != 3) {
-            QLM_ToothText(nullptr, entry.toothCode1(), entry.toothCode2(), code.toothInfo1(),
-                          code.toothInfo2(), entry.toothCode3(), tooth);
-            tooth[3] = '\0';
-            surface = entry.surfaceText();
-        }
-        char scratch[32];
-        const DescriptionText description = Describe(entry, code, definition, scratch);
-        char amount[20];
-        MoneyToText(amount, entry.amount());
-
-        RowTexts texts;
-        texts.procDate = procDate;
-        texts.entryDate = entryDate;
-        texts.billingType = billingType;
-        texts.guarantor = guarantorName;
-        texts.patient = patientName;
-        const bool showsCode = ShowsProcedureCode(entry);
-        texts.procedureCode = showsCode ? code.codeText() : std::string_view(" ");
-        texts.procedureCodeFromDatabase = showsCode;
-        texts.description = description.text;
-        texts.descriptionFromDatabase = description.fromDatabase;
-        texts.tooth = tooth;
-        texts.surface = surface;
-        texts.amount = amount;
-        texts.provider = entry.providerId();
+        MakeEntryTexts(nullptr, entry, code, definition, entryTexts);
+        const RowTexts texts =
+            RowTextsFor(entry, code, entryTexts, billingType, guarantorName, patientName);
         FormatRow(texts, row);
         file.WriteBytes(row.view());
         ++written;

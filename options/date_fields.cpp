@@ -37,6 +37,22 @@ int16_t WithCenturyWindow(int16_t twoDigitYear) {
     return static_cast<int16_t>(twoDigitYear < pivot ? 2000 + twoDigitYear : 1900 + twoDigitYear);
 }
 
+struct DateParts {
+    int16_t day = 0;
+    int16_t month = 0;
+    int16_t year = 0;
+};
+
+// Reads a non-empty text with one of the library's date readers; false when it cannot.
+bool ReadDateParts(int16_t (*reader)(char*, const char*, int16_t, int16_t*, int16_t*, int16_t*),
+                   const char* text, DateParts& date) {
+    if (text[0] == '\0') {
+        return false;
+    }
+    char scratch[kDateTextSize] = {};
+    return reader(scratch, text, 0, &date.day, &date.month, &date.year) != 0;
+}
+
 void SelectWholeField(HWND window, int control) {
     const HWND field = win::GetDlgItem(window, control);
     win::SetFocus(field);
@@ -66,32 +82,21 @@ int16_t NormalizeDateText(const char* text, char* standard) {
 }
 
 DateNum ShortYearTextToDate(const char* text) {
-    if (text[0] == '\0') {
+    DateParts date;
+    if (!ReadDateParts(QLM_fmtDateString1900, text, date)) {
         return 0;
     }
-    char scratch[kDateTextSize] = {};
-    int16_t day = 0;
-    int16_t month = 0;
-    int16_t year = 0;
-    if (QLM_fmtDateString1900(scratch, text, 0, &day, &month, &year) == 0) {
-        return 0;
-    }
-    year = static_cast<int16_t>(year <= 16 ? 2000 + year : 1900 + year);
-    return QLM_DateIn(year, month, day);
+    const int16_t year =
+        static_cast<int16_t>(date.year <= 16 ? 2000 + date.year : 1900 + date.year);
+    return QLM_DateIn(year, date.month, date.day);
 }
 
 DateNum TextToDate(const char* text) {
-    if (text[0] == '\0') {
+    DateParts date;
+    if (!ReadDateParts(QLM_fmtDateString2000, text, date)) {
         return 0;
     }
-    char scratch[kDateTextSize] = {};
-    int16_t day = 0;
-    int16_t month = 0;
-    int16_t year = 0;
-    if (QLM_fmtDateString2000(scratch, text, 0, &day, &month, &year) == 0) {
-        return 0;
-    }
-    return QLM_DateIn(year, month, day);
+    return QLM_DateIn(date.year, date.month, date.day);
 }
 
 int16_t DateFieldKillFocus(HWND window, uintptr_t commandWord, intptr_t) {

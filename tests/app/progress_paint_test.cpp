@@ -39,6 +39,18 @@ bool AllWhite(const QImage& image) {
     return !image.isNull();
 }
 
+// The options dialog's answer for a run over the first days of March 2024 in the fixture.
+ReportOptions MarchOptions(AppSuite& suite, int16_t days) {
+    ReportOptions options = DefaultReportOptions();
+    options.fromDate = QLM_DateIn(2024, 3, 1);
+    options.toDate = QLM_DateIn(2024, 3, days);
+    std::strcpy(options.fromProvider, kAllProviders);
+    std::strcpy(options.toProvider, kAllProviders);
+    const std::string path = suite.ExportFolder() + "tallyrun.txt";
+    std::strcpy(options.outputPath, path.c_str());
+    return options;
+}
+
 void DrawingRepaint(MainWindow& window) {
     g_progressState.showProgress = 1;
     window.ForceRepaint(window.Handle());
@@ -138,14 +150,7 @@ class ProgressPaintTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         InstallOptionsDialog([&suite](HWND) {
-            ReportOptions options = DefaultReportOptions();
-            options.fromDate = QLM_DateIn(2024, 3, 1);
-            options.toDate = QLM_DateIn(2024, 3, 4);
-            std::strcpy(options.fromProvider, kAllProviders);
-            std::strcpy(options.toProvider, kAllProviders);
-            const std::string path = suite.ExportFolder() + "tallyrun.txt";
-            std::strcpy(options.outputPath, path.c_str());
-            g_reportOptions = options;
+            g_reportOptions = MarchOptions(suite, 4);
             return 1;
         });
         PaintRecorder recorder(window.ClientArea());
@@ -177,14 +182,7 @@ class ProgressPaintTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         InstallOptionsDialog([&suite, &window](HWND) {
-            ReportOptions options = DefaultReportOptions();
-            options.fromDate = QLM_DateIn(2024, 3, 1);
-            options.toDate = QLM_DateIn(2024, 3, 1);
-            std::strcpy(options.fromProvider, kAllProviders);
-            std::strcpy(options.toProvider, kAllProviders);
-            const std::string path = suite.ExportFolder() + "tallyrun.txt";
-            std::strcpy(options.outputPath, path.c_str());
-            g_reportOptions = options;
+            g_reportOptions = MarchOptions(suite, 1);
             QCoreApplication::postEvent(window.windowHandle(),
                                         new QExposeEvent(QRegion(0, 0, 100, 40)));
             return 1;

@@ -168,6 +168,32 @@ TEST_F(EngineTest, InterleavedSetsAndReadsKeepTheirPlaces) {
     EXPECT_EQ(c.GetInt("entryId"), 2);
 }
 
+TEST_F(EngineTest, FindsOnADuplicatesKeyBetweenStepsLeaveTheSetInPlace) {
+    // Codes "B" with ids 1..4 and "C" with 5: the set walks "B", finds move the same index.
+    for (int32_t id = 1; id <= 5; ++id) {
+        Record r(1);
+        r.Text("codeText", id <= 4 ? "B" : "C").Int("codeId", id);
+        Add(r, 1);
+    }
+    const XRB_SESSION s = Session();
+    const XRB_FILE codes = Open(s, 1);
+    Record step(1);
+    Record found(1);
+    char b[60] = "B";
+    char c[60] = "C";
+    const XRB_SET set = XRB_StartSet(codes, 3, 0, b, step.data(), 1);
+    ASSERT_NE(set, 0u);
+    Values walked{step.GetInt("codeId")};
+    for (char* other : {c, b, c}) {
+        ASSERT_EQ(XRB_FindRec(codes, 3, other, found.data()), XRB_OK);
+        ASSERT_EQ(XRB_NextRecInSet(set, step.data()), 1);
+        walked.push_back(step.GetInt("codeId"));
+    }
+    EXPECT_EQ(walked, (Values{1, 2, 3, 4}));
+    EXPECT_EQ(XRB_NextRecInSet(set, step.data()), 0);
+    EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
+}
+
 TEST_F(EngineTest, ASetGoesOnOverWhatWasWrittenMeanwhile) {
     for (int32_t id = 10; id <= 50; id += 10) {
         Add(LogEntry(id, 9, 9), 52);

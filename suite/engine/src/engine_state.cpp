@@ -5,18 +5,10 @@
 #include <unistd.h>
 
 namespace qlmdb::internal {
-namespace {
+namespace detail {
 EngineState g_engine;
-Session* g_latest = nullptr;
-}  // namespace
-
-EngineState& Engine() {
-    return g_engine;
-}
-
-Session*& LatestSession() {
-    return g_latest;
-}
+Session* g_latestSession = nullptr;
+}  // namespace detail
 
 XRB_SESSION EngineState::NewSession(std::shared_ptr<Database> db) {
     constexpr size_t kMaxSessions = 65535;
@@ -29,7 +21,7 @@ XRB_SESSION EngineState::NewSession(std::shared_ptr<Database> db) {
         if (!sessions[n - 1]) {
             sessions[n - 1] = std::make_unique<Session>();
             sessions[n - 1]->db = std::move(db);
-            g_latest = sessions[n - 1].get();
+            LatestSession() = sessions[n - 1].get();
             return n;
         }
     }
@@ -68,8 +60,8 @@ void EngineState::EndSession(XRB_SESSION n) {
     if (session->holdFd >= 0) {
         ::close(session->holdFd);
     }
-    if (g_latest == session) {
-        g_latest = nullptr;
+    if (LatestSession() == session) {
+        LatestSession() = nullptr;
     }
     sessions[n - 1].reset();
 }

@@ -18,10 +18,16 @@ namespace qlmdb::internal {
 
 struct Session;
 
+namespace detail {
+extern Session* g_latestSession;
+}
+
 // The session whose call came last (the calls come from one thread): a call that names no
 // session of its own, such as a set step on an unknown handle, answers to it. nullptr when
 // none, or when it ended.
-Session*& LatestSession();
+inline Session*& LatestSession() {
+    return detail::g_latestSession;
+}
 
 struct Session {
     std::shared_ptr<Database> db;
@@ -48,13 +54,18 @@ struct OpenTable {
 };
 
 // A set keeps only where it is: its encoded prefix and the index key of the last record it
-// delivered. `rawPrefix` is set only when the prefix ends inside an integer segment.
+// delivered, with the storage's mark of that step (see Storage::Next), so that the next
+// step can tell whether the storage still stands there. `rawPrefix` is set only when the
+// prefix ends inside an integer segment. `open` is its file's entry, which stays as it is
+// while the file is open; closing the file ends its sets.
 struct OpenSet {
     XRB_FILE file;
+    OpenTable open;
     const Key* key;
     std::string prefix;
     std::string position;
     std::string rawPrefix;
+    uint64_t placement;
 };
 
 struct EngineState {
@@ -74,7 +85,15 @@ struct EngineState {
     void CloseFile(XRB_FILE file);
 };
 
-EngineState& Engine();
+namespace detail {
+extern EngineState g_engine;
+}
+
+// The process's engine state (an object of static storage: the per-record calls reach it
+// without a call).
+inline EngineState& Engine() {
+    return detail::g_engine;
+}
 
 }  // namespace qlmdb::internal
 

@@ -21,6 +21,7 @@ class Handles {
         } else {
             index = static_cast<uint32_t>(slots_.size());
             slots_.emplace_back();
+            count_ = index + 1;
         }
         Slot& slot = slots_[index];
         slot.value.emplace(std::move(value));
@@ -31,7 +32,7 @@ class Handles {
     // handle is removed or another is added.
     T* Find(uint32_t handle) {
         const uint32_t index = (handle & kIndexMask) - 1;
-        if (index >= slots_.size()) {
+        if (index >= count_) {
             return nullptr;
         }
         Slot& slot = slots_[index];
@@ -84,6 +85,7 @@ class Handles {
         uint8_t generation = 0;
     };
     std::vector<Slot> slots_;
+    uint32_t count_ = 0;  // slots_.size(), without a division on every Find
     std::vector<uint32_t> free_;
 };
 

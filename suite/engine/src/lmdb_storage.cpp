@@ -13,6 +13,7 @@
 #include "map_trim.h"
 #include "qlmdb32.h"
 #include "read_cache.h"
+#include "short_bytes.h"
 
 namespace qlmdb::internal {
 namespace {
@@ -21,23 +22,8 @@ std::string_view View(const MDB_val& v) {
     return {static_cast<const char*>(v.mv_data), v.mv_size};
 }
 
-// Bytewise equality of short keys, inline: a library call costs more than the compare.
-bool SameBytes(const void* a, const void* b, size_t n) {
-    const auto* x = static_cast<const uint8_t*>(a);
-    const auto* y = static_cast<const uint8_t*>(b);
-    uint8_t diff = 0;
-    for (size_t i = 0; i < n; ++i) {
-        diff |= static_cast<uint8_t>(x[i] ^ y[i]);
-    }
-    return diff == 0;
-}
-
-bool Equal(const MDB_val& v, std::string_view s) {
-    return v.mv_size == s.size() && SameBytes(v.mv_data, s.data(), s.size());
-}
-
 bool BeginsWith(const MDB_val& v, std::string_view prefix) {
-    return v.mv_size >= prefix.size() && SameBytes(v.mv_data, prefix.data(), prefix.size());
+    return v.mv_size >= prefix.size() && SameShortBytes(v.mv_data, prefix.data(), prefix.size());
 }
 
 int DataFd(MDB_env* env) {
@@ -99,7 +85,7 @@ class LmdbStorage final : public Storage {
             return XRB_STORAGE;
         }
         const int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
-        lastKeys_[static_cast<size_t>(key.number)] = rc == 0 ? k : MDB_val{0, nullptr};
+        placements_[static_cast<size_t>(key.number)] = 0;  // no set's place
         if (rc == MDB_NOTFOUND ||
             (rc == 0 &&
              (k.mv_size < key.length || std::memcmp(k.mv_data, encodedKey, key.length) != 0))) {
@@ -112,46 +98,19 @@ class LmdbStorage final : public Storage {
     }
 
     int16_t Next(const Table& table, const Key& key, std::string_view prefix,
-                 std::string_view position, const uint8_t*& record,
+                 std::string_view position, uint64_t& placement, const uint8_t*& record,
                  std::string_view& found) override {
-        if (!Fresh()) {
-            return XRB_STORAGE;
+        const auto slot = static_cast<size_t>(key.number);
+        // The common walk: nothing was written and nothing moved the cursor since this set's
+        // last step, so it costs one cursor step.
+        if (placement != 0 && placement == placements_[slot] &&
+            cursorGenerations_[slot] == generation_ && Current()) [[likely]] {
+            MDB_val k;
+            MDB_val v;
+            const int rc = mdb_cursor_get(cursors_[slot], &k, &v, MDB_NEXT);
+            return Arrive(table, key, prefix, rc, k, v, placement, record, found);
         }
-        MDB_cursor* c = Cursor(key);
-        if (c == nullptr) {
-            return XRB_STORAGE;
-        }
-        MDB_val k;
-        MDB_val v;
-        int rc;
-        if (position.empty()) {
-            k = MDB_val{prefix.size(), const_cast<char*>(prefix.data())};
-            rc = mdb_cursor_get(c, &k, &v, prefix.empty() ? MDB_FIRST : MDB_SET_RANGE);
-        } else if (Equal(lastKeys_[static_cast<size_t>(key.number)], position)) {
-            // The cursor is where this set left it: the common walk costs one step.
-            rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
-        } else {
-            k = MDB_val{position.size(), const_cast<char*>(position.data())};
-            rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
-            if (rc == 0 && Equal(k, position)) {
-                rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
-            }
-        }
-        lastKeys_[static_cast<size_t>(key.number)] = rc == 0 ? k : MDB_val{0, nullptr};
-        if (rc == MDB_NOTFOUND || (rc == 0 && !BeginsWith(k, prefix))) {
-            return XRB_NO_RECORD;
-        }
-        if (rc != 0) {
-            return XRB_STORAGE;
-        }
-        found = View(k);
-        const int16_t status =
-            key.unique ? Deliver(table, 0, v, record) : ByPrimary(table, key, k, record);
-        if (status == XRB_OK) {
-            trim_.NoteWalked(k.mv_data);
-            trim_.NoteWalked(record);
-        }
-        return status;
+        return Place(table, key, prefix, position, placement, record, found);
     }
 
     bool IsLocked(const Table& table, const uint8_t* record) override {
@@ -169,6 +128,78 @@ class LmdbStorage final : public Storage {
     }
 
   private:
+    // A step that first finds the set's place: its first record, or the record after its
+    // position, after a write, or when the cursor went elsewhere.
+    [[gnu::noinline]] int16_t Place(const Table& table, const Key& key, std::string_view prefix,
+                                    std::string_view position, uint64_t& placement,
+                                    const uint8_t*& record, std::string_view& found) {
+        if (!Fresh()) {
+            return XRB_STORAGE;
+        }
+        MDB_cursor* c = Cursor(key);
+        if (c == nullptr) {
+            return XRB_STORAGE;
+        }
+        MDB_val k;
+        MDB_val v;
+        int rc;
+        if (position.empty()) {
+            k = MDB_val{prefix.size(), const_cast<char*>(prefix.data())};
+            rc = mdb_cursor_get(c, &k, &v, prefix.empty() ? MDB_FIRST : MDB_SET_RANGE);
+        } else {
+            k = MDB_val{position.size(), const_cast<char*>(position.data())};
+            rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+            if (rc == 0 && k.mv_size == position.size() &&
+                SameShortBytes(k.mv_data, position.data(), position.size())) {
+                rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
+            }
+        }
+        return Arrive(table, key, prefix, rc, k, v, placement, record, found);
+    }
+
+    // Where a step's cursor move `rc` (to `k`, `v`) leaves the set: its record, or the end.
+    [[gnu::always_inline]] int16_t Arrive(const Table& table, const Key& key,
+                                          std::string_view prefix, int rc, const MDB_val& k,
+                                          const MDB_val& v, uint64_t& placement,
+                                          const uint8_t*& record, std::string_view& found) {
+        uint64_t& at = placements_[static_cast<size_t>(key.number)];
+        at = rc == 0 ? ++placed_ : 0;
+        if (rc == MDB_NOTFOUND || (rc == 0 && !BeginsWith(k, prefix))) [[unlikely]] {
+            return XRB_NO_RECORD;
+        }
+        if (rc != 0) [[unlikely]] {
+            return XRB_STORAGE;
+        }
+        found = View(k);
+        if (key.unique) [[likely]] {
+            const int16_t status = Deliver(table, 0, v, record);
+            if (status == XRB_OK) {
+                trim_.NoteWalked(record);  // its index key lies just before it
+                placement = at;
+            }
+            return status;
+        }
+        const int16_t status = ByPrimary(table, key, k, record);
+        if (status == XRB_OK) {
+            trim_.NoteWalked(k.mv_data);
+            trim_.NoteWalked(record);
+            placement = at;
+        }
+        return status;
+    }
+
+    // Whether the kept snapshot still shows the newest committed state: one look at the
+    // environment's meta page.
+    bool Current() {
+        if (!live_) {
+            return false;
+        }
+        MDB_envinfo info;
+        mdb_env_info(db_.env(), &info);
+        trim_.Tick((info.me_last_pgno + 1) * pageSize_);
+        return info.me_last_txnid == snapshot_;
+    }
+
     // Makes the snapshot current: renewed only when a write was committed since it was
     // taken (or it was let go).
     bool Fresh() {
@@ -206,13 +237,13 @@ class LmdbStorage final : public Storage {
                 return nullptr;
             }
             cursorGenerations_[slot] = generation_;
-            lastKeys_[slot] = MDB_val{0, nullptr};
+            placements_[slot] = 0;
         } else if (cursorGenerations_[slot] != generation_) {
             if (mdb_cursor_renew(txn_, c) != 0) {
                 return nullptr;
             }
             cursorGenerations_[slot] = generation_;
-            lastKeys_[slot] = MDB_val{0, nullptr};
+            placements_[slot] = 0;
         }
         return c;
     }
@@ -257,9 +288,10 @@ class LmdbStorage final : public Storage {
     std::array<MDB_cursor*, kSlots> cursors_{};
     std::array<uint64_t, kSlots> cursorGenerations_{};
     ReadCache cache_;  // keyed finds of the current snapshot (generation_)
-    // The key each cursor stands on (it points into the snapshot, so it lives as long as the
-    // cursor's generation); empty when unknown.
-    std::array<MDB_val, kSlots> lastKeys_{};
+    // Where a set's step left each cursor: a mark that no other placement ever had (from
+    // placed_), 0 when the cursor stands nowhere a set knows, or its snapshot was renewed.
+    std::array<uint64_t, kSlots> placements_{};
+    uint64_t placed_ = 0;
 };
 
 }  // namespace

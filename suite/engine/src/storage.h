@@ -29,9 +29,12 @@ class Storage {
     // Steps a set: finds the first record whose index key begins with `prefix` and comes
     // after `position` (from the set's start when `position` is empty). Returns XRB_OK with
     // `record` as for Find and `found` its index key (valid as long as `record`),
-    // XRB_NO_RECORD at the set's end, or XRB_STORAGE.
+    // XRB_NO_RECORD at the set's end, or XRB_STORAGE. `placement` is the storage's mark of
+    // where the set's previous step left the storage (0: none): while nothing else has moved
+    // it since, in the same snapshot, the step costs one move. The caller keeps it with the
+    // set and stores the new mark given back with XRB_OK, along with `found`.
     virtual int16_t Next(const Table& table, const Key& key, std::string_view prefix,
-                         std::string_view position, const uint8_t*& record,
+                         std::string_view position, uint64_t& placement, const uint8_t*& record,
                          std::string_view& found) = 0;
 
     // Whether another module holds the lock of this record (a record of `table`); one

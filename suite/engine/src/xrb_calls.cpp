@@ -12,6 +12,7 @@
 #include "key_codec.h"
 #include "qlmdb/error.h"
 #include "qlmdb32.h"
+#include "short_bytes.h"
 
 using qlmdb::Database;
 using qlmdb::Error;
@@ -65,23 +66,34 @@ XRB_FILE Open(XRB_SESSION sessionNo, int16_t tableNo, Call call) {
     return file;
 }
 
+// Moves the set to the record whose index key is `found`, placed as `placement`.
+void MoveTo(OpenSet& set, std::string_view found, uint64_t placement) {
+    if (set.position.size() == found.size()) {
+        CopyShortBytes(set.position.data(), found.data(), found.size());
+    } else {
+        set.position.assign(found);
+    }
+    set.placement = placement;
+}
+
 // Reads the set's next record into `record`; the set moves on only when it was delivered,
-// so a busy record is read again by the next call.
-int16_t Step(OpenSet& set, const OpenTable& file, void* record) {
+// so a busy record is read again by the next call. Inline: it is the per-record path.
+[[gnu::always_inline]] inline int16_t Step(OpenSet& set, const OpenTable& file, void* record) {
     const Table& table = *file.table;
     for (;;) {
         const uint8_t* data = nullptr;
         std::string_view found;
+        uint64_t placement = set.placement;
         const int16_t status =
-            file.storage->Next(table, *set.key, set.prefix, set.position, data, found);
+            file.storage->Next(table, *set.key, set.prefix, set.position, placement, data, found);
         if (status != XRB_OK) {
             return status;
         }
-        if (!set.rawPrefix.empty()) {
+        if (!set.rawPrefix.empty()) [[unlikely]] {
             uint8_t raw[kMaxIndexKey];
             KeyValueOfRecord(*set.key, data, raw);
             if (std::memcmp(raw, set.rawPrefix.data(), set.rawPrefix.size()) != 0) {
-                set.position.assign(found);
+                MoveTo(set, found, placement);
                 continue;
             }
         }
@@ -89,7 +101,7 @@ int16_t Step(OpenSet& set, const OpenTable& file, void* record) {
             return XRB_BUSY;
         }
         std::memcpy(record, data, table.recordLength);
-        set.position.assign(found);
+        MoveTo(set, found, placement);
         return XRB_OK;
     }
 }
@@ -252,7 +264,7 @@ XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t /*zero*/, const void*
     }
     const auto bytes = std::min<size_t>(static_cast<size_t>(length), key->length);
     const auto* value = static_cast<const uint8_t*>(keyValue);
-    OpenSet set{file, key, {}, {}, {}};
+    OpenSet set{file, *open, key, {}, {}, {}, 0};
     uint8_t encoded[kMaxIndexKey];
     bool exact = true;
     set.prefix.assign(reinterpret_cast<const char*>(encoded),
@@ -278,9 +290,9 @@ int16_t XRB_NextRecInSet(XRB_SET setHandle, void* record) {
         AnswerLatest(XRB_NO_SET);
         return 0;
     }
-    OpenTable* open = engine.files.Find(set->file);
-    Session& session = *open->session;
-    const int16_t fileNo = open->table->number;
+    const OpenTable& open = set->open;
+    Session& session = *open.session;
+    const int16_t fileNo = open.table->number;
     if (const int16_t injected = InjectedStatus(Call::NextRecInSet)) {
         session.Answer(injected, fileNo);
         return 0;
@@ -289,7 +301,7 @@ int16_t XRB_NextRecInSet(XRB_SET setHandle, void* record) {
         session.Answer(XRB_BAD_KEY, fileNo);
         return 0;
     }
-    return session.Answer(Step(*set, *open, record), fileNo) == XRB_OK ? 1 : 0;
+    return session.Answer(Step(*set, open, record), fileNo) == XRB_OK ? 1 : 0;
 }
 
 int16_t XRB_EndSet(XRB_SET setHandle) {
@@ -298,9 +310,8 @@ int16_t XRB_EndSet(XRB_SET setHandle) {
     if (set == nullptr) {
         return AnswerLatest(XRB_NO_SET);
     }
-    OpenTable* open = engine.files.Find(set->file);
-    Session& session = *open->session;
-    const int16_t fileNo = open->table->number;
+    Session& session = *set->open.session;
+    const int16_t fileNo = set->open.table->number;
     if (const int16_t injected = InjectedStatus(Call::EndSet)) {
         return session.Answer(injected, fileNo);
     }

@@ -97,20 +97,18 @@ class LmdbStorage final : public Storage {
         return ByPrimary(table, key, k, record);
     }
 
-    int16_t Next(const Table& table, const Key& key, std::string_view prefix,
-                 std::string_view position, uint64_t& placement, const uint8_t*& record,
-                 std::string_view& found) override {
+    int16_t Next(const Table& table, const Key& key, SetStep& step) override {
         const auto slot = static_cast<size_t>(key.number);
         // The common walk: nothing was written and nothing moved the cursor since this set's
         // last step, so it costs one cursor step.
-        if (placement != 0 && placement == placements_[slot] &&
+        if (step.placement != 0 && step.placement == placements_[slot] &&
             cursorGenerations_[slot] == generation_ && Current()) [[likely]] {
             MDB_val k;
             MDB_val v;
             const int rc = mdb_cursor_get(cursors_[slot], &k, &v, MDB_NEXT);
-            return Arrive(table, key, prefix, rc, k, v, placement, record, found);
+            return Arrive(table, key, rc, k, v, step);
         }
-        return Place(table, key, prefix, position, placement, record, found);
+        return Place(table, key, step);
     }
 
     bool IsLocked(const Table& table, const uint8_t* record) override {
@@ -130,9 +128,7 @@ class LmdbStorage final : public Storage {
   private:
     // A step that first finds the set's place: its first record, or the record after its
     // position, after a write, or when the cursor went elsewhere.
-    [[gnu::noinline]] int16_t Place(const Table& table, const Key& key, std::string_view prefix,
-                                    std::string_view position, uint64_t& placement,
-                                    const uint8_t*& record, std::string_view& found) {
+    [[gnu::noinline]] int16_t Place(const Table& table, const Key& key, SetStep& step) {
         if (!Fresh()) {
             return XRB_STORAGE;
         }
@@ -140,6 +136,8 @@ class LmdbStorage final : public Storage {
         if (c == nullptr) {
             return XRB_STORAGE;
         }
+        const std::string_view prefix = step.prefix;
+        const std::string_view position = step.position;
         MDB_val k;
         MDB_val v;
         int rc;
@@ -154,36 +152,34 @@ class LmdbStorage final : public Storage {
                 rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
             }
         }
-        return Arrive(table, key, prefix, rc, k, v, placement, record, found);
+        return Arrive(table, key, rc, k, v, step);
     }
 
     // Where a step's cursor move `rc` (to `k`, `v`) leaves the set: its record, or the end.
-    [[gnu::always_inline]] int16_t Arrive(const Table& table, const Key& key,
-                                          std::string_view prefix, int rc, const MDB_val& k,
-                                          const MDB_val& v, uint64_t& placement,
-                                          const uint8_t*& record, std::string_view& found) {
+    [[gnu::always_inline]] int16_t Arrive(const Table& table, const Key& key, int rc,
+                                          const MDB_val& k, const MDB_val& v, SetStep& step) {
         uint64_t& at = placements_[static_cast<size_t>(key.number)];
         at = rc == 0 ? ++placed_ : 0;
-        if (rc == MDB_NOTFOUND || (rc == 0 && !BeginsWith(k, prefix))) [[unlikely]] {
+        if (rc == MDB_NOTFOUND || (rc == 0 && !BeginsWith(k, step.prefix))) [[unlikely]] {
             return XRB_NO_RECORD;
         }
         if (rc != 0) [[unlikely]] {
             return XRB_STORAGE;
         }
-        found = View(k);
+        step.found = View(k);
         if (key.unique) [[likely]] {
-            const int16_t status = Deliver(table, 0, v, record);
+            const int16_t status = Deliver(table, 0, v, step.record);
             if (status == XRB_OK) {
-                trim_.NoteWalked(record);  // its index key lies just before it
-                placement = at;
+                trim_.NoteWalked(step.record);  // its index key lies just before it
+                step.placement = at;
             }
             return status;
         }
-        const int16_t status = ByPrimary(table, key, k, record);
+        const int16_t status = ByPrimary(table, key, k, step.record);
         if (status == XRB_OK) {
             trim_.NoteWalked(k.mv_data);
-            trim_.NoteWalked(record);
-            placement = at;
+            trim_.NoteWalked(step.record);
+            step.placement = at;
         }
         return status;
     }

@@ -11,6 +11,16 @@
 
 namespace qlmdb::internal {
 
+// What a set step takes in (prefix, position, placement) and gives back (placement, record,
+// found); see Storage::Next.
+struct SetStep {
+    std::string_view prefix;
+    std::string_view position;
+    uint64_t placement = 0;
+    const uint8_t* record = nullptr;
+    std::string_view found;
+};
+
 class Storage {
   public:
     // `lockHint` is non-zero while any record may be locked (see RecordLocks).
@@ -26,16 +36,16 @@ class Storage {
     virtual int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                          const uint8_t*& record) = 0;
 
-    // Steps a set: finds the first record whose index key begins with `prefix` and comes
-    // after `position` (from the set's start when `position` is empty). Returns XRB_OK with
-    // `record` as for Find and `found` its index key (valid as long as `record`),
-    // XRB_NO_RECORD at the set's end, or XRB_STORAGE. `placement` is the storage's mark of
-    // where the set's previous step left the storage (0: none): while nothing else has moved
-    // it since, in the same snapshot, the step costs one move. The caller keeps it with the
-    // set and stores the new mark given back with XRB_OK, along with `found`.
-    virtual int16_t Next(const Table& table, const Key& key, std::string_view prefix,
-                         std::string_view position, uint64_t& placement, const uint8_t*& record,
-                         std::string_view& found) = 0;
+    // Steps a set: finds the first record whose index key begins with `step.prefix` and
+    // comes after `step.position` (from the set's start when it is empty). Returns XRB_OK
+    // with `step.record` as for Find and `step.found` its index key (valid as long as the
+    // record), XRB_NO_RECORD at the set's end, or XRB_STORAGE. `step.placement` is the
+    // storage's mark of where the set's previous step left the storage (0: none): while
+    // nothing else has moved it since, in the same snapshot, the step costs one move. The
+    // caller keeps it with the set and stores the new mark given back with XRB_OK, along
+    // with `found`. The step's state goes by reference: spread over arguments it would be
+    // passed on the stack, and reading it back stalls the per-record path.
+    virtual int16_t Next(const Table& table, const Key& key, SetStep& step) = 0;
 
     // Whether another module holds the lock of this record (a record of `table`); one
     // system call, so callers ask only when LocksMayExist.

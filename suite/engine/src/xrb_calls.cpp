@@ -81,19 +81,17 @@ void MoveTo(OpenSet& set, std::string_view found, uint64_t placement) {
 [[gnu::always_inline]] inline int16_t Step(OpenSet& set, const OpenTable& file, void* record) {
     const Table& table = *file.table;
     for (;;) {
-        const uint8_t* data = nullptr;
-        std::string_view found;
-        uint64_t placement = set.placement;
-        const int16_t status =
-            file.storage->Next(table, *set.key, set.prefix, set.position, placement, data, found);
+        SetStep step{set.prefix, set.position, set.placement, nullptr, {}};
+        const int16_t status = file.storage->Next(table, *set.key, step);
         if (status != XRB_OK) {
             return status;
         }
+        const uint8_t* data = step.record;
         if (!set.rawPrefix.empty()) [[unlikely]] {
             uint8_t raw[kMaxIndexKey];
             KeyValueOfRecord(*set.key, data, raw);
             if (std::memcmp(raw, set.rawPrefix.data(), set.rawPrefix.size()) != 0) {
-                MoveTo(set, found, placement);
+                MoveTo(set, step.found, step.placement);
                 continue;
             }
         }
@@ -101,7 +99,7 @@ void MoveTo(OpenSet& set, std::string_view found, uint64_t placement) {
             return XRB_BUSY;
         }
         std::memcpy(record, data, table.recordLength);
-        MoveTo(set, found, placement);
+        MoveTo(set, step.found, step.placement);
         return XRB_OK;
     }
 }

@@ -1,18 +1,13 @@
 // Temporary folders, dictionary-driven records and the helper process of the engine's tests.
 #include "engine_test_support.h"
 
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+#include "corvane/testing/child_process.h"
 
 namespace enginetest {
 namespace {
@@ -26,19 +21,6 @@ const qlmdb::Field& FieldOf(const qlmdb::Table& table, std::string_view name) {
 }
 
 }  // namespace
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qlmdb-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 Record::Record(int16_t tableNo)
     : table_(qlmdb::TableByNumber(tableNo)), data_(table_->recordLength) {}
@@ -94,69 +76,27 @@ Record Patient(int32_t id, std::string_view lastName) {
     return r;
 }
 
-Helper::Helper(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-    const char* bin = std::getenv("DAYBROOK_BIN");
-    const std::string program = std::string(bin != nullptr ? bin : ".") + "/engine_test_helper";
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) {
-        envp.push_back(*e);
-    }
-    for (const std::string& e : environment) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
+namespace {
 
-    int out[2];
-    if (pipe(out) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-        close(out[0]);
-        pid_ = -1;
-        throw std::runtime_error("cannot start " + program);
-    }
-    // The first line, or whatever came before the child ended; 20 s at most.
-    pollfd p{out[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') {
-        line_ += c;
-    }
-    close(out[0]);
+std::vector<std::string> HelperCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{corvane::testing::BinaryPath("engine_test_helper")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
 }
 
-Helper::~Helper() {
-    if (pid_ > 0) {
-        Kill();
-    }
-}
+}  // namespace
+
+Helper::Helper(const std::vector<std::string>& args, const std::vector<std::string>& environment)
+    : process_(HelperCommand(args), environment), line_(process_.ReadLine(20000)) {}
 
 void Helper::Kill() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        Wait();
+    if (process_.running()) {
+        process_.Stop(SIGKILL);
     }
 }
 
 int Helper::Wait() {
-    int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) {
-        return -1;
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return process_.Wait();
 }
 
 }  // namespace enginetest

@@ -3,8 +3,6 @@
 #ifndef DAYBROOK_TESTS_ENGINE_SUPPORT_H
 #define DAYBROOK_TESTS_ENGINE_SUPPORT_H
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,23 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#include "corvane/testing/child_process.h"
+#include "corvane/testing/test_files.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
 
 namespace enginetest {
 
-// A fresh folder under the temporary directory, removed with everything in it at the end.
+// A fresh folder under the temporary directory, removed with everything in it at the end;
+// db() is the database folder inside it.
 class TempFolder {
   public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string db() const { return (path_ / "data").string(); }
+    std::filesystem::path path() const { return folder_.path(); }
+    std::string db() const { return folder_ / "data"; }
 
   private:
-    std::filesystem::path path_;
+    corvane::testing::TempFolder folder_;
 };
 
 // A zero-filled record of a table, filled by field name.
@@ -58,9 +55,10 @@ Record Patient(int32_t id, std::string_view lastName);
 // `args`; its first output line is read (the child says "ready", "done" or an error).
 class Helper {
   public:
+    // Entries of environment replace the test's variables of the same name.
     explicit Helper(const std::vector<std::string>& args,
                     const std::vector<std::string>& environment = {});
-    ~Helper();  // kills the child when still running
+    // The child is killed when still running.
     Helper(const Helper&) = delete;
     Helper& operator=(const Helper&) = delete;
 
@@ -71,7 +69,7 @@ class Helper {
     int Wait();
 
   private:
-    pid_t pid_ = -1;
+    corvane::testing::BackgroundProcess process_;
     std::string line_;
 };
 

@@ -1,6 +1,10 @@
 // Other modules as other processes: the exclusive hold against access modes, a record lock
 // read as busy, both gone when their process is killed; a writer process while a set runs;
-// fault rules from the environment.
+// fault rules from the environment; a writer that died inside its commit.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 
 #include "engine_fixture.h"
@@ -127,6 +131,52 @@ TEST_F(EngineTest, ASetRunsOnWhileAnotherProcessAddsRecords) {
         expected.push_back(id);
     }
     EXPECT_EQ(seen, expected);
+}
+
+// The word of the folder's commits file, which counts the writers inside a commit and the
+// commits that ended.
+class CommitWord {
+  public:
+    explicit CommitWord(const std::filesystem::path& db)
+        : fd_(::open((db / "commits.lck").c_str(), O_RDWR | O_CLOEXEC)) {}
+    ~CommitWord() { ::close(fd_); }
+    CommitWord(const CommitWord&) = delete;
+    CommitWord& operator=(const CommitWord&) = delete;
+    uint64_t Get() const {
+        uint64_t word = 0;
+        EXPECT_EQ(::pread(fd_, &word, sizeof word, 0), static_cast<ssize_t>(sizeof word));
+        return word;
+    }
+    void Set(uint64_t word) const {
+        EXPECT_EQ(::pwrite(fd_, &word, sizeof word, 0), static_cast<ssize_t>(sizeof word));
+    }
+
+  private:
+    int fd_;
+};
+
+TEST_F(EngineTest, ACommitWhoseWriterDiedBeforeSayingItEndedIsStillRead) {
+    Add(LogEntry(1, 8, 8), 52);
+    const CommitWord word(dir.db());
+    const uint64_t settled = word.Get();
+    word.Set(settled + 1);  // a writer inside its commit
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 52);
+    Record buffer(52);
+    const int32_t first = 1;
+    ASSERT_EQ(XRB_FindRec(f, 53, &first, buffer.data()), XRB_OK);
+
+    // That writer's commit lands, and it dies before its word says the commit ended.
+    Helper writerProcess({"write", dir.db(), "500", "1", "8"});
+    ASSERT_EQ(writerProcess.firstLine(), "done");
+    word.Set(settled + 1);
+
+    const int32_t written = 500;
+    EXPECT_EQ(XRB_FindRec(f, 53, &written, buffer.data()), XRB_OK);
+    EXPECT_EQ(buffer.GetInt("entryId"), 500);
+    Add(LogEntry(501, 8, 8), 52);  // and writers after it are read as ever
+    const int32_t next = 501;
+    EXPECT_EQ(XRB_FindRec(f, 53, &next, buffer.data()), XRB_OK);
 }
 
 TEST_F(EngineTest, FaultRulesComeFromTheEnvironmentOfAProcess) {

@@ -20,6 +20,8 @@ constexpr std::string_view kFormatName = "daybrook practice database";
 constexpr size_t kMapSize = size_t{64} << 30;  // virtual; the file grows as records come
 constexpr unsigned kMaxDbs = 64;
 constexpr unsigned kMaxReaders = 512;
+constexpr const char* kRecordLocksFile = "records.lck";
+constexpr const char* kCommitsFile = "commits.lck";
 
 std::string RegistryKey(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -119,7 +121,8 @@ void Database::Create(const std::filesystem::path& folder) {
     }
     mdb_env_close(env);
     TouchFile(folder / "hold.lck");
-    internal::RecordLocks locks(folder / "records.lck");
+    internal::RecordLocks locks(folder / kRecordLocksFile);
+    internal::CommitNews commits(folder / kCommitsFile);
 }
 
 std::shared_ptr<Database> Database::Open(const std::filesystem::path& folder) {
@@ -172,7 +175,8 @@ Database::Database(const std::filesystem::path& folder) : folder_(folder) {
         }
         internal::CheckLmdb(mdb_txn_commit(txn), "cannot read " + folder.string());
         txn = nullptr;
-        locks_ = std::make_unique<internal::RecordLocks>(folder / "records.lck");
+        locks_ = std::make_unique<internal::RecordLocks>(folder / kRecordLocksFile);
+        commits_ = std::make_unique<internal::CommitNews>(folder / kCommitsFile);
         TouchFile(HoldFile());
         storage_ = internal::MakeLmdbStorage(*this);
     } catch (...) {

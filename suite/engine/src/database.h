@@ -1,6 +1,6 @@
 // One practice database folder opened by this process: its LMDB environment (opened once per
 // process and shared by the XRB calls, writers and locks), the index of every key, the
-// record locks and the hold file.
+// record locks, the news of commits and the hold file.
 #ifndef QLMDB_DATABASE_H
 #define QLMDB_DATABASE_H
 
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "commit_news.h"
 #include "qlmdb/dictionary.h"
 #include "record_locks.h"
 #include "storage.h"
@@ -35,6 +36,8 @@ class Database {
     // The index of `key` (for the primary key: the records themselves).
     MDB_dbi Index(const Key& key) const { return dbis_[static_cast<size_t>(key.number)]; }
     const internal::RecordLocks& locks() const { return *locks_; }
+    // Every write transaction commits inside a CommitNews::Commit of this.
+    const internal::CommitNews& commits() const { return *commits_; }
     // The storage the XRB calls read through; one reader per process (the calls' thread).
     internal::Storage& storage() { return *storage_; }
     // The file whose flock is the database hold (shared in access mode 1, exclusive in 2).
@@ -48,6 +51,7 @@ class Database {
     MDB_env* env_ = nullptr;
     std::array<MDB_dbi, kMaxKeyNumber> dbis_{};
     std::unique_ptr<internal::RecordLocks> locks_;
+    std::unique_ptr<internal::CommitNews> commits_;
     std::unique_ptr<internal::Storage> storage_;
 };
 

@@ -122,6 +122,7 @@ class LmdbStorage final : public Storage {
         if (txn_ != nullptr && live_) {
             mdb_txn_reset(txn_);
             live_ = false;
+            snapshotWord_ = CommitNews::kUnsettled;
         }
     }
 
@@ -184,44 +185,70 @@ class LmdbStorage final : public Storage {
         return status;
     }
 
-    // Whether the kept snapshot still shows the newest committed state: one look at the
-    // environment's meta page.
+    // Whether the kept snapshot still shows the newest committed state: commonly one load of
+    // the folder's commit word, unchanged since the snapshot was found current.
     bool Current() {
+        CountRead();
+        return CurrentAt(db_.commits().Word());
+    }
+
+    bool CurrentAt(uint64_t word) {
+        return (word == snapshotWord_ && CommitNews::Settled(word)) || CurrentByEnvironment(word);
+    }
+
+    // Current, asked of the environment's meta page, when a commit ended or is under way
+    // since the commit word was last found settled. `word` was loaded before.
+    [[gnu::noinline]] bool CurrentByEnvironment(uint64_t word) {
         if (!live_) {
             return false;
         }
         MDB_envinfo info;
         mdb_env_info(db_.env(), &info);
-        trim_.Tick((info.me_last_pgno + 1) * pageSize_);
-        return info.me_last_txnid == snapshot_;
+        if (info.me_last_txnid != snapshot_) {
+            return false;
+        }
+        // Every commit that had ended by `word` is in the snapshot.
+        snapshotWord_ = word;
+        return true;
     }
 
     // Makes the snapshot current: renewed only when a write was committed since it was
     // taken (or it was let go).
     bool Fresh() {
+        CountRead();
+        const uint64_t word = db_.commits().Word();
+        if (CurrentAt(word)) {
+            return true;
+        }
         if (txn_ == nullptr) {
             if (mdb_txn_begin(db_.env(), nullptr, MDB_RDONLY, &txn_) != 0) {
                 txn_ = nullptr;
                 return false;
             }
             live_ = true;
-            snapshot_ = mdb_txn_id(txn_);
-            ++generation_;
-            return true;
+        } else {
+            if (live_) {
+                mdb_txn_reset(txn_);
+            }
+            live_ = mdb_txn_renew(txn_) == 0;
         }
-        MDB_envinfo info;
-        mdb_env_info(db_.env(), &info);
-        trim_.Tick((info.me_last_pgno + 1) * pageSize_);
-        if (live_ && info.me_last_txnid == snapshot_) {
-            return true;
-        }
-        if (live_) {
-            mdb_txn_reset(txn_);
-        }
-        live_ = mdb_txn_renew(txn_) == 0;
         snapshot_ = live_ ? mdb_txn_id(txn_) : 0;
+        snapshotWord_ = live_ ? word : CommitNews::kUnsettled;
         ++generation_;
         return live_;
+    }
+
+    // Counts a read for the map's trim; every so often it measures.
+    void CountRead() {
+        if (trim_.Due()) [[unlikely]] {
+            Trim();
+        }
+    }
+
+    [[gnu::noinline]] void Trim() {
+        MDB_envinfo info;
+        mdb_env_info(db_.env(), &info);
+        trim_.Check((info.me_last_pgno + 1) * pageSize_);
     }
 
     MDB_cursor* Cursor(const Key& key) {
@@ -280,6 +307,8 @@ class LmdbStorage final : public Storage {
     MDB_txn* txn_ = nullptr;
     bool live_ = false;
     size_t snapshot_ = 0;  // the id of the write transaction the snapshot shows
+    // The commit word when the snapshot was last found current; kUnsettled when none is live.
+    uint64_t snapshotWord_ = CommitNews::kUnsettled;
     uint64_t generation_ = 0;
     std::array<MDB_cursor*, kSlots> cursors_{};
     std::array<uint64_t, kSlots> cursorGenerations_{};

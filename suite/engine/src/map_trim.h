@@ -29,22 +29,23 @@ class MapTrim {
         walkHigh_ = at > walkHigh_ ? at : walkHigh_;
     }
 
-    // Counts one read; every so often measures, and drops pages of the first `usedBytes` of
-    // the map when over budget. The data stays in the file and the page cache and the next
-    // touch maps it again, so pointers into the map stay valid. Returns true when it
-    // dropped some.
-    bool Tick(size_t usedBytes) {
+    // Counts one read; true once every so many reads, when the caller should Check.
+    bool Due() {
         if (++reads_ < kReadsPerCheck) [[likely]] {
             return false;
         }
         reads_ = 0;
-        return Check(usedBytes);
+        return true;
     }
+
+    // Measures, and drops pages of the first `usedBytes` of the map when over budget. The
+    // data stays in the file and the page cache and the next touch maps it again, so
+    // pointers into the map stay valid. Returns true when it dropped some.
+    bool Check(size_t usedBytes);
 
   private:
     static constexpr uint32_t kReadsPerCheck = 4096;
 
-    bool Check(size_t usedBytes);
     bool Drop(uintptr_t from, uintptr_t to);
     // The process's file-backed resident pages; 0 when unknown.
     size_t FilePages() const;

@@ -3,8 +3,6 @@
 #include "record_locks.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,9 +13,8 @@
 namespace qlmdb::internal {
 namespace {
 
-constexpr off_t kPageSize = 4096;
-constexpr off_t kPresenceByte = 8;  // read-locked by every live holder
-constexpr off_t kFirstRecordByte = kPageSize;
+constexpr off_t kPresenceByte = 8;        // read-locked by every live holder
+constexpr off_t kFirstRecordByte = 4096;  // after the page of the hint
 constexpr uint64_t kRecordByteSpan = uint64_t{1} << 40;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -59,39 +56,19 @@ bool Conflicts(int fd, short type, off_t byte) {
 
 }  // namespace
 
-RecordLocks::RecordLocks(const std::filesystem::path& file) : path_(file) {
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        Fail("cannot open " + file.string());
-    }
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || (st.st_size < kPageSize && ftruncate(fd_, kPageSize) != 0)) {
-        ::close(fd_);
-        Fail("cannot size " + file.string());
-    }
-    void* page = mmap(nullptr, kPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (page == MAP_FAILED) {
-        ::close(fd_);
-        Fail("cannot map " + file.string());
-    }
-    hint_ = static_cast<std::atomic<uint64_t>*>(page);
-}
-
-RecordLocks::~RecordLocks() {
-    munmap(static_cast<void*>(hint_), kPageSize);
-    ::close(fd_);
-}
+RecordLocks::RecordLocks(const std::filesystem::path& file)
+    : path_(file), file_(file), hint_(file_.word()) {}
 
 bool RecordLocks::IsLocked(int16_t tableNo, std::string_view primaryKey) const {
-    if (Conflicts(fd_, F_RDLCK, RecordByte(tableNo, primaryKey))) {
+    if (Conflicts(file_.fd(), F_RDLCK, RecordByte(tableNo, primaryKey))) {
         return true;
     }
     // Holders that died left the hint up; when no holder is alive, put it down. A holder
     // raises the hint only after taking its locks, so a holder that arrives meanwhile
     // changes the hint and the exchange fails.
-    uint64_t seen = hint_->load(std::memory_order_acquire);
-    if (seen != 0 && !Conflicts(fd_, F_WRLCK, kPresenceByte)) {
-        hint_->compare_exchange_strong(seen, 0, std::memory_order_acq_rel);
+    uint64_t seen = hint_.load(std::memory_order_acquire);
+    if (seen != 0 && !Conflicts(file_.fd(), F_WRLCK, kPresenceByte)) {
+        hint_.compare_exchange_strong(seen, 0, std::memory_order_acq_rel);
     }
     return false;
 }
@@ -115,13 +92,13 @@ int RecordLocks::Acquire(int16_t tableNo, std::string_view primaryKey) const {
         }
         Fail("cannot lock " + path_.string());
     }
-    hint_->fetch_add(1, std::memory_order_acq_rel);
+    hint_.fetch_add(1, std::memory_order_acq_rel);
     return fd;
 }
 
 void RecordLocks::Release(int fd) const {
-    uint64_t seen = hint_->load(std::memory_order_acquire);
-    while (seen != 0 && !hint_->compare_exchange_weak(seen, seen - 1, std::memory_order_acq_rel)) {
+    uint64_t seen = hint_.load(std::memory_order_acquire);
+    while (seen != 0 && !hint_.compare_exchange_weak(seen, seen - 1, std::memory_order_acq_rel)) {
     }
     ::close(fd);
 }

@@ -10,19 +10,18 @@
 #include <filesystem>
 #include <string_view>
 
+#include "shared_word.h"
+
 namespace qlmdb::internal {
 
 class RecordLocks {
   public:
     // Opens (creating when missing) the lock file. Throws Error (Storage).
     explicit RecordLocks(const std::filesystem::path& file);
-    ~RecordLocks();
-    RecordLocks(const RecordLocks&) = delete;
-    RecordLocks& operator=(const RecordLocks&) = delete;
 
     // Non-zero while any record may be locked (zero: certainly none), in memory shared by
     // the folder's processes; reading it costs one load, no system call.
-    const std::atomic<uint64_t>& Hint() const { return *hint_; }
+    const std::atomic<uint64_t>& Hint() const { return hint_; }
 
     // Whether the record of table `tableNo` with the encoded primary key `primaryKey` is
     // locked through a file description other than this object's. One system call; clears a
@@ -36,8 +35,8 @@ class RecordLocks {
 
   private:
     std::filesystem::path path_;
-    int fd_;
-    std::atomic<uint64_t>* hint_;  // holders that may be alive
+    SharedWord file_;
+    std::atomic<uint64_t>& hint_;  // holders that may be alive
 };
 
 }  // namespace qlmdb::internal

@@ -163,6 +163,7 @@ void Transaction::Delete(int16_t keyNo, RecordBytes keyValue) {
 void Transaction::Commit() {
     MDB_txn* txn = state_->txn;
     state_->txn = nullptr;
+    const internal::CommitNews::Commit news(state_->db->commits());
     CheckLmdb(mdb_txn_commit(txn), "cannot commit");
 }
 

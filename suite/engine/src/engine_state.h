@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "database.h"
@@ -19,7 +18,7 @@ namespace qlmdb::internal {
 struct Session;
 
 namespace detail {
-extern Session* g_latestSession;
+[[gnu::visibility("hidden")]] extern Session* g_latestSession;
 }
 
 // The session whose call came last (the calls come from one thread): a call that names no
@@ -53,19 +52,13 @@ struct OpenTable {
     Storage* storage;
 };
 
-// A set keeps only where it is: its encoded prefix and the index key of the last record it
-// delivered, with the storage's mark of that step (see Storage::Next), so that the next
-// step can tell whether the storage still stands there. `rawPrefix` is set only when the
-// prefix ends inside an integer segment. `open` is its file's entry, which stays as it is
-// while the file is open; closing the file ends its sets.
+// A set keeps only where it is (see SetPlace). `open` is its file's entry, which stays as
+// it is while the file is open; closing the file ends its sets.
 struct OpenSet {
     XRB_FILE file;
     OpenTable open;
     const Key* key;
-    std::string prefix;
-    std::string position;
-    std::string rawPrefix;
-    uint64_t placement;
+    SetPlace place;
 };
 
 struct EngineState {
@@ -86,7 +79,8 @@ struct EngineState {
 };
 
 namespace detail {
-extern EngineState g_engine;
+// Hidden: the per-record calls reach it directly, not through the GOT.
+[[gnu::visibility("hidden")]] extern EngineState g_engine;
 }
 
 // The process's engine state (an object of static storage: the per-record calls reach it

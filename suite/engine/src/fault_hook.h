@@ -8,7 +8,8 @@
 
 namespace qlmdb::internal {
 
-extern bool g_faultsOn;
+// Hidden, as the engine's other process-wide state: read directly, not through the GOT.
+[[gnu::visibility("hidden")]] extern bool g_faultsOn;
 
 // Counts the call and answers the status a rule injects for it, or 0.
 int16_t CountAndInject(faults::Call call);

@@ -25,7 +25,8 @@ class Handles {
         }
         Slot& slot = slots_[index];
         slot.value.emplace(std::move(value));
-        return (index + 1) | (static_cast<uint32_t>(slot.generation) << kIndexBits);
+        slot.live = (index + 1) | (static_cast<uint32_t>(slot.generation) << kIndexBits);
+        return slot.live;
     }
 
     // The value of a live handle; nullptr for 0, stale or unknown handles. Valid until the
@@ -36,10 +37,7 @@ class Handles {
             return nullptr;
         }
         Slot& slot = slots_[index];
-        if (!slot.value || slot.generation != handle >> kIndexBits) {
-            return nullptr;
-        }
-        return &*slot.value;
+        return slot.live == handle ? &*slot.value : nullptr;
     }
 
     void Remove(uint32_t handle) {
@@ -48,6 +46,7 @@ class Handles {
         }
         const uint32_t index = (handle & kIndexMask) - 1;
         slots_[index].value.reset();
+        slots_[index].live = 0;
         ++slots_[index].generation;
         free_.push_back(index);
     }
@@ -57,10 +56,8 @@ class Handles {
     void RemoveIf(Pred pred) {
         for (uint32_t i = 0; i < slots_.size(); ++i) {
             Slot& slot = slots_[i];
-            const uint32_t handle =
-                (i + 1) | (static_cast<uint32_t>(slot.generation) << kIndexBits);
-            if (slot.value && pred(handle, *slot.value)) {
-                Remove(handle);
+            if (slot.live != 0 && pred(slot.live, *slot.value)) {
+                Remove(slot.live);
             }
         }
     }
@@ -70,9 +67,8 @@ class Handles {
     void ForEach(Visit visit) {
         for (uint32_t i = 0; i < slots_.size(); ++i) {
             Slot& slot = slots_[i];
-            if (slot.value) {
-                visit((i + 1) | (static_cast<uint32_t>(slot.generation) << kIndexBits),
-                      *slot.value);
+            if (slot.live != 0) {
+                visit(slot.live, *slot.value);
             }
         }
     }
@@ -82,6 +78,7 @@ class Handles {
     static constexpr uint32_t kIndexMask = (uint32_t{1} << kIndexBits) - 1;
     struct Slot {
         std::optional<T> value;
+        uint32_t live = 0;  // the handle of the value, 0 while there is none
         uint8_t generation = 0;
     };
     std::vector<Slot> slots_;

@@ -18,10 +18,6 @@
 namespace qlmdb::internal {
 namespace {
 
-std::string_view View(const MDB_val& v) {
-    return {static_cast<const char*>(v.mv_data), v.mv_size};
-}
-
 bool BeginsWith(const MDB_val& v, std::string_view prefix) {
     return v.mv_size >= prefix.size() && SameShortBytes(v.mv_data, prefix.data(), prefix.size());
 }
@@ -36,15 +32,16 @@ class LmdbStorage final : public Storage {
     explicit LmdbStorage(Database& db)
         : Storage(db.locks().Hint()),
           db_(db),
+          commits_(db.commits()),
           trim_(DataFd(db.env()), kResidentMapCap, kTrimSlack) {
         MDB_stat stat;
         pageSize_ = mdb_env_stat(db_.env(), &stat) == 0 ? stat.ms_psize : 4096;
     }
 
     ~LmdbStorage() override {
-        for (MDB_cursor* c : cursors_) {
-            if (c != nullptr) {
-                mdb_cursor_close(c);
+        for (const CursorSlot& slot : slots_) {
+            if (slot.cursor != nullptr) {
+                mdb_cursor_close(slot.cursor);
             }
         }
         if (txn_ != nullptr) {
@@ -85,7 +82,7 @@ class LmdbStorage final : public Storage {
             return XRB_STORAGE;
         }
         const int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
-        placements_[static_cast<size_t>(key.number)] = 0;  // no set's place
+        slots_[static_cast<size_t>(key.number)].mark = kNoSet;  // no set's place
         if (rc == MDB_NOTFOUND ||
             (rc == 0 &&
              (k.mv_size < key.length || std::memcmp(k.mv_data, encodedKey, key.length) != 0))) {
@@ -97,18 +94,23 @@ class LmdbStorage final : public Storage {
         return ByPrimary(table, key, k, record);
     }
 
-    int16_t Next(const Table& table, const Key& key, SetStep& step) override {
-        const auto slot = static_cast<size_t>(key.number);
+    int16_t Next(const Table& table, const Key& key, SetPlace& place, void* record) override {
+        CursorSlot& slot = slots_[static_cast<size_t>(key.number)];
         // The common walk: nothing was written and nothing moved the cursor since this set's
-        // last step, so it costs one cursor step.
-        if (step.placement != 0 && step.placement == placements_[slot] &&
-            cursorGenerations_[slot] == generation_ && Current()) [[likely]] {
+        // last step, so it costs one cursor step, and what it finds is the set's next record.
+        if (place.mark == slot.mark && slot.generation == generation_ && Current()) [[likely]] {
             MDB_val k;
             MDB_val v;
-            const int rc = mdb_cursor_get(cursors_[slot], &k, &v, MDB_NEXT);
-            return Arrive(table, key, rc, k, v, step);
+            const int rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
+            if (rc == 0 && key.unique && v.mv_size == table.recordLength &&
+                place.rawPrefix.empty() && BeginsWith(k, place.prefix) && !LocksMayExist())
+                [[likely]] {
+                HandOver(table, place, k, static_cast<const uint8_t*>(v.mv_data), record);
+                return XRB_OK;
+            }
+            return Arrive(table, key, place, rc, k, v, record);
         }
-        return Place(table, key, step);
+        return PlaceAndArrive(table, key, place, record);
     }
 
     bool IsLocked(const Table& table, const uint8_t* record) override {
@@ -127,69 +129,97 @@ class LmdbStorage final : public Storage {
     }
 
   private:
-    // A step that first finds the set's place: its first record, or the record after its
-    // position, after a write, or when the cursor went elsewhere.
-    [[gnu::noinline]] int16_t Place(const Table& table, const Key& key, SetStep& step) {
+    // Moves the key's cursor to a set's first record, or to the record after its position:
+    // after a write, or when the cursor went elsewhere. Gives the set a new mark.
+    int Place(const Key& key, SetPlace& place, MDB_val& k, MDB_val& v) {
         if (!Fresh()) {
-            return XRB_STORAGE;
+            return kNoCursor;
         }
         MDB_cursor* c = Cursor(key);
         if (c == nullptr) {
-            return XRB_STORAGE;
+            return kNoCursor;
         }
-        const std::string_view prefix = step.prefix;
-        const std::string_view position = step.position;
-        MDB_val k;
-        MDB_val v;
-        int rc;
+        slots_[static_cast<size_t>(key.number)].mark = place.mark = ++placed_;
+        const std::string& position = place.position;
         if (position.empty()) {
-            k = MDB_val{prefix.size(), const_cast<char*>(prefix.data())};
-            rc = mdb_cursor_get(c, &k, &v, prefix.empty() ? MDB_FIRST : MDB_SET_RANGE);
-        } else {
-            k = MDB_val{position.size(), const_cast<char*>(position.data())};
-            rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
-            if (rc == 0 && k.mv_size == position.size() &&
-                SameShortBytes(k.mv_data, position.data(), position.size())) {
-                rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
-            }
+            k = MDB_val{place.prefix.size(), place.prefix.data()};
+            return mdb_cursor_get(c, &k, &v, place.prefix.empty() ? MDB_FIRST : MDB_SET_RANGE);
         }
-        return Arrive(table, key, rc, k, v, step);
+        k = MDB_val{position.size(), const_cast<char*>(position.data())};
+        const int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+        if (rc == 0 && k.mv_size == position.size() &&
+            SameShortBytes(k.mv_data, position.data(), position.size())) {
+            return mdb_cursor_get(c, &k, &v, MDB_NEXT);
+        }
+        return rc;
     }
 
-    // Where a step's cursor move `rc` (to `k`, `v`) leaves the set: its record, or the end.
-    [[gnu::always_inline]] int16_t Arrive(const Table& table, const Key& key, int rc,
-                                          const MDB_val& k, const MDB_val& v, SetStep& step) {
-        uint64_t& at = placements_[static_cast<size_t>(key.number)];
-        at = rc == 0 ? ++placed_ : 0;
-        if (rc == MDB_NOTFOUND || (rc == 0 && !BeginsWith(k, step.prefix))) [[unlikely]] {
-            return XRB_NO_RECORD;
-        }
-        if (rc != 0) [[unlikely]] {
-            return XRB_STORAGE;
-        }
-        step.found = View(k);
-        if (key.unique) [[likely]] {
-            const int16_t status = Deliver(table, 0, v, step.record);
-            if (status == XRB_OK) {
-                trim_.NoteWalked(step.record);  // its index key lies just before it
-                step.placement = at;
+    [[gnu::noinline]] int16_t PlaceAndArrive(const Table& table, const Key& key, SetPlace& place,
+                                             void* record) {
+        MDB_val k;
+        MDB_val v;
+        const int rc = Place(key, place, k, v);
+        return Arrive(table, key, place, rc, k, v, record);
+    }
+
+    // What a step's cursor move `rc` (to `k`, `v`) delivers, whatever the key and the
+    // record: the record there, or the next one past records outside a raw prefix; a busy
+    // record; or the set's end.
+    [[gnu::noinline]] int16_t Arrive(const Table& table, const Key& key, SetPlace& place, int rc,
+                                     MDB_val& k, MDB_val& v, void* record) {
+        CursorSlot& slot = slots_[static_cast<size_t>(key.number)];
+        for (;;) {
+            if (rc != 0 || !BeginsWith(k, place.prefix)) {
+                slot.mark = kNoSet;  // past the set: the next step finds its place again
+                return rc == 0 || rc == MDB_NOTFOUND ? XRB_NO_RECORD : XRB_STORAGE;
             }
-            return status;
+            const uint8_t* data = nullptr;
+            const int16_t status =
+                key.unique ? Deliver(table, 0, v, data) : ByPrimary(table, key, k, data);
+            if (status != XRB_OK) {
+                slot.mark = kNoSet;
+                return status;
+            }
+            if (!place.rawPrefix.empty() && !HasRawPrefix(key, place.rawPrefix, data)) {
+                rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
+                continue;
+            }
+            if (LocksMayExist() && IsLocked(table, data)) {
+                slot.mark = kNoSet;  // not passed: the next step comes back to it
+                return XRB_BUSY;
+            }
+            if (!key.unique) {
+                trim_.NoteWalked(k.mv_data);  // a unique key's lies just before its record
+            }
+            HandOver(table, place, k, data, record);
+            return XRB_OK;
         }
-        const int16_t status = ByPrimary(table, key, k, step.record);
-        if (status == XRB_OK) {
-            trim_.NoteWalked(k.mv_data);
-            trim_.NoteWalked(step.record);
-            step.placement = at;
+    }
+
+    // Delivers the record `data`, found at index key `found`, and moves the set's place there.
+    [[gnu::always_inline]] void HandOver(const Table& table, SetPlace& place, const MDB_val& found,
+                                         const uint8_t* data, void* record) {
+        std::memcpy(record, data, table.recordLength);
+        trim_.NoteWalked(data);
+        std::string& position = place.position;
+        if (position.size() == found.mv_size) {
+            CopyShortBytes(position.data(), found.mv_data, found.mv_size);
+        } else {
+            position.assign(static_cast<const char*>(found.mv_data), found.mv_size);
         }
-        return status;
+    }
+
+    static bool HasRawPrefix(const Key& key, const std::string& rawPrefix, const uint8_t* record) {
+        uint8_t raw[kMaxIndexKey];
+        KeyValueOfRecord(key, record, raw);
+        return std::memcmp(raw, rawPrefix.data(), rawPrefix.size()) == 0;
     }
 
     // Whether the kept snapshot still shows the newest committed state: commonly one load of
     // the folder's commit word, unchanged since the snapshot was found current.
     bool Current() {
         CountRead();
-        return CurrentAt(db_.commits().Word());
+        return CurrentAt(commits_.Word());
     }
 
     bool CurrentAt(uint64_t word) {
@@ -216,7 +246,7 @@ class LmdbStorage final : public Storage {
     // taken (or it was let go).
     bool Fresh() {
         CountRead();
-        const uint64_t word = db_.commits().Word();
+        const uint64_t word = commits_.Word();
         if (CurrentAt(word)) {
             return true;
         }
@@ -252,23 +282,22 @@ class LmdbStorage final : public Storage {
     }
 
     MDB_cursor* Cursor(const Key& key) {
-        const auto slot = static_cast<size_t>(key.number);
-        MDB_cursor*& c = cursors_[slot];
-        if (c == nullptr) {
-            if (mdb_cursor_open(txn_, db_.Index(key), &c) != 0) {
-                c = nullptr;
+        CursorSlot& slot = slots_[static_cast<size_t>(key.number)];
+        if (slot.cursor == nullptr) {
+            if (mdb_cursor_open(txn_, db_.Index(key), &slot.cursor) != 0) {
+                slot.cursor = nullptr;
                 return nullptr;
             }
-            cursorGenerations_[slot] = generation_;
-            placements_[slot] = 0;
-        } else if (cursorGenerations_[slot] != generation_) {
-            if (mdb_cursor_renew(txn_, c) != 0) {
+        } else if (slot.generation != generation_) {
+            if (mdb_cursor_renew(txn_, slot.cursor) != 0) {
                 return nullptr;
             }
-            cursorGenerations_[slot] = generation_;
-            placements_[slot] = 0;
+        } else {
+            return slot.cursor;
         }
-        return c;
+        slot.generation = generation_;
+        slot.mark = kNoSet;
+        return slot.cursor;
     }
 
     static int16_t Deliver(const Table& table, int rc, const MDB_val& v, const uint8_t*& record) {
@@ -296,12 +325,15 @@ class LmdbStorage final : public Storage {
     }
 
     static constexpr size_t kSlots = 512;
+    static constexpr int kNoCursor = MDB_PANIC;  // a cursor move that could not be made
+    static constexpr uint64_t kNoSet = ~uint64_t{0};
     // How much of the map may stay resident (see MapTrim), and how far below that a trim
     // must bring it: the pages that the lookups of a large practice keep coming back to
     // must fit in between, or they would be mapped again and again.
     static constexpr size_t kResidentMapCap = size_t{46} << 20;
     static constexpr size_t kTrimSlack = size_t{6} << 20;
     Database& db_;
+    const CommitNews& commits_;
     MapTrim trim_;
     size_t pageSize_;
     MDB_txn* txn_ = nullptr;
@@ -310,13 +342,18 @@ class LmdbStorage final : public Storage {
     // The commit word when the snapshot was last found current; kUnsettled when none is live.
     uint64_t snapshotWord_ = CommitNews::kUnsettled;
     uint64_t generation_ = 0;
-    std::array<MDB_cursor*, kSlots> cursors_{};
-    std::array<uint64_t, kSlots> cursorGenerations_{};
-    ReadCache cache_;  // keyed finds of the current snapshot (generation_)
-    // Where a set's step left each cursor: a mark that no other placement ever had (from
-    // placed_), 0 when the cursor stands nowhere a set knows, or its snapshot was renewed.
-    std::array<uint64_t, kSlots> placements_{};
+    // A cursor per key number, opened on first use, with the snapshot it was last renewed
+    // in and whose set's step left it where it is: the mark given to that set when it last
+    // found its place (from placed_, so no two placings share one and none is a new set's 0),
+    // kNoSet when it stands nowhere a set can go on from.
+    struct CursorSlot {
+        MDB_cursor* cursor = nullptr;
+        uint64_t generation = 0;
+        uint64_t mark = kNoSet;
+    };
+    std::array<CursorSlot, kSlots> slots_{};
     uint64_t placed_ = 0;
+    ReadCache cache_;  // keyed finds of the current snapshot (generation_)
 };
 
 }  // namespace

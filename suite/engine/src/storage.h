@@ -5,20 +5,19 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 #include "qlmdb/dictionary.h"
 
 namespace qlmdb::internal {
 
-// What a set step takes in (prefix, position, placement) and gives back (placement, record,
-// found); see Storage::Next.
-struct SetStep {
-    std::string_view prefix;
-    std::string_view position;
-    uint64_t placement = 0;
-    const uint8_t* record = nullptr;
-    std::string_view found;
+// Where a set stands, kept with the set between its steps (see Storage::Next).
+struct SetPlace {
+    std::string prefix;     // what the index keys of its records begin with (encoded)
+    std::string rawPrefix;  // when not empty: what their key values begin with, in record
+                            // layout (a prefix that ends inside an integer segment)
+    std::string position;   // the index key of the last record delivered; empty before any
+    uint64_t mark = 0;      // the storage's own, 0 at the start
 };
 
 class Storage {
@@ -36,16 +35,15 @@ class Storage {
     virtual int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                          const uint8_t*& record) = 0;
 
-    // Steps a set: finds the first record whose index key begins with `step.prefix` and
-    // comes after `step.position` (from the set's start when it is empty). Returns XRB_OK
-    // with `step.record` as for Find and `step.found` its index key (valid as long as the
-    // record), XRB_NO_RECORD at the set's end, or XRB_STORAGE. `step.placement` is the
-    // storage's mark of where the set's previous step left the storage (0: none): while
-    // nothing else has moved it since, in the same snapshot, the step costs one move. The
-    // caller keeps it with the set and stores the new mark given back with XRB_OK, along
-    // with `found`. The step's state goes by reference: spread over arguments it would be
-    // passed on the stack, and reading it back stalls the per-record path.
-    virtual int16_t Next(const Table& table, const Key& key, SetStep& step) = 0;
+    // Delivers a set's next record into `record` (table.recordLength bytes): the first one
+    // after `place.position` (from the set's start when it is empty) whose index key begins
+    // with `place.prefix` and, when `place.rawPrefix` is set, whose key value begins with it.
+    // Returns XRB_OK and moves the place on; XRB_BUSY when another module has that record
+    // locked, which is neither delivered nor passed, so the next step reads it again;
+    // XRB_NO_RECORD at the set's end; XRB_STORAGE. The storage keeps `place.mark` so that
+    // the next step can tell whether it still stands where this one left it, in the same
+    // snapshot: then the step costs one move.
+    virtual int16_t Next(const Table& table, const Key& key, SetPlace& place, void* record) = 0;
 
     // Whether another module holds the lock of this record (a record of `table`); one
     // system call, so callers ask only when LocksMayExist.

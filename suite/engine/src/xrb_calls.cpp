@@ -12,7 +12,6 @@
 #include "key_codec.h"
 #include "qlmdb/error.h"
 #include "qlmdb32.h"
-#include "short_bytes.h"
 
 using qlmdb::Database;
 using qlmdb::Error;
@@ -64,44 +63,6 @@ XRB_FILE Open(XRB_SESSION sessionNo, int16_t tableNo, Call call) {
         engine.files.Add(OpenTable{sessionNo, session, table, &session->db->storage()});
     session->Answer(XRB_OK, fileNo);
     return file;
-}
-
-// Moves the set to the record whose index key is `found`, placed as `placement`.
-void MoveTo(OpenSet& set, std::string_view found, uint64_t placement) {
-    if (set.position.size() == found.size()) {
-        CopyShortBytes(set.position.data(), found.data(), found.size());
-    } else {
-        set.position.assign(found);
-    }
-    set.placement = placement;
-}
-
-// Reads the set's next record into `record`; the set moves on only when it was delivered,
-// so a busy record is read again by the next call. Inline: it is the per-record path.
-[[gnu::always_inline]] inline int16_t Step(OpenSet& set, const OpenTable& file, void* record) {
-    const Table& table = *file.table;
-    for (;;) {
-        SetStep step{set.prefix, set.position, set.placement, nullptr, {}};
-        const int16_t status = file.storage->Next(table, *set.key, step);
-        if (status != XRB_OK) {
-            return status;
-        }
-        const uint8_t* data = step.record;
-        if (!set.rawPrefix.empty()) [[unlikely]] {
-            uint8_t raw[kMaxIndexKey];
-            KeyValueOfRecord(*set.key, data, raw);
-            if (std::memcmp(raw, set.rawPrefix.data(), set.rawPrefix.size()) != 0) {
-                MoveTo(set, step.found, step.placement);
-                continue;
-            }
-        }
-        if (file.storage->LocksMayExist() && file.storage->IsLocked(table, data)) {
-            return XRB_BUSY;
-        }
-        std::memcpy(record, data, table.recordLength);
-        MoveTo(set, step.found, step.placement);
-        return XRB_OK;
-    }
 }
 
 // Records the status of a call that names no session of its own in the latest session.
@@ -262,15 +223,15 @@ XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t /*zero*/, const void*
     }
     const auto bytes = std::min<size_t>(static_cast<size_t>(length), key->length);
     const auto* value = static_cast<const uint8_t*>(keyValue);
-    OpenSet set{file, *open, key, {}, {}, {}, 0};
+    OpenSet set{file, *open, key, {}};
     uint8_t encoded[kMaxIndexKey];
     bool exact = true;
-    set.prefix.assign(reinterpret_cast<const char*>(encoded),
-                      bytes == 0 ? 0 : EncodeKeyPrefix(*key, value, bytes, encoded, exact));
+    set.place.prefix.assign(reinterpret_cast<const char*>(encoded),
+                            bytes == 0 ? 0 : EncodeKeyPrefix(*key, value, bytes, encoded, exact));
     if (!exact) {
-        set.rawPrefix.assign(reinterpret_cast<const char*>(value), bytes);
+        set.place.rawPrefix.assign(reinterpret_cast<const char*>(value), bytes);
     }
-    const int16_t status = Step(set, *open, record);
+    const int16_t status = open->storage->Next(table, *key, set.place, record);
     if (status != XRB_OK) {
         session.Answer(status, table.number);
         return 0;
@@ -299,7 +260,8 @@ int16_t XRB_NextRecInSet(XRB_SET setHandle, void* record) {
         session.Answer(XRB_BAD_KEY, fileNo);
         return 0;
     }
-    return session.Answer(Step(*set, open, record), fileNo) == XRB_OK ? 1 : 0;
+    const int16_t status = open.storage->Next(*open.table, *set->key, set->place, record);
+    return session.Answer(status, fileNo) == XRB_OK ? 1 : 0;
 }
 
 int16_t XRB_EndSet(XRB_SET setHandle) {

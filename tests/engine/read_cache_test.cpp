@@ -58,6 +58,11 @@ TEST_F(EngineTest, ReadsShowWhatAnotherProcessWroteSinceTheyWereMade) {
     EXPECT_EQ(buffer.GetInt("entryDate"), 8);
 }
 
+std::string LastName(int32_t id) {
+    std::string name = "P";
+    return name += std::to_string(id);
+}
+
 // More records than the engine keeps (it starts over when full), and more of the map than
 // may stay resident, so that a walk lets pages go: every read must still give its record.
 TEST_F(EngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
@@ -73,9 +78,8 @@ TEST_F(EngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
         }
         writer->BulkLoad(tableNo, qlmdb::RecordBytes(records.data(), records.size()));
     };
-    load(19, kPatients, [](Record& r, int32_t id) {
-        r.Int("patientId", id).Text("lastName", "P" + std::to_string(id));
-    });
+    load(19, kPatients,
+         [](Record& r, int32_t id) { r.Int("patientId", id).Text("lastName", LastName(id)); });
     load(70, kAccounts,
          [](Record& r, int32_t id) { r.Int("guarantorId", id).Int("billingType", id % 250); });
 
@@ -86,7 +90,7 @@ TEST_F(EngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     Record account(70);
     auto expectPatient = [&](int32_t id) {
         ASSERT_EQ(XRB_FindRec(patients, 20, &id, patient.data()), XRB_OK) << id;
-        ASSERT_EQ(patient.GetText("lastName"), "P" + std::to_string(id));
+        ASSERT_EQ(patient.GetText("lastName"), LastName(id));
     };
     auto expectAccount = [&](int32_t id) {
         ASSERT_EQ(XRB_FindRec(accounts, 71, &id, account.data()), XRB_OK) << id;

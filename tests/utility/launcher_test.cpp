@@ -62,6 +62,13 @@ bool AppearsSoon(const fs::path& file) {
     return false;
 }
 
+// The path in double quotes, as one argument of a command line.
+std::string Quoted(const fs::path& path) {
+    std::string line = "\"";
+    line += path.string();
+    return line += '"';
+}
+
 class Launcher : public ::testing::Test {
   protected:
     TempSuiteHome home;
@@ -130,9 +137,8 @@ TEST_F(Launcher, WhatCannotBeStartedGivesTwo) {
     home.WriteFile("plain", "#!/bin/sh\n");
     for (const std::string& line :
          {std::string("no-such-program-anywhere x"), std::string("\"/nonexistent/prog\""),
-          std::string("touch \"unbalanced"), std::string(""), std::string("   "),
-          "\"" + noShebang.string() + "\"", "\"" + notExecutable.string() + "\"",
-          "\"" + dir.string() + "\""}) {
+          std::string("touch \"unbalanced"), std::string(""), std::string("   "), Quoted(noShebang),
+          Quoted(notExecutable), Quoted(dir)}) {
         EXPECT_EQ(QLM_RunProgram(line.c_str(), 5), QLM_RUN_NOT_STARTED) << line;
     }
     EXPECT_EQ(QLM_RunProgram(nullptr, 5), QLM_RUN_NOT_STARTED);

@@ -80,7 +80,8 @@ KeyValue ParseKeyValue(const qlmdb::Table& table, const std::vector<std::string>
         }
         keys += keys.empty() ? "" : "; ";
         for (std::size_t i = 0; i < key.segments.size(); ++i) {
-            keys += (i == 0 ? "" : " ") + std::string(key.segments[i].field) + "=VALUE";
+            keys += i == 0 ? "" : " ";
+            keys.append(key.segments[i].field).append("=VALUE");
         }
     }
     throw InputError("those fields make no unique key of table " + std::string(table.name) +

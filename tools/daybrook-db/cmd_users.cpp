@@ -100,7 +100,10 @@ void AddUsersCommands(CLI::App& app) {
         for (const corvane::UserEntry& user : corvane::ListUsers()) {
             std::string rights;
             for (const int right : user.rights) {
-                rights += (rights.empty() ? "" : ",") + std::to_string(right);
+                if (!rights.empty()) {
+                    rights += ',';
+                }
+                rights += std::to_string(right);
             }
             std::printf("%s\t%s\n", user.name.c_str(), rights.c_str());
         }

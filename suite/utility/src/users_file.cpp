@@ -126,7 +126,10 @@ void WriteUsersFile(const std::string& path, const std::vector<StoredUser>& user
     for (const StoredUser& user : users) {
         content += user.entry.name + ":";
         for (std::size_t i = 0; i < user.entry.rights.size(); ++i) {
-            content += (i > 0 ? "," : "") + std::to_string(user.entry.rights[i]);
+            if (i > 0) {
+                content += ',';
+            }
+            content += std::to_string(user.entry.rights[i]);
         }
         content += ":" + user.hash + "\n";
     }

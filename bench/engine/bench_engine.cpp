@@ -295,7 +295,7 @@ BENCHMARK_TEMPLATE(BM_SetStep, BareWalk)->Name("BM_SetStep_BareCursor");
 // shared machine falls on both alike, so their ratio holds still where the times do not.
 void BM_SetStep_Paired(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    constexpr int kTurn = kEntriesPerDay * kDaysWalked;
+    constexpr int kTurn = kEntriesPerDay;
     Practice& p = ThePractice();
     EngineWalk engine(p);
     BareWalk bare(p);

@@ -1,13 +1,11 @@
 // The engine's cost per call next to the bare LMDB calls over the same records, in one run:
 // FindRec of a 558-byte patient record (hot cache) against mdb_get in one read transaction,
-// and a set step of a day's log entries against a cursor loop, each alone and the two in
-// turns (BM_SetStep_Paired: their ratio). Both copy the record out.
+// and a set step of a day's log entries against a cursor loop. Both copy the record out.
 #include <benchmark/benchmark.h>
 #include <lmdb.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -215,121 +213,56 @@ void BM_FindRec_BareGet(benchmark::State& state) {
 }
 BENCHMARK(BM_FindRec_BareGet);
 
-// A walk over the first kDaysWalked days, one day's set after another, a record per Step;
-// at a day's end the next day's set starts (never ended, as the report leaves them).
-class EngineWalk {
-  public:
-    explicit EngineWalk(Practice& p) : p_(p), record_(kLogLength) {}
-
-    bool Step() {
-        if (set_ == 0 || XRB_NextRecInSet(set_, record_.data()) == 0) {
-            day_ = day_ % kDaysWalked + 1;
-            set_ = XRB_StartSet(p_.log, 60, 0, &day_, record_.data(), 4);
-            if (set_ == 0) {
-                return false;
+// One record per iteration; at a day's end the next day's set starts (never ended, as the
+// report leaves them).
+void BM_SetStep_Engine(benchmark::State& state) {
+    Practice& p = ThePractice();
+    const FaultCount faults(state);
+    std::vector<std::byte> record(kLogLength);
+    int32_t day = 1;
+    XRB_SET set = 0;
+    for (auto _ : state) {
+        if (set == 0 || XRB_NextRecInSet(set, record.data()) == 0) {
+            day = day % kDaysWalked + 1;
+            set = XRB_StartSet(p.log, 60, 0, &day, record.data(), 4);
+            if (set == 0) {
+                state.SkipWithError("StartSet failed");
+                break;
             }
         }
-        benchmark::DoNotOptimize(record_.data());
-        return true;
+        benchmark::DoNotOptimize(record.data());
     }
+}
+BENCHMARK(BM_SetStep_Engine);
 
-  private:
-    Practice& p_;
-    std::vector<std::byte> record_;
-    int32_t day_ = 0;
-    XRB_SET set_ = 0;
-};
-
-// The same walk as a cursor loop over the bare environment: the next record, copied out,
-// while its key still begins with the day.
-class BareWalk {
-  public:
-    explicit BareWalk(Practice& p) : record_(kLogLength) {
-        Check(mdb_cursor_open(p.bare->txn, p.bare->log, &cursor_));
-        Check(mdb_cursor_get(cursor_, &key_, &val_, MDB_FIRST));
-        std::memcpy(day_, key_.mv_data, 4);
-        Encode32(pastWalk_, kDaysWalked + 1);
-    }
-    ~BareWalk() { mdb_cursor_close(cursor_); }
-    BareWalk(const BareWalk&) = delete;
-    BareWalk& operator=(const BareWalk&) = delete;
-
-    bool Step() {
-        if (mdb_cursor_get(cursor_, &key_, &val_, MDB_NEXT) != 0 ||
-            std::memcmp(key_.mv_data, pastWalk_, 4) == 0) {
-            mdb_cursor_get(cursor_, &key_, &val_, MDB_FIRST);
-            std::memcpy(day_, key_.mv_data, 4);
-        } else if (std::memcmp(key_.mv_data, day_, 4) != 0) {
-            std::memcpy(day_, key_.mv_data, 4);  // the next day's set begins here
-        }
-        std::memcpy(record_.data(), val_.mv_data, val_.mv_size);
-        benchmark::DoNotOptimize(record_.data());
-        return true;
-    }
-
-  private:
-    std::vector<std::byte> record_;
-    MDB_cursor* cursor_ = nullptr;
-    MDB_val key_{};
-    MDB_val val_{};
-    uint8_t day_[4]{};
-    uint8_t pastWalk_[4]{};
-};
-
-template <class Walk>
-void BM_SetStep(benchmark::State& state) {
+void BM_SetStep_BareCursor(benchmark::State& state) {
     Practice& p = ThePractice();
-    Walk walk(p);
+    std::vector<std::byte> record(kLogLength);
+    MDB_cursor* cursor = nullptr;
+    Check(mdb_cursor_open(p.bare->txn, p.bare->log, &cursor));
+    MDB_val key;
+    MDB_val val;
+    Check(mdb_cursor_get(cursor, &key, &val, MDB_FIRST));
+    uint8_t day[4];
+    std::memcpy(day, key.mv_data, 4);
+    uint8_t pastWalk[4];
+    Encode32(pastWalk, kDaysWalked + 1);
     const FaultCount faults(state);
     for (auto _ : state) {
-        if (!walk.Step()) {
-            state.SkipWithError("StartSet failed");
-            break;
+        // A day's set: the next record, while its key still begins with the day.
+        if (mdb_cursor_get(cursor, &key, &val, MDB_NEXT) != 0 ||
+            std::memcmp(key.mv_data, pastWalk, 4) == 0) {
+            mdb_cursor_get(cursor, &key, &val, MDB_FIRST);
+            std::memcpy(day, key.mv_data, 4);
+        } else if (std::memcmp(key.mv_data, day, 4) != 0) {
+            std::memcpy(day, key.mv_data, 4);  // the next day's set begins here
         }
+        std::memcpy(record.data(), val.mv_data, val.mv_size);
+        benchmark::DoNotOptimize(record.data());
     }
+    mdb_cursor_close(cursor);
 }
-BENCHMARK_TEMPLATE(BM_SetStep, EngineWalk)->Name("BM_SetStep_Engine");
-BENCHMARK_TEMPLATE(BM_SetStep, BareWalk)->Name("BM_SetStep_BareCursor");
-
-// Both walks in turns of a day's steps each, timed apart: load that other work puts on a
-// shared machine falls on both alike, so their ratio holds still where the times do not.
-void BM_SetStep_Paired(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    constexpr int kTurn = kEntriesPerDay;
-    Practice& p = ThePractice();
-    EngineWalk engine(p);
-    BareWalk bare(p);
-    Clock::duration engineTime{};
-    Clock::duration bareTime{};
-    auto turn = [](auto& walk, Clock::duration& spent) {
-        const auto start = Clock::now();
-        for (int i = 0; i < kTurn; ++i) {
-            if (!walk.Step()) {
-                return false;
-            }
-        }
-        spent += Clock::now() - start;
-        return true;
-    };
-    bool engineFirst = true;
-    for (auto _ : state) {
-        const bool ok = engineFirst ? turn(engine, engineTime) && turn(bare, bareTime)
-                                    : turn(bare, bareTime) && turn(engine, engineTime);
-        if (!ok) {
-            state.SkipWithError("StartSet failed");
-            break;
-        }
-        engineFirst = !engineFirst;
-    }
-    const double steps = static_cast<double>(state.iterations()) * kTurn;
-    const auto ns = [steps](Clock::duration d) {
-        return std::chrono::duration<double, std::nano>(d).count() / steps;
-    };
-    state.counters["engine_ns"] = ns(engineTime);
-    state.counters["bare_ns"] = ns(bareTime);
-    state.counters["ratio"] = ns(engineTime) / ns(bareTime);
-}
-BENCHMARK(BM_SetStep_Paired);
+BENCHMARK(BM_SetStep_BareCursor);
 
 }  // namespace
 

@@ -188,19 +188,18 @@ class LmdbStorage final : public Storage {
                 slot.mark = kNoSet;  // not passed: the next step comes back to it
                 return XRB_BUSY;
             }
-            if (!key.unique) {
-                trim_.NoteWalked(k.mv_data);  // a unique key's lies just before its record
-            }
             HandOver(table, place, k, data, record);
             return XRB_OK;
         }
     }
 
     // Delivers the record `data`, found at index key `found`, and moves the set's place there.
+    // The walk read the index key, which for a unique key lies just before its record; the
+    // record of a duplicate is read as a find reads it.
     [[gnu::always_inline]] void HandOver(const Table& table, SetPlace& place, const MDB_val& found,
                                          const uint8_t* data, void* record) {
         std::memcpy(record, data, table.recordLength);
-        trim_.NoteWalked(data);
+        NoteWalked(found.mv_data);
         std::string& position = place.position;
         if (position.size() == found.mv_size) {
             CopyShortBytes(position.data(), found.mv_data, found.mv_size);
@@ -217,10 +216,7 @@ class LmdbStorage final : public Storage {
 
     // Whether the kept snapshot still shows the newest committed state: commonly one load of
     // the folder's commit word, unchanged since the snapshot was found current.
-    bool Current() {
-        CountRead();
-        return CurrentAt(commits_.Word());
-    }
+    bool Current() { return CurrentAt(commits_.Word()); }
 
     bool CurrentAt(uint64_t word) {
         return (word == snapshotWord_ && CommitNews::Settled(word)) || CurrentByEnvironment(word);
@@ -271,6 +267,13 @@ class LmdbStorage final : public Storage {
     // Counts a read for the map's trim; every so often it measures.
     void CountRead() {
         if (trim_.Due()) [[unlikely]] {
+            Trim();
+        }
+    }
+
+    // Notes what a set walked for the map's trim, which measures every so often.
+    void NoteWalked(const void* at) {
+        if (trim_.NoteWalked(at)) [[unlikely]] {
             Trim();
         }
     }

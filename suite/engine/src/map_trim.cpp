@@ -80,6 +80,18 @@ size_t MapTrim::FilePages() const {
     return static_cast<size_t>(std::strtoull(at, nullptr, 10));
 }
 
+bool MapTrim::NoteNewPage(uintptr_t at) {
+    lastGranule_ = at >> kGranuleShift;
+    walkLow_ = at < walkLow_ ? at : walkLow_;
+    walkHigh_ = at > walkHigh_ ? at : walkHigh_;
+    reads_ += kReadsPerPage;
+    if (reads_ < kReadsPerCheck) {
+        return false;
+    }
+    reads_ = 0;
+    return true;
+}
+
 bool MapTrim::Drop(uintptr_t from, uintptr_t to) {
     const auto base = reinterpret_cast<uintptr_t>(map_);
     from = from / pageSize_ * pageSize_;
@@ -111,6 +123,7 @@ bool MapTrim::Check(size_t usedBytes) {
     }
     walkLow_ = UINTPTR_MAX;
     walkHigh_ = 0;
+    lastGranule_ = 0;
     if (FilePages() > startPages_ + capPages_ - slackPages_) {
         dropped = Drop(base, end) || dropped;
         // None of the map is resident now: what is left belongs to other files (another

@@ -22,14 +22,17 @@ class MapTrim {
     MapTrim& operator=(const MapTrim&) = delete;
 
     // Notes a record that a set delivered from the map: a walk reads it once, so its page is
-    // the first to let go.
-    void NoteWalked(const void* record) {
+    // the first to let go. Only a record on another page than the one noted last changes
+    // anything, and it counts as kReadsPerPage reads. Returns true when a Check is due.
+    bool NoteWalked(const void* record) {
         const auto at = reinterpret_cast<uintptr_t>(record);
-        walkLow_ = at < walkLow_ ? at : walkLow_;
-        walkHigh_ = at > walkHigh_ ? at : walkHigh_;
+        if (at >> kGranuleShift == lastGranule_) [[likely]] {
+            return false;
+        }
+        return NoteNewPage(at);
     }
 
-    // Counts one read; true once every so many reads, when the caller should Check.
+    // Counts one read; true once every kReadsPerCheck reads, when the caller should Check.
     bool Due() {
         if (++reads_ < kReadsPerCheck) [[likely]] {
             return false;
@@ -45,6 +48,13 @@ class MapTrim {
 
   private:
     static constexpr uint32_t kReadsPerCheck = 4096;
+    // A walk's new page weighs as much as this many reads: a check for about every MB walked.
+    static constexpr uint32_t kReadsPerPage = 16;
+    // Records are told apart by 4 KiB granule, the smallest page there is: on larger pages a
+    // walk just notes more often.
+    static constexpr unsigned kGranuleShift = 12;
+
+    bool NoteNewPage(uintptr_t at);
 
     bool Drop(uintptr_t from, uintptr_t to);
     // The process's file-backed resident pages; 0 when unknown.
@@ -59,6 +69,7 @@ class MapTrim {
     size_t startPages_ = 0;  // file-backed pages besides the map's
     uintptr_t walkLow_ = UINTPTR_MAX;
     uintptr_t walkHigh_ = 0;
+    uintptr_t lastGranule_ = 0;  // of the record noted last
     uint32_t reads_ = 0;
 };
 

@@ -166,7 +166,7 @@ class LmdbStorage final : public Storage {
     // record: the record there, or the next one past records outside a raw prefix; a busy
     // record; or the set's end.
     [[gnu::noinline]] int16_t Arrive(const Table& table, const Key& key, SetPlace& place, int rc,
-                                     MDB_val& k, MDB_val& v, void* record) {
+                                     MDB_val k, MDB_val v, void* record) {
         CursorSlot& slot = slots_[static_cast<size_t>(key.number)];
         for (;;) {
             if (rc != 0 || !BeginsWith(k, place.prefix)) {

@@ -57,7 +57,6 @@ struct OpenTable {
 struct OpenSet {
     XRB_FILE file;
     OpenTable open;
-    const Key* key;
     SetPlace place;
 };
 
@@ -81,7 +80,7 @@ struct EngineState {
 namespace detail {
 // Hidden: the per-record calls reach it directly, not through the GOT.
 [[gnu::visibility("hidden")]] extern EngineState g_engine;
-}
+}  // namespace detail
 
 // The process's engine state (an object of static storage: the per-record calls reach it
 // without a call).

@@ -94,7 +94,9 @@ class LmdbStorage final : public Storage {
         return ByPrimary(table, key, k, record);
     }
 
-    int16_t Next(const Table& table, const Key& key, SetPlace& place, void* record) override {
+    int16_t Next(SetPlace& place, void* record) override {
+        const Table& table = *place.table;
+        const Key& key = *place.key;
         CursorSlot& slot = slots_[static_cast<size_t>(key.number)];
         // The common walk: nothing was written and nothing moved the cursor since this set's
         // last step, so it costs one cursor step, and what it finds is the set's next record.
@@ -336,7 +338,7 @@ class LmdbStorage final : public Storage {
     static constexpr size_t kResidentMapCap = size_t{46} << 20;
     static constexpr size_t kTrimSlack = size_t{6} << 20;
     Database& db_;
-    const CommitNews& commits_;
+    CommitNews::Reader commits_;
     MapTrim trim_;
     size_t pageSize_;
     MDB_txn* txn_ = nullptr;

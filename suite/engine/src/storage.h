@@ -11,8 +11,10 @@
 
 namespace qlmdb::internal {
 
-// Where a set stands, kept with the set between its steps (see Storage::Next).
+// A set and where it stands, kept with the set between its steps (see Storage::Next).
 struct SetPlace {
+    const Table* table;
+    const Key* key;         // a key of the table, whose index the set walks
     std::string prefix;     // what the index keys of its records begin with (encoded)
     std::string rawPrefix;  // when not empty: what their key values begin with, in record
                             // layout (a prefix that ends inside an integer segment)
@@ -35,15 +37,16 @@ class Storage {
     virtual int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                          const uint8_t*& record) = 0;
 
-    // Delivers a set's next record into `record` (table.recordLength bytes): the first one
-    // after `place.position` (from the set's start when it is empty) whose index key begins
-    // with `place.prefix` and, when `place.rawPrefix` is set, whose key value begins with it.
+    // Delivers a set's next record into `record` (recordLength bytes of its table): the first
+    // one after `place.position` (from the set's start when it is empty) whose index key
+    // begins with `place.prefix` and, when `place.rawPrefix` is set, whose key value begins
+    // with it.
     // Returns XRB_OK and moves the place on; XRB_BUSY when another module has that record
     // locked, which is neither delivered nor passed, so the next step reads it again;
     // XRB_NO_RECORD at the set's end; XRB_STORAGE. The storage keeps `place.mark` so that
     // the next step can tell whether it still stands where this one left it, in the same
     // snapshot: then the step costs one move.
-    virtual int16_t Next(const Table& table, const Key& key, SetPlace& place, void* record) = 0;
+    virtual int16_t Next(SetPlace& place, void* record) = 0;
 
     // Whether another module holds the lock of this record (a record of `table`); one
     // system call, so callers ask only when LocksMayExist.

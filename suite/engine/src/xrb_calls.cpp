@@ -223,7 +223,7 @@ XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t /*zero*/, const void*
     }
     const auto bytes = std::min<size_t>(static_cast<size_t>(length), key->length);
     const auto* value = static_cast<const uint8_t*>(keyValue);
-    OpenSet set{file, *open, key, {}};
+    OpenSet set{file, *open, {&table, key, {}, {}, {}, 0}};
     uint8_t encoded[kMaxIndexKey];
     bool exact = true;
     set.place.prefix.assign(reinterpret_cast<const char*>(encoded),
@@ -231,7 +231,7 @@ XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t /*zero*/, const void*
     if (!exact) {
         set.place.rawPrefix.assign(reinterpret_cast<const char*>(value), bytes);
     }
-    const int16_t status = open->storage->Next(table, *key, set.place, record);
+    const int16_t status = open->storage->Next(set.place, record);
     if (status != XRB_OK) {
         session.Answer(status, table.number);
         return 0;
@@ -260,7 +260,7 @@ int16_t XRB_NextRecInSet(XRB_SET setHandle, void* record) {
         session.Answer(XRB_BAD_KEY, fileNo);
         return 0;
     }
-    const int16_t status = open.storage->Next(*open.table, *set->key, set->place, record);
+    const int16_t status = open.storage->Next(set->place, record);
     return session.Answer(status, fileNo) == XRB_OK ? 1 : 0;
 }
 

@@ -104,10 +104,10 @@ class LmdbStorage final : public Storage {
             MDB_val k;
             MDB_val v;
             const int rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
-            if (rc == 0 && key.unique && v.mv_size == table.recordLength &&
-                place.rawPrefix.empty() && BeginsWith(k, place.prefix) && !LocksMayExist())
-                [[likely]] {
-                HandOver(table, place, k, static_cast<const uint8_t*>(v.mv_data), record);
+            if (rc == 0 && v.mv_size == place.plainLength && BeginsWith(k, place.prefix) &&
+                !LocksMayExist()) [[likely]] {
+                HandOver(place.plainLength, place, k, static_cast<const uint8_t*>(v.mv_data),
+                         record);
                 return XRB_OK;
             }
             return Arrive(table, key, place, rc, k, v, record);
@@ -142,6 +142,8 @@ class LmdbStorage final : public Storage {
             return kNoCursor;
         }
         slots_[static_cast<size_t>(key.number)].mark = place.mark = ++placed_;
+        place.plainLength =
+            key.unique && place.rawPrefix.empty() ? place.table->recordLength : SetPlace::kNotPlain;
         const std::string& position = place.position;
         if (position.empty()) {
             k = MDB_val{place.prefix.size(), place.prefix.data()};
@@ -190,7 +192,7 @@ class LmdbStorage final : public Storage {
                 slot.mark = kNoSet;  // not passed: the next step comes back to it
                 return XRB_BUSY;
             }
-            HandOver(table, place, k, data, record);
+            HandOver(table.recordLength, place, k, data, record);
             return XRB_OK;
         }
     }
@@ -198,9 +200,9 @@ class LmdbStorage final : public Storage {
     // Delivers the record `data`, found at index key `found`, and moves the set's place there.
     // The walk read the index key, which for a unique key lies just before its record; the
     // record of a duplicate is read as a find reads it.
-    [[gnu::always_inline]] void HandOver(const Table& table, SetPlace& place, const MDB_val& found,
+    [[gnu::always_inline]] void HandOver(size_t length, SetPlace& place, const MDB_val& found,
                                          const uint8_t* data, void* record) {
-        std::memcpy(record, data, table.recordLength);
+        std::memcpy(record, data, length);
         NoteWalked(found.mv_data);
         std::string& position = place.position;
         if (position.size() == found.mv_size) {

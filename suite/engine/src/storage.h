@@ -19,7 +19,12 @@ struct SetPlace {
     std::string rawPrefix;  // when not empty: what their key values begin with, in record
                             // layout (a prefix that ends inside an integer segment)
     std::string position;   // the index key of the last record delivered; empty before any
-    uint64_t mark = 0;      // the storage's own, 0 at the start
+    // The storage's own: its mark of the set's last step (0 at the start), and the length of
+    // the records that the common step delivers as the cursor finds them (kNotPlain: none,
+    // as on a key with duplicates, whose index entries are empty).
+    static constexpr size_t kNotPlain = SIZE_MAX;
+    uint64_t mark = 0;
+    size_t plainLength = kNotPlain;
 };
 
 class Storage {

@@ -223,7 +223,7 @@ XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t /*zero*/, const void*
     }
     const auto bytes = std::min<size_t>(static_cast<size_t>(length), key->length);
     const auto* value = static_cast<const uint8_t*>(keyValue);
-    OpenSet set{file, *open, {&table, key, {}, {}, {}, 0}};
+    OpenSet set{file, *open, {&table, key, {}, {}, {}}};
     uint8_t encoded[kMaxIndexKey];
     bool exact = true;
     set.place.prefix.assign(reinterpret_cast<const char*>(encoded),

@@ -28,6 +28,7 @@ class CommitNews {
     static constexpr uint64_t kUnsettled = ~uint64_t{0};
 
     // What a reader keeps of the news: where the word is, so that a look costs one load.
+    // Valid while the news lives.
     class Reader {
       public:
         explicit Reader(const CommitNews& news) : word_(&news.file_.word()) {}

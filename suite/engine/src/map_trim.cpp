@@ -84,12 +84,7 @@ bool MapTrim::NoteNewPage(uintptr_t at) {
     lastGranule_ = at >> kGranuleShift;
     walkLow_ = at < walkLow_ ? at : walkLow_;
     walkHigh_ = at > walkHigh_ ? at : walkHigh_;
-    reads_ += kReadsPerPage;
-    if (reads_ < kReadsPerCheck) {
-        return false;
-    }
-    reads_ = 0;
-    return true;
+    return Count(kReadsPerPage);
 }
 
 bool MapTrim::Drop(uintptr_t from, uintptr_t to) {

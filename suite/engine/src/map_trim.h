@@ -33,13 +33,7 @@ class MapTrim {
     }
 
     // Counts one read; true once every kReadsPerCheck reads, when the caller should Check.
-    bool Due() {
-        if (++reads_ < kReadsPerCheck) [[likely]] {
-            return false;
-        }
-        reads_ = 0;
-        return true;
-    }
+    bool Due() { return Count(1); }
 
     // Measures, and drops pages of the first `usedBytes` of the map when over budget. The
     // data stays in the file and the page cache and the next touch maps it again, so
@@ -55,6 +49,14 @@ class MapTrim {
     static constexpr unsigned kGranuleShift = 12;
 
     bool NoteNewPage(uintptr_t at);
+    bool Count(uint32_t reads) {
+        reads_ += reads;
+        if (reads_ < kReadsPerCheck) [[likely]] {
+            return false;
+        }
+        reads_ = 0;
+        return true;
+    }
 
     bool Drop(uintptr_t from, uintptr_t to);
     // The process's file-backed resident pages; 0 when unknown.

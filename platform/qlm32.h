@@ -81,6 +81,19 @@ int32_t QLM_GetProfileString(const char* section, const char* key, const char* d
 int16_t QLM_GetDataPath(char* buffer, int16_t size);
 int16_t QLM_GetExportPath(char* buffer, int16_t size);
 
+/* The suite's audit trail of disclosures. One field of an entry: a text, or an integer's
+ * text written as a number. */
+typedef struct {
+    const char* name;
+    const char* value;
+    int16_t isNumber;
+} QlmAuditField;
+/* Appends an entry (stamped with its number, the time, the workstation and the signed-on
+ * user) to the trail and flushes it to disk. Returns the entry's number, 1 and up; 0 when it
+ * could not be written, with the reason in reason (cut to reasonSize, always terminated). */
+int32_t QLM_AuditAppend(const QlmAuditField* fields, int16_t count, char* reason,
+                        int16_t reasonSize);
+
 /* Dates. Date texts go to buffers of at least 11 bytes (the program's are 12). */
 DateNum QLM_SysDate(int16_t zero, void* none);
 DateNum QLM_DateIn(int16_t year, int16_t month, int16_t day);

@@ -1,0 +1,63 @@
+// The suite's audit trail of disclosures (report runs): an append-only file of JSON lines in
+// the suite's folder, each line carrying the SHA-256 of the line before it, so that a changed
+// or removed line shows. Written by the programs through QLM_AuditAppend, read by the tools.
+//
+// Line: {"seq":N,"prev":"<64 hex>","time":"YYYY-MM-DDTHH:MM:SSZ","host":"..","user":"..",...}
+// with the caller's fields after "user", in the caller's order. The first line's "prev" is 64
+// zeros. The file is the user's own regular file with mode 0600, appended under an exclusive
+// lock with one write and flushed to disk before the append returns.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvane {
+
+// Thrown by the functions below: the trail cannot be opened, locked, read or written, is not
+// the user's own private regular file, or ends in a damaged line. what() names the file.
+class AuditTrailError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct AuditField {
+    std::string name;
+    std::string value;
+    bool number = false;  // written bare: value must be an integer's text
+};
+
+// The trail's path: audit.jsonl in SuiteHome().
+std::string AuditTrailPath();
+
+// Appends one line with the given fields after seq, prev, time, host and the signed-on user;
+// creates the trail (and the suite's folder) when missing. Returns the new line's seq.
+// Throws AuditTrailError.
+long AppendAuditEntry(const std::vector<AuditField>& fields);
+
+// One line of the trail as stored, and its fields in order (numbers as their texts).
+struct AuditLine {
+    int lineNumber = 0;  // 1 = the file's first line
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> fields;
+    // The value of a field, empty when the line has none.
+    std::string Field(const std::string& name) const;
+};
+
+// The trail's lines in file order; empty when there is no trail. A line that is not a flat
+// JSON object of strings and integers has no fields. Throws AuditTrailError when it cannot
+// be read.
+std::vector<AuditLine> ReadAuditTrail();
+
+struct AuditChainCheck {
+    bool intact = true;
+    int lines = 0;       // lines read
+    int brokenLine = 0;  // the first line at fault when not intact
+    std::string why;     // what is wrong there
+};
+// Checks every line against the one before it: its seq follows, its prev is the SHA-256 of
+// the line before, and it is a well-formed entry. Throws AuditTrailError when unreadable.
+AuditChainCheck VerifyAuditTrail();
+
+}  // namespace corvane

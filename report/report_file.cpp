@@ -17,6 +17,11 @@ bool ReportFile::Create(const char* path) {
     fd_ = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     failed_ = false;
     used_ = 0;
+    sha256Hex_.clear();
+    digest_.reset();
+    if (fd_ >= 0) {
+        digest_.emplace();
+    }
     return fd_ >= 0;
 }
 
@@ -24,6 +29,9 @@ bool ReportFile::Flush() {
     const char* next = buffer_;
     int left = used_;
     used_ = 0;
+    if (left > 0 && !failed_) {
+        digest_->Add(buffer_, static_cast<size_t>(left));
+    }
     while (left > 0 && !failed_) {
         const ssize_t written = ::write(fd_, next, static_cast<size_t>(left));
         if (written < 0 && errno == EINTR) {
@@ -73,5 +81,9 @@ bool ReportFile::Close() {
         failed_ = true;
     }
     fd_ = -1;
+    if (!failed_) {
+        sha256Hex_ = digest_->FinishHex();
+    }
+    digest_.reset();
     return !failed_;
 }

@@ -1,9 +1,13 @@
 // The report file: created (mode 0600, emptied when present) at the output path, written
-// through a buffer, every write and the close checked. The program's "\n" line ends reach
-// the file as CRLF.
+// through a buffer, every write and the close checked, and hashed as it is written. The
+// program's "\n" line ends reach the file as CRLF.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "report/file_digest.h"
 
 class ReportFile {
   public:
@@ -26,6 +30,8 @@ class ReportFile {
     // Writes what is buffered and closes the file. Returns false when any write or the
     // close failed; the file is closed in every case.
     bool Close();
+    // The SHA-256 of the whole file as 64 hex digits once Close succeeded; empty otherwise.
+    const std::string& Sha256Hex() const { return sha256Hex_; }
 
   private:
     bool Flush();
@@ -34,5 +40,7 @@ class ReportFile {
     int fd_ = -1;
     bool failed_ = false;
     int used_ = 0;
+    std::optional<FileDigest> digest_;
+    std::string sha256Hex_;
     char buffer_[kBufferSize];
 };

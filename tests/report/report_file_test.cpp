@@ -1,7 +1,10 @@
 // The report file writer: CRLF line ends, the file replaced with mode 0600, large output
-// intact through the buffer, and a full disk reported instead of ignored.
+// intact through the buffer and hashed as written, and a full disk reported instead of
+// ignored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <sodium.h>
 
 #include <fstream>
 #include <string>
@@ -27,6 +30,8 @@ TEST_F(ReportFileTest, WritesTextsWithCrlfAndBytesAsTheyAre) {
     EXPECT_TRUE(file.Close());
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(Contents(), "a\r\nb\r\n\r\ncx\ty\r\n\r\n\r\nend]");
+    // sha256sum of the same bytes
+    EXPECT_EQ(file.Sha256Hex(), "525c2c0dfde2c555a8a8db29a49edc4b657c045312773730fd6e1f6851c1ee96");
 }
 
 TEST_F(ReportFileTest, ReplacesTheFileAndCreatesItPrivate) {
@@ -57,6 +62,13 @@ TEST_F(ReportFileTest, LargeOutputPassesThroughTheBufferIntact) {
     }
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(Contents(), expected);
+
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(expected.data()),
+                       expected.size());
+    char hex[2 * crypto_hash_sha256_BYTES + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    EXPECT_EQ(file.Sha256Hex(), hex);
 }
 
 TEST_F(ReportFileTest, CannotOpenInAMissingFolder) {
@@ -80,6 +92,7 @@ TEST(ReportFileFullDisk, EveryFailedWriteIsReported) {
     }
     EXPECT_TRUE(large.Failed());
     EXPECT_FALSE(large.Close());
+    EXPECT_EQ(large.Sha256Hex(), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "report/report_options.h"
 #include "report/report_texts.h"
 #include "report/report_walk.h"
+#include "report/run_audit.h"
 #include "report/run_prompts.h"
 
 namespace {
@@ -54,8 +55,13 @@ int32_t RunReport(HWND window) {
         return 0;
     }
     const ReportOptions options = g_reportOptions;
+    const int32_t auditEntry = AuditRunStart(options);
+    if (auditEntry == 0) {
+        return 0;
+    }
     const PathText path = OutputPathOf(options);
     int32_t result = 1;
+    RunOutcome outcome = RunOutcome::Written;
     ReportFile file;
     bool waitCursor = false;
     bool writeFailureShown = false;
@@ -65,19 +71,25 @@ int32_t RunReport(HWND window) {
             writeFailureShown = true;
         }
         result = 0;
+        outcome = RunOutcome::WriteFailed;
     };
 
     if (!OpenReportTables()) {
         result = 0;
+        outcome = RunOutcome::OpenFailed;
     } else if (!file.Create(path.text)) {
         ShowMessageBox("Cannot open [%s]", path.text);
         result = 0;
+        outcome = RunOutcome::OpenFailed;
     } else {
         file.WriteText(ComposeHeader(options));
         CurrentProgressSink().SetWaitCursor();
         waitCursor = true;
-        if (WalkProcedureLog(window, options, file) == WalkEnd::WriteFailed) {
+        const WalkEnd end = WalkProcedureLog(window, options, file);
+        if (end == WalkEnd::WriteFailed) {
             reportWriteFailure();
+        } else if (end == WalkEnd::EngineError) {
+            outcome = RunOutcome::EngineStopped;
         }
     }
 
@@ -94,6 +106,10 @@ int32_t RunReport(HWND window) {
     }
     if (waitCursor) {
         CurrentProgressSink().RestoreCursor();
+    }
+    const bool written = outcome == RunOutcome::Written || outcome == RunOutcome::EngineStopped;
+    if (AuditRunEnd(auditEntry, outcome, g_progressState, written ? file.Sha256Hex() : "") == 0) {
+        result = 0;
     }
     g_progressState.showProgress = 1;
     CurrentProgressSink().ForceRepaint(window);

@@ -19,6 +19,7 @@ class CommandError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+void AddAuditCommands(CLI::App& app);     // audit list, verify
 void AddDatabaseCommands(CLI::App& app);  // create, stat, import, load, export
 void AddGenerateCommand(CLI::App& app);   // generate
 void AddHoldCommands(CLI::App& app);      // hold, lock

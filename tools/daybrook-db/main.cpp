@@ -1,5 +1,5 @@
 // daybrook-db: the practice database tool (create, import, export, generate, hold, lock,
-// users). Exit status 0 on success; otherwise one line on stderr and status 1 (2 for a
+// users, audit). Exit status 0 on success; otherwise one line on stderr and status 1 (2 for a
 // command line that does not parse).
 #include <CLI/CLI.hpp>
 
@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         "The practice database tool of the suite: create, fill, inspect and hold practice "
         "databases, and manage sign-on users."};
     app.require_subcommand(1);
+    dbtool::AddAuditCommands(app);
     dbtool::AddDatabaseCommands(app);
     dbtool::AddGenerateCommand(app);
     dbtool::AddHoldCommands(app);

@@ -1,0 +1,120 @@
+// The report run's audit entries over the small practice: one start and one end entry for
+// every run past the confirmation, with its outcome and the file's SHA-256; none for a
+// cancelled run; no run at all when the trail cannot be written; no patient text in it.
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "corvane/audit.h"
+#include "corvane/testing/test_files.h"
+#include "practice_fixture.h"
+#include "qlmdb/faults.h"
+#include "report/progress.h"
+#include "report/run_report.h"
+
+namespace {
+
+using qlmdb::faults::Call;
+using report_test::PracticeTest;
+
+std::string Sha256Hex(const std::string& bytes) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[2 * crypto_hash_sha256_BYTES + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
+class RunAudit : public PracticeTest {};
+
+TEST_F(RunAudit, EveryOutcomeGetsAStartAndAnEndEntry) {
+    struct Case {
+        const char* outcome;
+        std::function<void(ReportOptions&)> prepare;
+        bool fileWritten;
+    };
+    const std::string missingFolder = home_.path() + "/missing/tallyrun.txt";
+    const std::vector<Case> cases = {
+        {"written", [](ReportOptions&) {}, true},
+        {"stopped by an engine error",
+         [](ReportOptions&) { qlmdb::faults::Inject(Call::NextRecInSet, 5, 1, 2); }, true},
+        {"write failed", [](ReportOptions& o) { std::strcpy(o.outputPath, "/dev/full"); }, false},
+        {"a table or the file would not open",
+         [&](ReportOptions& o) { std::strcpy(o.outputPath, missingFolder.c_str()); }, false},
+    };
+    long run = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
+        c.prepare(options);
+        Run(options);
+        qlmdb::faults::Reset();
+
+        const auto lines = corvane::ReadAuditTrail();
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * run));
+        const corvane::AuditLine& start = lines[lines.size() - 2];
+        const corvane::AuditLine& end = lines.back();
+        EXPECT_EQ(start.Field("event"), "start");
+        EXPECT_EQ(start.Field("range"), "Entry Date Range 03/01/2024 - 03/04/2024");
+        EXPECT_EQ(start.Field("providers"), "Providers: <ALL> to <ALL>");
+        EXPECT_EQ(start.Field("billing"), "Billing Type: <ALL> to <ALL>");
+        EXPECT_EQ(start.Field("kind"), "All");
+        EXPECT_EQ(start.Field("output"), options.outputPath);
+        EXPECT_EQ(end.Field("event"), "end");
+        EXPECT_EQ(end.Field("run"), start.Field("seq"));
+        EXPECT_EQ(end.Field("outcome"), c.outcome);
+        EXPECT_EQ(end.Field("rows"), std::to_string(g_progressState.recordsWritten));
+        EXPECT_EQ(end.Field("records"), std::to_string(g_progressState.recordsRead));
+        EXPECT_EQ(end.Field("sha256"), c.fileWritten ? Sha256Hex(ReportText()) : "");
+        ++run;
+    }
+    EXPECT_TRUE(corvane::VerifyAuditTrail().intact);
+}
+
+TEST_F(RunAudit, ACancelledRunLeavesNoEntry) {
+    SetOptionsDialog([this](HWND) {
+        g_reportOptions = OptionsFor(2024, 3, 1, 2024, 3, 4);
+        return 1;
+    });
+    SetConfirmRun([](HWND) { return int{QLM_IDCANCEL}; });
+    EXPECT_EQ(RunReport(nullptr), 0);
+    EXPECT_TRUE(corvane::ReadAuditTrail().empty());
+}
+
+TEST_F(RunAudit, ARunWhoseTrailCannotBeWrittenDoesNotStart) {
+    { std::ofstream trail(corvane::AuditTrailPath()); }
+    ASSERT_EQ(chmod(corvane::AuditTrailPath().c_str(), 0644), 0);
+    EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 0);
+    ASSERT_EQ(presenter_.messages().size(), 1u);
+    EXPECT_NE(presenter_.messages()[0].text.find("The report was not started"), std::string::npos);
+    EXPECT_NE(presenter_.messages()[0].text.find("group or others"), std::string::npos);
+    EXPECT_EQ(qlmdb::faults::CallCount(Call::OpenFile), 0u);
+    EXPECT_EQ(ReportText(), "");
+}
+
+TEST_F(RunAudit, NoPatientTextReachesTheTrail) {
+    ASSERT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
+    const std::string trail = corvane::testing::ReadFile(corvane::AuditTrailPath());
+    ASSERT_FALSE(trail.empty());
+    std::ifstream patients(corvane::testing::SourceFolder() +
+                           "/tests/fixtures/practice/Patient.csv");
+    std::string line;
+    std::getline(patients, line);  // the header row
+    int names = 0;
+    while (std::getline(patients, line)) {
+        const std::size_t first = line.find(',') + 1;
+        const std::string lastName = line.substr(first, line.find(',', first) - first);
+        EXPECT_EQ(trail.find(lastName), std::string::npos) << lastName;
+        ++names;
+    }
+    EXPECT_GT(names, 0);
+    EXPECT_NE(ReportText().find("Smith"), std::string::npos);  // the file itself has them
+}
+
+}  // namespace

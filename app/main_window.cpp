@@ -13,10 +13,26 @@
 #include "corvane/presenter.h"
 #include "corvane/qt_window.h"
 #include "db/sessions.h"
-#include "db/tables.h"
+#include "report/exclusive_use.h"
 #include "report/report_options.h"
 #include "report/run_report.h"
 #include "resources/app/app_resources.h"
+
+namespace {
+
+// The options, the confirmation, then the report. Returns 1 when the file was written to its
+// end, 0 when the user cancelled or the run failed (and said so).
+int32_t RunReport(HWND window) {
+    if (OpenOptionsDialog(window) != 1) {
+        return 0;
+    }
+    if (corvane::ShowBox(window, "Run Daybrook?", "Daybrook", QLM_MB_OKCANCEL) != QLM_IDOK) {
+        return 0;
+    }
+    return WriteReport(window, g_reportOptions).result;
+}
+
+}  // namespace
 
 // The client area: white, painted by PaintProgress.
 class ProgressView final : public QWidget {
@@ -67,13 +83,7 @@ void MainWindow::Command(int command) {
 }
 
 void MainWindow::GenerateReport() {
-    if (InitDatabase() == 0) {
-        return;
-    }
-    if (DbOpenTable(LockProbeTable) != 0) {
-        corvane::ShowBox(Handle(), "A Corvane module is still active,\n\"Daybrook\" cannot run.",
-                         "Daybrook", QLM_MB_OK | QLM_MB_ICONHAND);
-        DbEndSession();
+    if (InitDatabase() == 0 || !ClaimDatabaseForReport(Handle())) {
         return;
     }
     runDrew_ = false;
@@ -87,8 +97,7 @@ void MainWindow::GenerateReport() {
                              QLM_MB_OK | QLM_MB_ICONINFORMATION);
         }
     }
-    CloseTable(LockProbeTable);
-    DbEndSession();
+    EndReportSession();
 }
 
 void MainWindow::ForceRepaint(HWND) {

@@ -1,4 +1,4 @@
-// The installed options dialog, shared by the report run and command 1002.
+// The installed options dialog, shared by the report command and command 1002.
 #include "app/program_seams.h"
 
 #include <utility>
@@ -11,7 +11,6 @@ OptionsDialogFunction& InstalledOptionsDialog() {
 }  // namespace
 
 void InstallOptionsDialog(OptionsDialogFunction dialog) {
-    SetOptionsDialog(dialog);
     InstalledOptionsDialog() = std::move(dialog);
 }
 

@@ -1,11 +1,18 @@
-// The seams that main installs before start-up: the options dialog, which the report run asks
-// through and which command 1002 opens by itself.
+// The seams that main installs before start-up: the options dialog, which Generate Report
+// asks through and which command 1002 opens by itself.
 #pragma once
 
-#include "report/run_report.h"
+#include <functional>
 
-// Installs the options dialog for the report run and for command 1002. An empty function
-// removes it (the run then behaves as if the user cancelled). Lives for the whole process.
+#include "qlm32.h"
+
+// Shows the options dialog modally over window. Returns 1 when the user pressed OK and
+// g_reportOptions has been filled, anything else when the user cancelled.
+using OptionsDialogFunction = std::function<int(HWND window)>;
+
+// Installs the options dialog for the report command and for command 1002. An empty
+// function removes it (a report then behaves as if the user cancelled). Lives for the whole
+// process.
 void InstallOptionsDialog(OptionsDialogFunction dialog);
 
 // Opens the installed options dialog modally over window. Returns its result: 1 when the

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "common/calendar.h"
-#include "corvane/presenter.h"
 #include "options/date_fields.h"
 #include "options/range_pickers.h"
+#include "report/options_check.h"
 #include "report/report_options.h"
 #include "resources/dialog_items.h"
 #include "resources/dialog_template.h"
@@ -38,7 +38,6 @@ enum : int {
     kPickToBillingType = 492
 };
 
-constexpr char kAll[] = "<ALL>";
 constexpr char kDefaultFileName[] = "tallyrun.txt";
 constexpr int kProviderTypingLimit = 4;
 // At most this many characters are read of a provider field and of the file name on OK.
@@ -75,7 +74,7 @@ void InitOptionsDialog(HWND dialog) {
 
     win::SetDlgItemText(dialog, kFileName, kDefaultFileName);
     for (int control : {kFromProvider, kToProvider, kToBillingType, kFromBillingType}) {
-        win::SetDlgItemText(dialog, control, kAll);
+        win::SetDlgItemText(dialog, control, kAllProviders);
     }
     win::Edit_LimitText(win::GetDlgItem(dialog, kFromProvider), kProviderTypingLimit);
     win::Edit_LimitText(win::GetDlgItem(dialog, kToProvider), kProviderTypingLimit);
@@ -85,26 +84,24 @@ void InitOptionsDialog(HWND dialog) {
     win::CheckDlgButton(dialog, kProcedureDate, win::BST_UNCHECKED);
 }
 
-// Letter case ignored, as the provider IDs are compared; bytes compare unsigned, so that an
-// ID with a letter of the code page above 127 sorts after the plain letters.
-int CompareIgnoringCase(const char* left, const char* right) {
-    for (;; ++left, ++right) {
-        const int l = static_cast<unsigned char>(*left);
-        const int r = static_cast<unsigned char>(*right);
-        const int a = l >= 'A' && l <= 'Z' ? l - 'A' + 'a' : l;
-        const int b = r >= 'A' && r <= 'Z' ? r - 'A' + 'a' : r;
-        if (a != b || a == 0) {
-            return a - b;
-        }
-    }
-}
-
-// A provider field's text on OK, cut to the width of the bound.
+// A provider field's text on OK, taken as a bound (an emptied field is no bound).
 void ReadProviderBound(HWND dialog, int control, char (&bound)[kProviderBoundSize]) {
     char text[kProviderRead + 1] = {};
     win::GetDlgItemText(dialog, control, text, sizeof text);
-    std::memset(bound, 0, sizeof bound);
-    std::memcpy(bound, text, std::min(std::strlen(text), sizeof bound - 1));
+    TakeProviderBound(text, bound);
+}
+
+int FieldControl(OptionsField field) {
+    switch (field) {
+        case OptionsField::FromProvider:
+            return kFromProvider;
+        case OptionsField::FromBillingType:
+            return kFromBillingType;
+        case OptionsField::FromDate:
+        case OptionsField::None:
+            break;
+    }
+    return kFromDate;
 }
 
 int32_t SelectedRecordKind(HWND dialog) {
@@ -146,28 +143,15 @@ void OnOk(HWND dialog) {
         ReadDateField(dialog, kToDate, &options.toDate, 1) == 0) {
         return;
     }
-    if (options.fromDate > options.toDate) {
-        corvane::ShowBox(dialog, "Invalid Date Range", "Error", QLM_MB_OK);
-        Focus(dialog, kFromDate);
-        return;
-    }
     ReadProviderBound(dialog, kToProvider, options.toProvider);
     ReadProviderBound(dialog, kFromProvider, options.fromProvider);
-    if (std::strcmp(options.fromProvider, kAll) != 0 &&
-        std::strcmp(options.toProvider, kAll) != 0 &&
-        CompareIgnoringCase(options.fromProvider, options.toProvider) > 0) {
-        QLM_MessageByNumber(dialog, QLM_KIND_RANGE, QLM_MSG_RANGE_ORDER, 0, 0, 0);
-        Focus(dialog, kFromProvider);
-        return;
-    }
     options.fromBillingType =
         static_cast<int32_t>(win::GetDlgItemInt(dialog, kFromBillingType, nullptr, false));
     options.toBillingType =
         static_cast<int32_t>(win::GetDlgItemInt(dialog, kToBillingType, nullptr, false));
-    if (options.fromBillingType != 0 && options.toBillingType != 0 &&
-        options.fromBillingType > options.toBillingType) {
-        QLM_MessageByNumber(dialog, QLM_KIND_RANGE, QLM_MSG_RANGE_ORDER, 0, 0, 0);
-        Focus(dialog, kFromBillingType);
+    if (const OptionsRefusal refusal = CheckReportOptions(options); refusal.refused()) {
+        ShowOptionsRefusal(dialog, refusal);
+        Focus(dialog, FieldControl(refusal.field));
         return;
     }
     options.recordKind = SelectedRecordKind(dialog);

@@ -31,8 +31,9 @@ void ForcedRepaint(HWND window, bool draw) {
 
 enum class Fetch { Record, DayEnd, Stop };
 
-// Makes the engine call until it reads a record, ends the day (101), fails otherwise, or
-// has answered 160 kMaxChangedCalls times (the buffer then goes on as the engine left it).
+// Makes the engine call until it reads a record, ends the day (101) or fails otherwise. A
+// call that answered 160 kMaxChangedCalls times made no progress: its buffer holds the last
+// record again (or nothing), and the next call would repeat it, so the walk stops there.
 template <typename Call>
 Fetch FetchWithRepeats(Call call) {
     for (int changed = 0;;) {
@@ -47,7 +48,7 @@ Fetch FetchWithRepeats(Call call) {
             return Fetch::Stop;
         }
         if (++changed >= kMaxChangedCalls) {
-            return Fetch::Record;
+            return Fetch::Stop;
         }
     }
 }
@@ -64,7 +65,7 @@ class Walk {
     Walk(HWND window, const ReportOptions& options, ReportFile& file)
         : window_(window), options_(options), file_(file) {}
 
-    WalkEnd Run();
+    WalkResult Run();
 
   private:
     // Zeroes record, then reads it by its 4-byte id key; a missing record stays zero.
@@ -73,11 +74,19 @@ class Walk {
         std::memset(record.bytes, 0, sizeof record.bytes);
         uint8_t key[4];
         record_bytes::WriteInt32(key, 0, id);
-        ReadRecordByKey(window_, table, keyNo, key, sizeof key, record.bytes);
+        NoteRead(ReadRecordByKey(window_, table, keyNo, key, sizeof key, record.bytes));
+    }
+    // A lookup that stayed busy or failed leaves its buffer zero: the record's row is
+    // written from it, or dropped by a filter, either way not as the database holds it.
+    void NoteRead(int16_t answer) {
+        if (answer != 0 && answer != XRB_NO_RECORD) {
+            recordUnread_ = true;
+        }
     }
 
     // Returns false when the row could not be written.
     bool ProcessRecord();
+    bool FilterAndWrite();
     void ReadInsurance();
     void ReadDefinition(uint8_t definitionType);
 
@@ -101,9 +110,12 @@ class Walk {
 
     EntryTexts entryTexts_;
     RowBuffer row_;
+
+    bool recordUnread_ = false;
+    int32_t unreadRecords_ = 0;
 };
 
-WalkEnd Walk::Run() {
+WalkResult Walk::Run() {
     const int16_t keyNo =
         options_.dateKind == 2 ? ProcLogRecord::kProcDateKey : ProcLogRecord::kEntryDateKey;
     g_progressState.daysRead = 0;
@@ -123,12 +135,12 @@ WalkEnd Walk::Run() {
             [&] { return DbStartSet(keyNo, keyValue, log_.bytes, ProcLogRecord::kKeyLength); });
         while (fetch == Fetch::Record) {
             if (!ProcessRecord()) {
-                return WalkEnd::WriteFailed;
+                return {WalkEnd::WriteFailed, 0, unreadRecords_};
             }
             fetch = FetchWithRepeats([&] { return DbNextInSet(keyNo, log_.bytes); });
         }
         if (fetch == Fetch::Stop) {
-            return WalkEnd::EngineError;
+            return {WalkEnd::EngineError, dbLayer.status.lastError, unreadRecords_};
         }
         const DateNum previous = day;
         // A day past the library's last year comes back as 0 (or not moved): the range
@@ -137,14 +149,14 @@ WalkEnd Walk::Run() {
             break;
         }
     }
-    return WalkEnd::Completed;
+    return {WalkEnd::Completed, 0, unreadRecords_};
 }
 
 void Walk::ReadDefinition(uint8_t definitionType) {
     std::memset(definition_.bytes, 0, sizeof definition_.bytes);
     const uint8_t key[DefinitionRecord::kKeyLength] = {definitionType, log_.subType()};
-    ReadRecordByKey(window_, DefinitionTable, DefinitionRecord::kTypeNumberKey, key, sizeof key,
-                    definition_.bytes);
+    NoteRead(ReadRecordByKey(window_, DefinitionTable, DefinitionRecord::kTypeNumberKey, key,
+                             sizeof key, definition_.bytes));
 }
 
 void Walk::ReadInsurance() {
@@ -168,7 +180,16 @@ bool Walk::ProcessRecord() {
     if (!PassesRecordKind(options_.recordKind, log_)) {
         return true;
     }
+    recordUnread_ = false;
+    const bool written = FilterAndWrite();
+    if (recordUnread_) {
+        ++unreadRecords_;
+    }
+    return written;
+}
 
+// The lookups of a record that passed the kind filter, the other filters, and its row.
+bool Walk::FilterAndWrite() {
     char patientName[100];
     char guarantorName[100];
     Lookup(PatientTable, PatientRecord::kIdKey, PatientIdFor(log_), patient_);
@@ -211,6 +232,6 @@ bool Walk::ProcessRecord() {
 
 }  // namespace
 
-WalkEnd WalkProcedureLog(HWND window, const ReportOptions& options, ReportFile& file) {
+WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, ReportFile& file) {
     return Walk(window, options, file).Run();
 }

@@ -1,9 +1,10 @@
-// RunReport: the questions, the seven tables, the report file with its header and totals,
-// and the ending that every way out after the confirmation goes through.
+// WriteReport: the seven tables, the report file with its header and totals, the walk, and
+// the ending that every way out goes through.
 #include "report/run_report.h"
 
 #include <iterator>
 
+#include "common/calendar.h"
 #include "db/db_messages.h"
 #include "db/table_desc.h"
 #include "db/tables.h"
@@ -13,7 +14,6 @@
 #include "report/report_texts.h"
 #include "report/report_walk.h"
 #include "report/run_audit.h"
-#include "report/run_prompts.h"
 
 namespace {
 
@@ -45,19 +45,22 @@ PathText OutputPathOf(const ReportOptions& options) {
     return path;
 }
 
+// A walk that stopped early is no complete report: the user learns where and why.
+void ReportStoppedWalk(int16_t status) {
+    char day[12] = {};
+    DateToText(day, g_progressState.currentDay);
+    ShowMessageBox(
+        "The report stopped on %s: database error %d.\n"
+        "The file ends there, with its totals.",
+        day, status);
+}
+
 }  // namespace
 
-int32_t RunReport(HWND window) {
-    if (ShowReportOptionsDialog(window) != 1) {
-        return 0;
-    }
-    if (ConfirmReportRun(window) != QLM_IDOK) {
-        return 0;
-    }
-    const ReportOptions options = g_reportOptions;
+ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
     const int32_t auditEntry = AuditRunStart(options);
     if (auditEntry == 0) {
-        return 0;
+        return {0, 0};
     }
     const PathText path = OutputPathOf(options);
     int32_t result = 1;
@@ -65,6 +68,7 @@ int32_t RunReport(HWND window) {
     ReportFile file;
     bool waitCursor = false;
     bool writeFailureShown = false;
+    WalkResult walk{WalkEnd::Completed, 0, 0};
     const auto reportWriteFailure = [&] {
         if (!writeFailureShown) {
             ShowMessageBox("Cannot write [%s]", path.text);
@@ -85,10 +89,12 @@ int32_t RunReport(HWND window) {
         file.WriteText(ComposeHeader(options));
         CurrentProgressSink().SetWaitCursor();
         waitCursor = true;
-        const WalkEnd end = WalkProcedureLog(window, options, file);
-        if (end == WalkEnd::WriteFailed) {
+        walk = WalkProcedureLog(window, options, file);
+        if (walk.end == WalkEnd::WriteFailed) {
             reportWriteFailure();
-        } else if (end == WalkEnd::EngineError) {
+        } else if (walk.end == WalkEnd::EngineError) {
+            ReportStoppedWalk(walk.status);
+            result = 0;
             outcome = RunOutcome::EngineStopped;
         }
     }
@@ -114,5 +120,5 @@ int32_t RunReport(HWND window) {
     g_progressState.showProgress = 1;
     CurrentProgressSink().ForceRepaint(window);
     g_progressState.showProgress = 0;
-    return result;
+    return {result, walk.unreadRecords};
 }

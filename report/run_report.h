@@ -1,31 +1,24 @@
-// The report run: asks for the options, confirms, walks the procedure log day by day and
-// writes the report file. Called by the main window's Generate Report command and by the
-// batch tool; the two ways of asking the user are seams that each of them installs.
+// The report itself, once the user has chosen the options and confirmed: the seven tables,
+// the report file with its header, the walk, the totals and the ending. The main window and
+// the batch tool both call it with the options they took.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "qlm32.h"
+#include "report/report_options.h"
 
-// Shows the options dialog modally over window. Returns 1 when the user pressed OK and
-// g_reportOptions has been filled, anything else when the user cancelled.
-using OptionsDialogFunction = std::function<int(HWND window)>;
-// Asks "Run Daybrook?" over window. Returns the button: QLM_IDOK runs the report.
-using ConfirmRunFunction = std::function<int(HWND window)>;
+struct ReportOutcome {
+    // 1 when the report file was written to its end; 0 when a table or the file failed to
+    // open, a write failed, or the walk stopped on an engine error (the user has been told).
+    int32_t result;
+    // Records whose patient, guarantor, account, code, definition or insurance read stayed
+    // busy or failed: their rows were written from empty records, or dropped by a filter.
+    int32_t unreadRecords;
+};
 
-// Installs the options dialog. Until one is installed (or after an empty function is
-// installed) the run has no dialog and behaves as if the user cancelled it.
-void SetOptionsDialog(OptionsDialogFunction dialog);
-// Installs the confirmation. The default asks through corvane::ShowBox (caption "Daybrook",
-// QLM_MB_OKCANCEL); an empty function restores the default.
-void SetConfirmRun(ConfirmRunFunction confirm);
-
-// Runs one report with the installed options dialog and confirmation, reporting progress
-// to window through CurrentProgressSink(). Returns 1 when the report file was written to
-// its end (also when the walk stopped early on an engine error), 0 when the user cancelled,
-// a table or the file failed to open, or a write to the file failed (the user has been
-// told of the last three). The database session must have been started by the caller
-// (InitDatabase); the run opens and closes its own tables. g_progressState holds the run's
-// figures afterwards.
-int32_t RunReport(HWND window);
+// Writes the report of options, reporting progress to window through CurrentProgressSink()
+// and telling the user of failures over the active window. The database session must have
+// been started by the caller (InitDatabase); the run opens and closes its own tables.
+// g_progressState holds the run's figures afterwards.
+ReportOutcome WriteReport(HWND window, const ReportOptions& options);

@@ -31,7 +31,6 @@ AppSuite::AppSuite(bool withPractice) {
 AppSuite::~AppSuite() {
     DbEndSession();
     InstallOptionsDialog(nullptr);
-    SetConfirmRun(nullptr);
     SetProgressSink(nullptr);
     g_reportOptions = DefaultReportOptions();
     g_progressState = ProgressState{};

@@ -11,8 +11,10 @@
 #include "app/program_seams.h"
 #include "app/report_viewer.h"
 #include "app_suite.h"
+#include "corvane/audit.h"
 #include "corvane/launcher.h"
 #include "db/db_layer.h"
+#include "qlmdb/faults.h"
 #include "report/report_options.h"
 
 using daybrook::testing::AppSuite;
@@ -61,6 +63,7 @@ class GenerateReportTest : public QObject {
         UseOptions(FixtureOptions(outputPath_, false));
     }
     void cleanup() {
+        qlmdb::faults::Reset();
         window_.reset();
         suite_.reset();
     }
@@ -75,6 +78,7 @@ class GenerateReportTest : public QObject {
         QCOMPARE(suite_->presenter().owners()[1], window_->Handle());
         QVERIFY(!ReadFile(outputPath_).empty());
         QCOMPARE(dbLayer.session, uint16_t{0});
+        QCOMPARE(corvane::ReadAuditTrail().size(), size_t{2});  // the run's start and end
     }
 
     void cancelledOptionsShowNothingAndEndTheSession() {
@@ -86,6 +90,46 @@ class GenerateReportTest : public QObject {
         QCOMPARE(optionsCalls_, 1);
         QVERIFY(suite_->presenter().messages().empty());
         QVERIFY(!fs::exists(outputPath_));
+        QCOMPARE(dbLayer.session, uint16_t{0});
+    }
+
+    void aCancelledConfirmationWritesNothing() {
+        suite_->presenter().QueueShowAnswer(QLM_IDCANCEL);
+        window_->Command(1001);
+        QCOMPARE(optionsCalls_, 1);
+        const auto& messages = suite_->presenter().messages();
+        QCOMPARE(messages.size(), size_t{1});
+        QCOMPARE(messages[0].text, std::string("Run Daybrook?"));
+        QCOMPARE(messages[0].caption, std::string("Daybrook"));
+        QCOMPARE(messages[0].style, unsigned{QLM_MB_OKCANCEL});
+        QCOMPARE(suite_->presenter().owners()[0], window_->Handle());
+        QVERIFY(!fs::exists(outputPath_));
+        QCOMPARE(dbLayer.session, uint16_t{0});
+        QVERIFY(corvane::ReadAuditTrail().empty());
+    }
+
+    void aWalkTheDatabaseStoppedIsNoCompletedReport_data() {
+        QTest::addColumn<bool>("autoLaunch");
+        QTest::newRow("say complete") << false;
+        QTest::newRow("open the file") << true;
+    }
+    void aWalkTheDatabaseStoppedIsNoCompletedReport() {
+        QFETCH(bool, autoLaunch);
+        const std::string missing = suite_->home() + "/not-installed";
+        suite_->WriteProfile("[GENERAL]\nSpreadsheet=" + missing + "\nWordProcessor=" + missing +
+                             "\n");
+        UseOptions(FixtureOptions(outputPath_, autoLaunch));
+        qlmdb::faults::Inject(qlmdb::faults::Call::NextRecInSet, XRB_STORAGE, 1, 2);
+        window_->Command(1001);
+        // The confirmation, then the stop: no completion, no viewer (neither can start, so
+        // a launch would have said "Cannot Execute Excel or Word!").
+        const auto& messages = suite_->presenter().messages();
+        QCOMPARE(messages.size(), size_t{2});
+        QCOMPARE(messages[1].text,
+                 std::string("The report stopped on 03/01/2024: database "
+                             "error 207.\nThe file ends there, with its totals."));
+        QVERIFY(ReadFile(outputPath_).find("Procedure Log Records Read = [3]") !=
+                std::string::npos);
         QCOMPARE(dbLayer.session, uint16_t{0});
     }
 

@@ -26,13 +26,21 @@ class BatchTool : public PracticeTest {
     // Runs the tool with arguments (split at blanks), the password as its standard input;
     // returns the exit status.
     int Run(const std::string& arguments, const std::string& password = "secret") {
-        std::vector<std::string> argv{corvane::testing::BinaryPath("daybrook-report")};
-        std::istringstream words(arguments);
-        for (std::string word; words >> word;) {
-            argv.push_back(word);
+        std::vector<std::string> words;
+        std::istringstream split(arguments);
+        for (std::string word; split >> word;) {
+            words.push_back(word);
         }
+        return RunWith(words, {}, password);
+    }
+    // Runs the tool with these arguments as they are and environment added to the test's.
+    int RunWith(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment,
+                const std::string& password = "secret") {
+        std::vector<std::string> argv{corvane::testing::BinaryPath("daybrook-report")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
         const corvane::testing::ProcessResult result =
-            corvane::testing::RunProcess(argv, password + "\n");
+            corvane::testing::RunProcess(argv, password + "\n", environment);
         stdout_ = result.out;
         stderr_ = result.err;
         return result.status;
@@ -112,9 +120,44 @@ TEST_F(BatchTool, AFailedRunEndsWithStatusFive) {
     EXPECT_NE(stderr_.find("Cannot open ["), std::string::npos) << stderr_;
 }
 
+TEST_F(BatchTool, AnEmptyProviderIsNoBound) {
+    EXPECT_EQ(RunWith({"--user", "clerk", "--kind", "all", "--from-provider", "", "--to-provider",
+                       "", "--from", "03/01/2024", "--to", "03/04/2024"},
+                      {}),
+              0)
+        << stderr_;
+    EXPECT_EQ(ReportText(), Expected("all_by_entry_date.txt"));
+}
+
+const std::vector<std::string> kAllOfTheRange = {"--user", "clerk",      "--kind", "all",
+                                                 "--from", "03/01/2024", "--to",   "03/04/2024"};
+
+TEST_F(BatchTool, AWalkTheDatabaseStoppedEndsWithStatusFive) {
+    EXPECT_EQ(RunWith(kAllOfTheRange, {"QLMDB_FAULTS=NextRecInSet:skip=2:status=207"}), 5);
+    EXPECT_NE(stderr_.find("The report stopped on 03/01/2024: database error 207."),
+              std::string::npos)
+        << stderr_;
+    EXPECT_EQ(stdout_, "");
+    EXPECT_NE(ReportText().find("Procedure Log Records Read = [3]"), std::string::npos);
+}
+
+TEST_F(BatchTool, RecordsThatCouldNotBeReadEndWithStatusSix) {
+    // Every read stays busy and its prompt is answered Cancel: each account reads as billing
+    // type 0, so a billing-type filter drops every row.
+    std::vector<std::string> arguments = kAllOfTheRange;
+    arguments.insert(arguments.end(), {"--from-billing", "3"});
+    EXPECT_EQ(RunWith(arguments, {"QLMDB_FAULTS=FindRec:status=42:times=0"}), 6);
+    EXPECT_EQ(stdout_, "Days read 4, records read 29, rows written 0: " + outputPath_ +
+                           "\nRecords not read in full: 29 (their rows are missing or "
+                           "incomplete)\n");
+    EXPECT_NE(stderr_.find("is in use at another workstation"), std::string::npos) << stderr_;
+}
+
 TEST_F(BatchTool, HelpNamesTheExitStatuses) {
     EXPECT_EQ(Run("--help"), 0);
     EXPECT_NE(stdout_.find("5 the run failed"), std::string::npos) << stdout_;
+    EXPECT_NE(stdout_.find("6 written, but some records could not be read"), std::string::npos)
+        << stdout_;
 }
 
 }  // namespace

@@ -29,8 +29,6 @@ void PracticeTest::SetUp() {
 
 void PracticeTest::TearDown() {
     DbEndSession();
-    SetOptionsDialog(nullptr);
-    SetConfirmRun(nullptr);
     SetProgressSink(nullptr);
     qlmdb::faults::Reset();
     g_reportOptions = DefaultReportOptions();
@@ -54,12 +52,7 @@ std::string PracticeTest::Expected(const std::string& name) {
 }
 
 int32_t PracticeTest::Run(const ReportOptions& options) {
-    SetOptionsDialog([options](HWND) {
-        g_reportOptions = options;
-        return 1;
-    });
-    SetConfirmRun([](HWND) { return int{QLM_IDOK}; });
-    return RunReport(nullptr);
+    return WriteReport(nullptr, options).result;
 }
 
 }  // namespace report_test

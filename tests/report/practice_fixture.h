@@ -24,7 +24,7 @@ class PracticeTest : public ::testing::Test {
                              int toDay) const;
     // The expected report file tests/fixtures/expected/name.
     static std::string Expected(const std::string& name);
-    // Runs the report with options as the dialog's answer and OK to the confirmation.
+    // Writes the report of options; returns WriteReport's result.
     int32_t Run(const ReportOptions& options);
     std::string ReportText() const { return corvane::testing::ReadFile(outputPath_); }
 

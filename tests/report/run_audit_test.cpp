@@ -1,6 +1,7 @@
 // The report run's audit entries over the small practice: one start and one end entry for
-// every run past the confirmation, with its outcome and the file's SHA-256; none for a
-// cancelled run; no run at all when the trail cannot be written; no patient text in it.
+// every run, with its outcome and the file's SHA-256; no run at all when the trail cannot be
+// written; no patient text in it. (A cancelled run, which never gets here, is the main
+// window's test.)
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -16,7 +17,6 @@
 #include "practice_fixture.h"
 #include "qlmdb/faults.h"
 #include "report/progress.h"
-#include "report/run_report.h"
 
 namespace {
 
@@ -75,16 +75,6 @@ TEST_F(RunAudit, EveryOutcomeGetsAStartAndAnEndEntry) {
         ++run;
     }
     EXPECT_TRUE(corvane::VerifyAuditTrail().intact);
-}
-
-TEST_F(RunAudit, ACancelledRunLeavesNoEntry) {
-    SetOptionsDialog([this](HWND) {
-        g_reportOptions = OptionsFor(2024, 3, 1, 2024, 3, 4);
-        return 1;
-    });
-    SetConfirmRun([](HWND) { return int{QLM_IDCANCEL}; });
-    EXPECT_EQ(RunReport(nullptr), 0);
-    EXPECT_TRUE(corvane::ReadAuditTrail().empty());
 }
 
 TEST_F(RunAudit, ARunWhoseTrailCannotBeWrittenDoesNotStart) {

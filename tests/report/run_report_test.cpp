@@ -1,6 +1,6 @@
 // The report run over the small practice of tests/fixtures: each case's file compared byte
 // for byte with its hand-written expected file, the walk under injected engine faults, a
-// full disk, failed opens, the two questions, and the progress it reports.
+// full disk, failed opens, lookups that could not be read, and the progress it reports.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -107,42 +107,97 @@ TEST_F(ReportRun, WritesTheExpectedFiles) {
     }
 }
 
-TEST_F(ReportRun, AnEngineErrorStopsTheWalkButTheFileEndsWithTheTotals) {
-    qlmdb::faults::Inject(Call::NextRecInSet, 5, 1, 2);
-    EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
-    const std::string all = Expected("all_by_entry_date.txt");
-    EXPECT_EQ(ReportText(), HeaderOf(all) + RowsOf(all, 3) + Totals(1, 3));
-    EXPECT_TRUE(AllTablesClosed());
+// The message of a walk that the engine stopped on day (MM/DD/YYYY) with status.
+std::string StoppedOn(const std::string& day, int status) {
+    return "The report stopped on " + day + ": database error " + std::to_string(status) +
+           ".\nThe file ends there, with its totals.";
 }
 
-TEST_F(ReportRun, ADaysFirstReadIsMadeAtMostSixTimesWhileItKeepsChanging) {
-    // Only the first day is walked, so every StartSet call is that day's.
-    qlmdb::faults::Inject(Call::StartSet, XRB_CHANGED, 6);
-    EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 1)), 1);
-    EXPECT_EQ(qlmdb::faults::CallCount(Call::StartSet), 6u);
-    // The buffer, zeroed for the day, is processed as the engine left it and becomes a
-    // row; the day's set was never started, so none of the day's records follows it.
+TEST_F(ReportRun, AWalkTheEngineStopsSaysWhereAndWhyAndIsNoSuccess) {
     const std::string all = Expected("all_by_entry_date.txt");
-    const std::string zeroRow = "\t\t 0\t\t\t \t????????????????????\t\t\t0.00\t\r\n";
-    std::string header = HeaderOf(all);
-    header.replace(header.find("03/04/2024"), 10, "03/01/2024");
-    EXPECT_EQ(ReportText(), header + zeroRow + Totals(1, 1));
+    const std::string firstDayHeader = [&] {
+        std::string header = HeaderOf(all);
+        header.replace(header.find("03/04/2024"), 10, "03/01/2024");
+        return header;
+    }();
+    struct Case {
+        const char* what;
+        Call call;
+        int16_t status;
+        uint32_t times;  // 0: for ever
+        uint32_t skip;
+        int lastDay;  // of March 2024
+        std::string file;
+        std::string day;
+        uint64_t calls;  // of `call`, to the stop
+    };
+    const Case cases[] = {
+        {"an error reading on", Call::NextRecInSet, XRB_STORAGE, 1, 2, 4,
+         HeaderOf(all) + RowsOf(all, 3) + Totals(1, 3), "03/01/2024", 3},
+        {"a busy record after the retries", Call::StartSet, XRB_BUSY, 0, 2, 4,
+         HeaderOf(all) + RowsOf(all, 5) + Totals(3, 5), "03/03/2024", 12},
+        // A call that answers 160 on every repeat made no progress: its buffer is not read.
+        {"a first read changed six times", Call::StartSet, XRB_CHANGED, 6, 0, 1,
+         firstDayHeader + Totals(1, 0), "03/01/2024", 6},
+        {"a next read changed six times", Call::NextRecInSet, XRB_CHANGED, 6, 1, 4,
+         HeaderOf(all) + RowsOf(all, 2) + Totals(1, 2), "03/01/2024", 7},
+        {"a next read that changes for ever", Call::NextRecInSet, XRB_CHANGED, 0, 0, 4,
+         HeaderOf(all) + RowsOf(all, 1) + Totals(1, 1), "03/01/2024", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qlmdb::faults::Reset();
+        presenter_.Clear();
+        qlmdb::faults::Inject(c.call, c.status, c.times, c.skip);
+        EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, c.lastDay)), 0);
+        EXPECT_EQ(ReportText(), c.file);
+        EXPECT_EQ(qlmdb::faults::CallCount(c.call), c.calls);
+        ASSERT_EQ(presenter_.messages().size(), 1u);
+        EXPECT_EQ(presenter_.messages()[0].text, StoppedOn(c.day, c.status));
+        EXPECT_EQ(presenter_.messages()[0].caption, "Message");
+        EXPECT_TRUE(AllTablesClosed());
+    }
+}
 
-    qlmdb::faults::Reset();
+TEST_F(ReportRun, AFirstReadThatSettlesWithinSixCallsLosesNothing) {
     qlmdb::faults::Inject(Call::StartSet, XRB_CHANGED, 5);
     EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
-    EXPECT_EQ(ReportText(), all);
+    EXPECT_EQ(ReportText(), Expected("all_by_entry_date.txt"));
+    EXPECT_TRUE(presenter_.messages().empty());
 }
 
-TEST_F(ReportRun, ADayWhoseSetNeverStartedStopsTheWalkAtItsNextRead) {
-    // The next read of a set that was never started is an engine error (no such set), not
-    // the sixth 160 again: the walk ends after that day's one row, with both totals.
-    qlmdb::faults::Inject(Call::StartSet, XRB_CHANGED, 6);
-    EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
-    EXPECT_EQ(qlmdb::faults::CallCount(Call::StartSet), 6u);
-    const std::string zeroRow = "\t\t 0\t\t\t \t????????????????????\t\t\t0.00\t\r\n";
-    EXPECT_EQ(ReportText(), HeaderOf(Expected("all_by_entry_date.txt")) + zeroRow + Totals(1, 1));
-    EXPECT_TRUE(AllTablesClosed());
+TEST_F(ReportRun, CountsTheRecordsWhoseLookupsCouldNotBeRead) {
+    struct Case {
+        const char* what;
+        int16_t status;
+        uint32_t times;  // 0: for ever
+        int32_t unread;
+        corvane::MessageSource firstMessage;
+    };
+    // The retries of one read use ten busy answers, then the prompt is cancelled.
+    const Case cases[] = {
+        {"one failed read", XRB_STORAGE, 1, 1, corvane::MessageSource::LockMessage},
+        {"one read busy after the retries", XRB_BUSY, 10, 1, corvane::MessageSource::LockRetry},
+        {"every read failing", XRB_STORAGE, 0, 29, corvane::MessageSource::LockMessage},
+        {"no fault", 0, 0, 0, corvane::MessageSource::Box},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qlmdb::faults::Reset();
+        presenter_.Clear();
+        if (c.status != 0) {
+            qlmdb::faults::Inject(Call::FindRec, c.status, c.times);
+        }
+        const ReportOutcome outcome = WriteReport(nullptr, OptionsFor(2024, 3, 1, 2024, 3, 4));
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.unreadRecords, c.unread);
+        // Their rows are written all the same, from what the buffers hold.
+        EXPECT_EQ(g_progressState.recordsWritten, 29);
+        ASSERT_EQ(presenter_.messages().empty(), c.unread == 0);
+        if (c.unread != 0) {
+            EXPECT_EQ(presenter_.messages()[0].source, c.firstMessage);
+        }
+    }
 }
 
 TEST_F(ReportRun, AFullDiskIsReportedAndNotCalledASuccess) {
@@ -174,26 +229,6 @@ TEST_F(ReportRun, ATableThatFailsToOpenEndsTheRunBeforeTheFile) {
     EXPECT_EQ(qlmdb::faults::CallCount(Call::OpenFile), 3u);
     EXPECT_TRUE(AllTablesClosed());
     EXPECT_EQ(ReportText(), "");
-}
-
-TEST_F(ReportRun, CancellingEitherQuestionOpensNothing) {
-    SetOptionsDialog([](HWND) { return 0; });
-    EXPECT_EQ(RunReport(nullptr), 0);
-    EXPECT_TRUE(presenter_.messages().empty());
-
-    // The default confirmation asks through the presenter.
-    SetOptionsDialog([this](HWND) {
-        g_reportOptions = OptionsFor(2024, 3, 1, 2024, 3, 4);
-        return 1;
-    });
-    presenter_.QueueShowAnswer(QLM_IDCANCEL);
-    EXPECT_EQ(RunReport(nullptr), 0);
-    ASSERT_EQ(presenter_.messages().size(), 1u);
-    EXPECT_EQ(presenter_.messages()[0].text, "Run Daybrook?");
-    EXPECT_EQ(presenter_.messages()[0].caption, "Daybrook");
-    EXPECT_EQ(presenter_.messages()[0].style, unsigned{QLM_MB_OKCANCEL});
-    EXPECT_EQ(ReportText(), "");
-    EXPECT_EQ(qlmdb::faults::CallCount(Call::OpenFile), 0u);
 }
 
 class RecordingSink final : public ProgressSink {

@@ -1,13 +1,11 @@
 // Checks and conversion of the batch tool's options.
 #include "batch_options.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <regex>
 
-#include "corvane/presenter.h"
+#include "report/options_check.h"
 
 namespace {
 
@@ -20,13 +18,13 @@ bool Refuse(const std::string& why) {
     return false;
 }
 
+// An empty argument is no bound, as an emptied field of the dialog.
 bool CopyProvider(const std::string& text, const char* option, char (&bound)[kProviderBoundSize]) {
-    if (text != kAllProviders && (text.empty() || text.size() > kMaxProviderIdLength)) {
+    if (text != kAllProviders && text.size() > kMaxProviderIdLength) {
         return Refuse(std::string(option) + " must be a provider ID of 1 to 4 characters or " +
                       kAllProviders);
     }
-    std::memset(bound, 0, sizeof bound);
-    text.copy(bound, sizeof bound - 1);
+    TakeProviderBound(text, bound);
     return true;
 }
 
@@ -102,30 +100,14 @@ std::optional<ReportOptions> BuildReportOptions(const BatchArguments& a) {
     }
     options.fromDate = *from;
     options.toDate = *to;
-    if (options.fromDate > options.toDate) {
-        corvane::ShowBox(nullptr, "Invalid Date Range", "Error", QLM_MB_OK);
-        return std::nullopt;
-    }
     if (!CopyProvider(a.fromProvider, "--from-provider", options.fromProvider) ||
-        !CopyProvider(a.toProvider, "--to-provider", options.toProvider)) {
-        return std::nullopt;
-    }
-    if (a.fromProvider != kAllProviders && a.toProvider != kAllProviders &&
-        strcasecmp(options.fromProvider, options.toProvider) > 0) {
-        QLM_MessageByNumber(nullptr, QLM_KIND_RANGE, QLM_MSG_RANGE_ORDER, 0, 0, 0);
-        return std::nullopt;
-    }
-    if (!CheckBilling(a.fromBilling, "--from-billing") ||
+        !CopyProvider(a.toProvider, "--to-provider", options.toProvider) ||
+        !CheckBilling(a.fromBilling, "--from-billing") ||
         !CheckBilling(a.toBilling, "--to-billing")) {
         return std::nullopt;
     }
     options.fromBillingType = a.fromBilling;
     options.toBillingType = a.toBilling;
-    if (options.fromBillingType != 0 && options.toBillingType != 0 &&
-        options.fromBillingType > options.toBillingType) {
-        QLM_MessageByNumber(nullptr, QLM_KIND_RANGE, QLM_MSG_RANGE_ORDER, 0, 0, 0);
-        return std::nullopt;
-    }
     const auto kind = RecordKindOf(a.kind);
     if (!kind) {
         Refuse("--kind must be all, no-special, special, initial or ledger");
@@ -137,6 +119,10 @@ std::optional<ReportOptions> BuildReportOptions(const BatchArguments& a) {
         return std::nullopt;
     }
     options.includeInsurance = a.insurance ? 1 : 0;
+    if (const OptionsRefusal refusal = CheckReportOptions(options); refusal.refused()) {
+        ShowOptionsRefusal(nullptr, refusal);
+        return std::nullopt;
+    }
     if (a.out.empty()) {
         if (!DefaultOutputPath(options.outputPath)) {
             return std::nullopt;

@@ -1,5 +1,5 @@
-// The batch tool's command line turned into ReportOptions, with the options dialog's
-// checks and messages (a range out of order is refused as the dialog refuses it).
+// The batch tool's command line turned into ReportOptions, held to the options dialog's own
+// checks (CheckReportOptions) with its messages.
 #pragma once
 
 #include <optional>
@@ -29,7 +29,8 @@ std::optional<DateNum> ParseBatchDate(const std::string& text);
 // ledger); nothing for another name.
 std::optional<int32_t> RecordKindOf(const std::string& name);
 
-// Builds the report options from the arguments. Returns nothing after telling the user why
-// (the dialog's messages for ranges out of order, through the presenter; a line on stderr
-// for a value the command line cannot carry).
+// Builds the report options from the arguments; an empty provider is "<ALL>", as an emptied
+// field of the dialog. Returns nothing after telling the user why (the dialog's messages for
+// ranges out of order, through the presenter; a line on stderr for a value the dialog's
+// controls would not let through).
 std::optional<ReportOptions> BuildReportOptions(const BatchArguments& arguments);

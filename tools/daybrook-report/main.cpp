@@ -6,10 +6,8 @@
 #include <string>
 
 #include "batch_options.h"
-#include "corvane/presenter.h"
 #include "db/sessions.h"
-#include "db/table_desc.h"
-#include "db/tables.h"
+#include "report/exclusive_use.h"
 #include "report/progress.h"
 #include "report/run_report.h"
 #include "sign_on.h"
@@ -22,7 +20,8 @@ enum ExitStatus {
     kBadOptions = 2,
     kSignOnRefused = 3,
     kNoDatabase = 4,
-    kRunFailed = 5
+    kRunFailed = 5,
+    kRecordsUnread = 6
 };
 
 constexpr const char* kDescription =
@@ -30,7 +29,8 @@ constexpr const char* kDescription =
     "The password of --user is read without echo from the terminal, or as the first line of\n"
     "standard input; the user needs the right to run the suite's utilities (171).\n\n"
     "Exit status: 0 report written; 2 bad options; 3 sign-on refused; 4 database not found\n"
-    "or another module of the suite active; 5 the run failed (a table, the file, a write).";
+    "or another module of the suite active; 5 the run failed (a table, the file, a write,\n"
+    "or the database stopped the walk); 6 written, but some records could not be read.";
 
 void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
     app.add_option("--user", user, "User name to sign on with")->required();
@@ -70,31 +70,28 @@ int RunBatch(const ReportOptions& options, const std::string& user) {
         DbEndSession();
         return kSignOnRefused;
     }
-    if (DbOpenTable(LockProbeTable) != 0) {
-        corvane::ShowBox(nullptr, "A Corvane module is still active,\n\"Daybrook\" cannot run.",
-                         "Daybrook", QLM_MB_ICONHAND);
-        DbEndSession();
+    if (!ClaimDatabaseForReport(nullptr)) {
         return kNoDatabase;
     }
     TerminalProgress progress(options.fromDate, options.toDate);
     SetProgressSink(&progress);
-    SetOptionsDialog([&options](HWND) {
-        g_reportOptions = options;
-        return 1;
-    });
-    SetConfirmRun([](HWND) { return int{QLM_IDOK}; });
-    const int32_t result = RunReport(nullptr);
+    const ReportOutcome outcome = WriteReport(nullptr, options);
     progress.Finish();
     SetProgressSink(nullptr);
-    CloseTable(LockProbeTable);
-    DbEndSession();
-    if (result != 1) {
+    EndReportSession();
+    if (outcome.result != 1) {
         return kRunFailed;
     }
     std::printf("Days read %ld, records read %ld, rows written %ld: %s\n",
                 static_cast<long>(g_progressState.daysRead),
                 static_cast<long>(g_progressState.recordsRead),
                 static_cast<long>(g_progressState.recordsWritten), options.outputPath);
+    if (outcome.unreadRecords > 0) {
+        // The console presenter answered the busy prompts with Cancel: say what that cost.
+        std::printf("Records not read in full: %ld (their rows are missing or incomplete)\n",
+                    static_cast<long>(outcome.unreadRecords));
+        return kRecordsUnread;
+    }
     return kWritten;
 }
 

@@ -6,10 +6,10 @@
 
 #include "common/calendar.h"
 #include "corvane/presenter.h"
+#include "dialogs/dialog_items.h"
 #include "options/date_fields.h"
 #include "options/range_pickers.h"
 #include "report/report_options.h"
-#include "resources/dialog_items.h"
 #include "resources/dialog_template.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "corvane/qt_window.h"
 #include "corvane/testing/recording_presenter.h"
-#include "pickers/lbrsc.h"
-#include "pickers/list_control.h"
-#include "pickers/resource_record.h"
+#include "lbrsc/lbrsc.h"
+#include "lbrsc/list_control.h"
+#include "lbrsc/resource_record.h"
 #include "qlmdb/writer.h"
 #include "qlmdb32.h"
 

@@ -9,11 +9,11 @@
 #include "corvane/clock.h"
 #include "corvane/qt_window.h"
 #include "corvane/testing/recording_presenter.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
 #include "options/date_fields.h"
 #include "options/options_dialog.h"
 #include "options/trim_blanks.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
 
 namespace {

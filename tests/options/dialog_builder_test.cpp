@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "corvane/qt_window.h"
-#include "resources/dialog_builder.h"
-#include "resources/dialog_edit.h"
-#include "resources/dialog_items.h"
+#include "dialogs/dialog_builder.h"
+#include "dialogs/dialog_edit.h"
+#include "dialogs/dialog_items.h"
 #include "resources/dialog_template.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "corvane/qt_window.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
 #include "resources/dialog_template.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "corvane/qt_window.h"
 #include "corvane/testing/recording_presenter.h"
 #include "db/table_desc.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
 #include "options/options_dialog.h"
 #include "options/range_pickers.h"
 #include "pickers/resource_picker.h"
 #include "report/report_options.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
 
 namespace {

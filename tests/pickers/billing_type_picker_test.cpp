@@ -7,10 +7,10 @@
 
 #include "db/sessions.h"
 #include "db/table_desc.h"
+#include "dialogs/dialog_builder.h"
 #include "modal_dialog.h"
 #include "pickers/billing_type_picker.h"
 #include "qlmdb/faults.h"
-#include "resources/dialog_builder.h"
 #include "test_practice.h"
 
 using pickers_test::DoubleClick;

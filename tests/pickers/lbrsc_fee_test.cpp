@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "corvane/qt_window.h"
-#include "pickers/fee_schedules.h"
-#include "pickers/lbrsc.h"
-#include "pickers/list_control.h"
+#include "lbrsc/fee_schedules.h"
+#include "lbrsc/lbrsc.h"
+#include "lbrsc/list_control.h"
 #include "qlmdb/faults.h"
 #include "test_practice.h"
 

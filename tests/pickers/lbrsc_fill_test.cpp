@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "corvane/qt_window.h"
-#include "pickers/lbrsc.h"
-#include "pickers/list_control.h"
-#include "pickers/resource_record.h"
-#include "pickers/rsc_row_blocks.h"
+#include "lbrsc/lbrsc.h"
+#include "lbrsc/list_control.h"
+#include "lbrsc/resource_record.h"
+#include "lbrsc/rsc_row_blocks.h"
 #include "qlmdb/faults.h"
 #include "test_practice.h"
 

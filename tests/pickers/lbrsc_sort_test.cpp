@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "corvane/qt_window.h"
-#include "pickers/lbrsc.h"
-#include "pickers/list_control.h"
-#include "pickers/rsc_sort.h"
+#include "lbrsc/lbrsc.h"
+#include "lbrsc/list_control.h"
+#include "lbrsc/rsc_sort.h"
 #include "test_practice.h"
 
 using pickers_test::Resource;

@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "dialogs/dialog_builder.h"
+#include "lbrsc/rsc_row_blocks.h"
 #include "modal_dialog.h"
 #include "pickers/resource_picker.h"
-#include "pickers/rsc_row_blocks.h"
 #include "qlmdb/faults.h"
-#include "resources/dialog_builder.h"
 #include "test_practice.h"
 
 using pickers_test::Resource;

@@ -1,13 +1,13 @@
 // Row texts of the resource list control. Name fields are copied into terminated buffers
 // first: a stored record need not terminate a field that fills its size.
-#include "pickers/rsc_texts.h"
+#include "lbrsc/rsc_texts.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "common/names_money.h"
-#include "pickers/fee_schedules.h"
+#include "lbrsc/fee_schedules.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 /* The resource list control: fills a report-style list with providers, staff members or
  * operatories read straight from the engine, sorts it by column and frees its row data.
  * These three functions are exported by name, with C linkage, from libLbrsc. */
-#ifndef DAYBROOK_PICKERS_LBRSC_H
-#define DAYBROOK_PICKERS_LBRSC_H
+#ifndef DAYBROOK_LBRSC_LBRSC_H
+#define DAYBROOK_LBRSC_LBRSC_H
 
 #include <stdint.h>
 

@@ -1,9 +1,9 @@
 // Row data blocks of the resource list, with the count of those in use.
-#include "pickers/rsc_row_blocks.h"
+#include "lbrsc/rsc_row_blocks.h"
 
 #include <cstdlib>
 
-#include "pickers/resource_record.h"
+#include "lbrsc/resource_record.h"
 
 namespace {
 

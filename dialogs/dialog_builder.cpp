@@ -1,6 +1,6 @@
 // The builder of template dialogs: widgets, dialog units, radio groups, mnemonics, Tab order
 // and the dialog's keyboard.
-#include "resources/dialog_builder.h"
+#include "dialogs/dialog_builder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
-#include "resources/dialog_edit.h"
+#include "dialogs/dialog_edit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Running template dialogs with dialog procedures: building, initialising, the modal loop,
 // and turning the dialog's commands and notifications into procedure calls.
-#include "resources/dialog_proc.h"
+#include "dialogs/dialog_proc.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "corvane/qt_window.h"
-#include "resources/dialog_builder.h"
+#include "dialogs/dialog_builder.h"
 
 namespace win {
 namespace {

@@ -1,5 +1,5 @@
 // Field reads of the provider table's ResourceRecord, bounded by the field sizes.
-#include "pickers/resource_record.h"
+#include "lbrsc/resource_record.h"
 
 #include <cstring>
 

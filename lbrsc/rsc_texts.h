@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "pickers/resource_record.h"
+#include "lbrsc/resource_record.h"
 
 // Sizes of the text buffers, terminator included.
 inline constexpr std::size_t kRscIdTextSize = 5;      // "%-.4s" of the ID

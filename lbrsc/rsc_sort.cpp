@@ -1,14 +1,14 @@
 // Sorting of the resource list. The direction is process-wide because the list view's
 // comparison callback has no room for it; SortListCtrl stores it before every sort.
-#include "pickers/rsc_sort.h"
+#include "lbrsc/rsc_sort.h"
 
 #include <cstdio>
 #include <string>
 
-#include "pickers/lbrsc.h"
-#include "pickers/list_control.h"
-#include "pickers/resource_record.h"
-#include "pickers/rsc_texts.h"
+#include "lbrsc/lbrsc.h"
+#include "lbrsc/list_control.h"
+#include "lbrsc/resource_record.h"
+#include "lbrsc/rsc_texts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The controls of a template dialog for its procedure: texts, numbers, buttons, edit fields
 // and list boxes.
-#include "resources/dialog_items.h"
+#include "dialogs/dialog_items.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,9 +16,9 @@
 #include <limits>
 
 #include "corvane/qt_window.h"
-#include "resources/dialog_builder.h"
-#include "resources/dialog_edit.h"
-#include "resources/dialog_text.h"
+#include "dialogs/dialog_builder.h"
+#include "dialogs/dialog_edit.h"
+#include "dialogs/dialog_text.h"
 
 namespace win {
 namespace {

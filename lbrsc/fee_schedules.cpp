@@ -1,11 +1,11 @@
 // FeeScheduleNameCache: 999 slots of 8 bytes, slot n - 1 holding the name of fee schedule n,
 // loaded on first use and kept for the life of the process (names changed later are not seen).
-#include "pickers/fee_schedules.h"
+#include "lbrsc/fee_schedules.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "pickers/wait_cursor.h"
+#include "lbrsc/wait_cursor.h"
 #include "qlmdb32.h"
 
 namespace {

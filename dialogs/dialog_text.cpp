@@ -1,5 +1,5 @@
 // Windows-1252 to and from QString for the controls of the template dialogs.
-#include "resources/dialog_text.h"
+#include "dialogs/dialog_text.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -3,12 +3,12 @@
 // needs no further reads.
 #include <cstring>
 
-#include "pickers/lbrsc.h"
-#include "pickers/list_control.h"
-#include "pickers/resource_record.h"
-#include "pickers/rsc_row_blocks.h"
-#include "pickers/rsc_texts.h"
-#include "pickers/wait_cursor.h"
+#include "lbrsc/lbrsc.h"
+#include "lbrsc/list_control.h"
+#include "lbrsc/resource_record.h"
+#include "lbrsc/rsc_row_blocks.h"
+#include "lbrsc/rsc_texts.h"
+#include "lbrsc/wait_cursor.h"
 #include "qlmdb32.h"
 
 namespace {

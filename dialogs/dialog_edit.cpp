@@ -1,5 +1,5 @@
 // The edit field of the template dialogs: typing limit and focus reports.
-#include "resources/dialog_edit.h"
+#include "dialogs/dialog_edit.h"
 
 #include <QFocusEvent>
 

@@ -1,6 +1,6 @@
 // The list control adapter over QTreeWidget. Texts are the database's single bytes; they go
 // through Latin-1 so that every byte comes back unchanged when a row's text is read.
-#include "pickers/list_control.h"
+#include "lbrsc/list_control.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/wrapper_loader.h"
-#include "corvane/testing/recording_presenter.h"
+#include "tests/support/recording_presenter.h"
 
 namespace fs = std::filesystem;
-using corvane::testing::RecordingPresenter;
-using corvane::testing::TempSuiteHome;
+using daybrook::testing::RecordingPresenter;
+using daybrook::testing::TempSuiteHome;
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "corvane/testing/child_process.h"
 #include "db/keyed_reads.h"
 #include "db/sessions.h"
 #include "db/tables.h"
 #include "db_fixture.h"
 #include "qlmdb/faults.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
-using corvane::testing::BackgroundProcess;
-using corvane::testing::BinaryPath;
+using daybrook::testing::BackgroundProcess;
+using daybrook::testing::BinaryPath;
 using dbtest::DbLayerTest;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
@@ -32,7 +32,7 @@ std::vector<std::string> DbTool(std::vector<std::string> arguments) {
 }
 
 // Records like its base, and runs a test's step when the busy prompt comes up.
-class PromptingPresenter : public corvane::testing::RecordingPresenter {
+class PromptingPresenter : public daybrook::testing::RecordingPresenter {
   public:
     std::function<void()> onLockRetry;
     int Show(HWND owner, const corvane::Message& message) override {

@@ -2,13 +2,13 @@
 // loop and its result, ending during the initialisation, and posted commands.
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <vector>
 
 #include "corvane/qt_window.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
 #include "resources/dialog_template.h"
+#include "tests/support/modal_answer.h"
 
 namespace {
 
@@ -46,15 +46,7 @@ win::INT_PTR RecordingProc(HWND dialog, unsigned message, win::WPARAM wParam, wi
 
 // Presses key on the modal dialog as soon as it is up.
 void PressOnModalDialog(Qt::Key key) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, key] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            QTest::keyClick(modal, key);
-        }
-    });
-    timer->start(10);
+    daybrook::testing::AnswerNextModal([key](QWidget* modal) { QTest::keyClick(modal, key); });
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class LbrscFillTest : public QObject {
   private slots:
     void init() {
         practice_ = std::make_unique<TestPractice>();
-        presenter_ = std::make_unique<corvane::testing::RecordingPresenter>();
+        presenter_ = std::make_unique<daybrook::testing::RecordingPresenter>();
         tree_ = std::make_unique<QTreeWidget>();
         ListControl::Prepare(tree_.get());
         info_ = RscListInfo{};
@@ -319,7 +319,7 @@ class LbrscFillTest : public QObject {
 
   private:
     std::unique_ptr<TestPractice> practice_;
-    std::unique_ptr<corvane::testing::RecordingPresenter> presenter_;
+    std::unique_ptr<daybrook::testing::RecordingPresenter> presenter_;
     std::unique_ptr<QTreeWidget> tree_;
     RscListInfo info_{};
 };

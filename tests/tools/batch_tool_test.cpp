@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "corvane/testing/child_process.h"
 #include "corvane/users.h"
 #include "practice_fixture.h"
 #include "qlmdb/holds.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
-using corvane::testing::ReadFile;
+using daybrook::testing::ReadFile;
 using report_test::PracticeTest;
 
 class BatchTool : public PracticeTest {
@@ -26,13 +26,13 @@ class BatchTool : public PracticeTest {
     // Runs the tool with arguments (split at blanks), the password as its standard input;
     // returns the exit status.
     int Run(const std::string& arguments, const std::string& password = "secret") {
-        std::vector<std::string> argv{corvane::testing::BinaryPath("daybrook-report")};
+        std::vector<std::string> argv{daybrook::testing::BinaryPath("daybrook-report")};
         std::istringstream words(arguments);
         for (std::string word; words >> word;) {
             argv.push_back(word);
         }
-        const corvane::testing::ProcessResult result =
-            corvane::testing::RunProcess(argv, password + "\n");
+        const daybrook::testing::ProcessResult result =
+            daybrook::testing::RunProcess(argv, password + "\n");
         stdout_ = result.out;
         stderr_ = result.err;
         return result.status;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace corvane::testing {
+namespace daybrook::testing {
 
 // Creates a fresh temporary folder, points CORVANE_HOME at it, and on destruction restores
 // the previous value and removes the folder with everything in it. The profile it writes
@@ -30,4 +30,4 @@ class TempSuiteHome {
     bool hadPrevious_ = false;
 };
 
-}  // namespace corvane::testing
+}  // namespace daybrook::testing

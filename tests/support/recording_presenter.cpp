@@ -1,17 +1,17 @@
 // The recording presenter of the tests: records every request and answers from a script.
-#include "corvane/testing/recording_presenter.h"
+#include "tests/support/recording_presenter.h"
 
-namespace corvane::testing {
+namespace daybrook::testing {
 
 RecordingPresenter::RecordingPresenter() {
-    SetPresenter(this);
+    corvane::SetPresenter(this);
 }
 
 RecordingPresenter::~RecordingPresenter() {
-    SetPresenter(nullptr);
+    corvane::SetPresenter(nullptr);
 }
 
-int RecordingPresenter::Show(HWND owner, const Message& message) {
+int RecordingPresenter::Show(HWND owner, const corvane::Message& message) {
     messages_.push_back(message);
     owners_.push_back(owner);
     if (showAnswers_.empty()) {
@@ -38,4 +38,4 @@ void RecordingPresenter::Clear() {
     signOns_.clear();
 }
 
-}  // namespace corvane::testing
+}  // namespace daybrook::testing

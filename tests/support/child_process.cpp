@@ -1,5 +1,5 @@
 // Child processes of the tests: posix_spawn with pipes, never a shell.
-#include "corvane/testing/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,11 +12,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "corvane/testing/test_files.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
-namespace corvane::testing {
+namespace daybrook::testing {
 namespace {
 
 // The test's environment with the NAME=VALUE entries of changes replacing or added.
@@ -229,4 +229,4 @@ int BackgroundProcess::Wait() {
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace corvane::testing
+}  // namespace daybrook::testing

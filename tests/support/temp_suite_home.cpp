@@ -4,9 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "corvane/testing/temp_suite_home.h"
+#include "tests/support/temp_suite_home.h"
 
-namespace corvane::testing {
+namespace daybrook::testing {
 
 namespace fs = std::filesystem;
 
@@ -49,4 +49,4 @@ void TempSuiteHome::WriteFile(const std::string& relativePath, const std::string
     }
 }
 
-}  // namespace corvane::testing
+}  // namespace daybrook::testing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace corvane::testing {
+namespace daybrook::testing {
 
 // The folder of every built binary ($DAYBROOK_BIN) and the source root ($DAYBROOK_SOURCE);
 // "." when the variable is not set, so a test run by hand from the binary folder works.
@@ -34,4 +34,4 @@ class TempFolder {
     std::string path_;
 };
 
-}  // namespace corvane::testing
+}  // namespace daybrook::testing

@@ -1,5 +1,5 @@
 // The test folders: the binary and source folders of the build, whole files, temporary folders.
-#include "corvane/testing/test_files.h"
+#include "tests/support/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace corvane::testing {
+namespace daybrook::testing {
 namespace {
 
 std::string FolderFromEnvironment(const char* name) {
@@ -56,4 +56,4 @@ std::string TempFolder::Write(const std::string& name, const std::string& conten
     return file;
 }
 
-}  // namespace corvane::testing
+}  // namespace daybrook::testing

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <string>
 
-#include "corvane/testing/child_process.h"
-#include "corvane/testing/test_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-using corvane::testing::BackgroundProcess;
-using corvane::testing::ReadFile;
-using corvane::testing::RunProcess;
-using corvane::testing::TempFolder;
+using daybrook::testing::BackgroundProcess;
+using daybrook::testing::ReadFile;
+using daybrook::testing::RunProcess;
+using daybrook::testing::TempFolder;
 
 TEST(RunProcess, FeedsInputCapturesOutputAndStatusWithoutAShell) {
     // More than a pipe holds in each direction: the input must not wait on the output.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane::testing {
+namespace daybrook::testing {
 
 struct ProcessResult {
     int status = -1;  // exit status; -1 when the process did not exit normally
@@ -52,4 +52,4 @@ class BackgroundProcess {
     std::string pending_;
 };
 
-}  // namespace corvane::testing
+}  // namespace daybrook::testing

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "corvane/presenter.h"
-#include "corvane/testing/temp_suite_home.h"
+#include "tests/support/temp_suite_home.h"
 
-namespace corvane::testing {
+namespace daybrook::testing {
 
 struct SignOnCall {
     HWND owner = nullptr;
@@ -19,14 +19,14 @@ struct SignOnCall {
 // Installs itself as the current presenter on construction and restores the console
 // presenter on destruction. Answers Show from the queue of QueueShowAnswer (QLM_IDOK when
 // empty) and SignOn from the queue of QueueSignOnAnswer (QLM_SIGNON_CLOSED when empty).
-class RecordingPresenter : public Presenter {
+class RecordingPresenter : public corvane::Presenter {
   public:
     RecordingPresenter();
     ~RecordingPresenter() override;
     RecordingPresenter(const RecordingPresenter&) = delete;
     RecordingPresenter& operator=(const RecordingPresenter&) = delete;
 
-    int Show(HWND owner, const Message& message) override;
+    int Show(HWND owner, const corvane::Message& message) override;
     int SignOn(HWND owner, int right) override;
     HWND ActiveWindow() override { return activeWindow_; }
 
@@ -35,7 +35,7 @@ class RecordingPresenter : public Presenter {
     void SetActiveWindow(HWND window) { activeWindow_ = window; }
 
     // Every box shown, in order, and the owner each was shown over (same index).
-    const std::vector<Message>& messages() const { return messages_; }
+    const std::vector<corvane::Message>& messages() const { return messages_; }
     const std::vector<HWND>& owners() const { return owners_; }
     const std::vector<SignOnCall>& signOns() const { return signOns_; }
     void Clear();
@@ -43,10 +43,10 @@ class RecordingPresenter : public Presenter {
   private:
     std::deque<int> showAnswers_;
     std::deque<int> signOnAnswers_;
-    std::vector<Message> messages_;
+    std::vector<corvane::Message> messages_;
     std::vector<HWND> owners_;
     std::vector<SignOnCall> signOns_;
     HWND activeWindow_ = nullptr;
 };
 
-}  // namespace corvane::testing
+}  // namespace daybrook::testing

@@ -15,11 +15,13 @@
 #include "db_fixture.h"
 #include "qlmdb/faults.h"
 #include "tests/support/child_process.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
 using daybrook::testing::BackgroundProcess;
 using daybrook::testing::BinaryPath;
+using namespace std::chrono_literals;
 using dbtest::DbLayerTest;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
@@ -64,9 +66,11 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
     CountFromHere();
     std::vector<std::byte> record(dbtest::RecordLength(PatientTable.firstKeyNo));
     const int32_t id = 7;
-    const auto start = std::chrono::steady_clock::now();
+    daybrook::testing::ManualSteadyClock clock;
+    clock.AdvanceOnEachReading(1ms);  // the pause spins on the clock
     EXPECT_EQ(ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, 20, &id, 4, record.data()), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_GE(clock.Elapsed(), 20ms);  // two pauses before the prompt, none after it
+    EXPECT_LT(clock.Elapsed(), 30ms);
     EXPECT_EQ(dbtest::PatientIdOf(record), 7);
     EXPECT_EQ(callsBeforePrompt, 3u);
     EXPECT_EQ(CallCount(Call::FindRec), 4u);

@@ -10,6 +10,7 @@
 #include "app/paint_progress.h"
 #include "app/program_seams.h"
 #include "app/report_viewer.h"
+#include "common/steady_clock.h"
 #include "corvane/presenter.h"
 #include "corvane/qt_window.h"
 #include "db/sessions.h"
@@ -105,7 +106,7 @@ void MainWindow::ForceRepaint(HWND) {
         return;
     }
     runDrew_ = true;
-    if (std::chrono::steady_clock::now() - lastDraw_ < kMinDrawInterval) {
+    if (SteadyNow() - lastDraw_ < kMinDrawInterval) {
         return;
     }
     DrawNow();
@@ -127,7 +128,7 @@ void MainWindow::DrawFinalFigures() {
 
 void MainWindow::DrawNow() {
     view_->repaint();
-    lastDraw_ = std::chrono::steady_clock::now();
+    lastDraw_ = SteadyNow();
 }
 
 void MainWindow::SetWaitCursor() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/steady_clock.h"
 #include "db/layer_status.h"
 
 namespace {
@@ -44,13 +45,12 @@ int16_t ReadWithBusyRetry(int16_t keyNo, EngineCall call) {
 
 int16_t RetryPause() {
     // A monotonic clock: a wall clock set back during the wait would stretch the spin.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
+    const SteadyTime start = SteadyNow();
     if (dbLayer.pauseMs <= 0) {
         return 1;
     }
     const auto pause = std::chrono::milliseconds(dbLayer.pauseMs);
-    while (Clock::now() - start < pause) {
+    while (SteadyNow() - start < pause) {
     }
     return 1;
 }

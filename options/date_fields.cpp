@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
 #include "options/trim_blanks.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "common/calendar.h"
+#include "dialogs/dialog_items.h"
 #include "options/date_fields.h"
 #include "options/range_pickers.h"
 #include "report/options_check.h"
 #include "report/report_options.h"
-#include "resources/dialog_items.h"
 #include "resources/dialog_template.h"
 
 namespace {

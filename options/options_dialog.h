@@ -3,8 +3,8 @@
 // On OK it fills g_reportOptions; each opening starts from the defaults.
 #pragma once
 
+#include "dialogs/dialog_proc.h"
 #include "qlm32.h"
-#include "resources/dialog_proc.h"
 
 // Runs the options dialog modally over parent (0 = none). Returns 1 when the user pressed
 // OK and every check passed (g_reportOptions is then filled), 0 when cancelled (Cancel, Esc

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "db/table_desc.h"
+#include "dialogs/dialog_items.h"
 #include "pickers/billing_type_picker.h"
 #include "pickers/resource_picker.h"
-#include "resources/dialog_items.h"
 
 namespace {
 

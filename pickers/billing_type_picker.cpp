@@ -9,9 +9,9 @@
 #include "db/db_layer.h"
 #include "db/keyed_reads.h"
 #include "db/tables.h"
-#include "pickers/wait_cursor.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
+#include "lbrsc/wait_cursor.h"
 #include "resources/dialog_template.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "corvane/qt_window.h"
-#include "pickers/lbrsc.h"
-#include "pickers/list_control.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
+#include "lbrsc/lbrsc.h"
+#include "lbrsc/list_control.h"
 #include "resources/dialog_template.h"
 
 namespace {

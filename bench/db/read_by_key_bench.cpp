@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "corvane/testing/recording_presenter.h"
 #include "db/db_layer.h"
 #include "db/keyed_reads.h"
 #include "db/sessions.h"
 #include "db/tables.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
+#include "tests/support/recording_presenter.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int32_t kPatients = 20000;
 constexpr int32_t kStride = 7919;
 
 struct Practice {
-    corvane::testing::TempSuiteHome home;
+    daybrook::testing::TempSuiteHome home;
     size_t recordLength = qlmdb::TableByNumber(PatientTable.firstKeyNo)->recordLength;
 
     Practice() {

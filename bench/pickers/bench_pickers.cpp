@@ -10,12 +10,12 @@
 #include <string>
 
 #include "corvane/qt_window.h"
-#include "corvane/testing/recording_presenter.h"
-#include "pickers/lbrsc.h"
-#include "pickers/list_control.h"
-#include "pickers/resource_record.h"
+#include "lbrsc/lbrsc.h"
+#include "lbrsc/list_control.h"
+#include "lbrsc/resource_record.h"
 #include "qlmdb/writer.h"
 #include "qlmdb32.h"
+#include "tests/support/recording_presenter.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    corvane::testing::TempSuiteHome home;
+    daybrook::testing::TempSuiteHome home;
     const std::string folder = home.path() + "/data";
     MakePractice(folder);
     if (XRB_InitDataBase(folder.c_str()) != XRB_INIT_READY) {

@@ -7,10 +7,10 @@
 
 #include "app/program_seams.h"
 #include "app/wrapper_loader.h"
-#include "corvane/testing/child_process.h"
 #include "db/sessions.h"
 #include "report/progress.h"
 #include "report/report_options.h"
+#include "tests/support/child_process.h"
 
 namespace daybrook::testing {
 
@@ -19,8 +19,8 @@ AppSuite::AppSuite(bool withPractice) {
     ForgetWrapperLibrary();
     RegisterProgramFolder(BinFolder());
     if (withPractice) {
-        const corvane::testing::ProcessResult load = corvane::testing::RunProcess(
-            {corvane::testing::BinaryPath("daybrook-db"), "load", DataFolder(),
+        const daybrook::testing::ProcessResult load = daybrook::testing::RunProcess(
+            {daybrook::testing::BinaryPath("daybrook-db"), "load", DataFolder(),
              SourceFolder() + "/tests/fixtures/practice"});
         if (load.status != 0) {
             QFAIL(("cannot load the practice: " + load.err).c_str());

@@ -6,14 +6,14 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "corvane/testing/recording_presenter.h"
-#include "corvane/testing/test_files.h"
+#include "tests/support/recording_presenter.h"
+#include "tests/support/test_files.h"
 
 namespace daybrook::testing {
 
-using corvane::testing::BinFolder;
-using corvane::testing::ReadFile;
-using corvane::testing::SourceFolder;
+using daybrook::testing::BinFolder;
+using daybrook::testing::ReadFile;
+using daybrook::testing::SourceFolder;
 
 // The loader's state of a process that has not loaded the wrapper library yet.
 void ForgetWrapperLibrary();
@@ -34,11 +34,11 @@ class AppSuite {
     const std::string& home() const { return home_.path(); }
     std::string DataFolder() const { return home_.path() + "/data"; }
     std::string ExportFolder() const;
-    corvane::testing::RecordingPresenter& presenter() { return presenter_; }
+    daybrook::testing::RecordingPresenter& presenter() { return presenter_; }
 
   private:
-    corvane::testing::TempSuiteHome home_;
-    corvane::testing::RecordingPresenter presenter_;
+    daybrook::testing::TempSuiteHome home_;
+    daybrook::testing::RecordingPresenter presenter_;
     QTemporaryDir settings_;
 };
 

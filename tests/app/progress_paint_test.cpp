@@ -1,7 +1,6 @@
 // Tests of the progress text and its painting on a real main window: the exact text, forced
 // repaints that draw or leave the window as it was, repaints the system asks for, and the
 // final figures of a real run reaching the screen.
-#include <QElapsedTimer>
 #include <QExposeEvent>
 #include <QScreen>
 #include <QTest>
@@ -14,8 +13,10 @@
 #include "app_suite.h"
 #include "report/progress.h"
 #include "report/report_options.h"
+#include "tests/support/manual_clock.h"
 
 using daybrook::testing::AppSuite;
+using daybrook::testing::ManualSteadyClock;
 
 namespace {
 
@@ -81,6 +82,23 @@ class PaintRecorder : public QObject {
     }
 };
 
+// Passes a run's progress on to the window, counting the forced repaints that are to draw.
+class CountingSink : public ProgressSink {
+  public:
+    explicit CountingSink(MainWindow* window) : window_(window) {}
+    int drawingRepaints = 0;
+
+    void ForceRepaint(HWND handle) override {
+        drawingRepaints += g_progressState.showProgress == 1 ? 1 : 0;
+        window_->ForceRepaint(handle);
+    }
+    void SetWaitCursor() override { window_->SetWaitCursor(); }
+    void RestoreCursor() override { window_->RestoreCursor(); }
+
+  private:
+    MainWindow* window_;
+};
+
 }  // namespace
 
 class ProgressPaintTest : public QObject {
@@ -112,6 +130,7 @@ class ProgressPaintTest : public QObject {
     }
 
     void forcedRepaintsDrawOnlyWhenAskedAndSystemRepaintsLeaveWhite() {
+        ManualSteadyClock clock;
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -127,14 +146,14 @@ class ProgressPaintTest : public QObject {
         QVERIFY(AllWhite(drawn.copy(0, drawn.height() - 4, drawn.width(), 4)));
 
         g_progressState.recordsRead = 99;
-        QTest::qWait(int(MainWindow::kMinDrawInterval.count()) + 1);  // past the draw interval
+        clock.Advance(MainWindow::kMinDrawInterval);  // past the draw interval
         window.ForceRepaint(window.Handle());  // would draw nothing: the window stays as it was
         QCOMPARE(OnScreen(window), drawn);
 
         window.resize(520, 160);
         QTRY_VERIFY(AllWhite(OnScreen(window)));
 
-        QTest::qWait(int(MainWindow::kMinDrawInterval.count()) + 1);
+        clock.Advance(MainWindow::kMinDrawInterval);
         DrawingRepaint(window);
         QVERIFY(!AllWhite(OnScreen(window)));
         QExposeEvent expose(QRegion(QRect(QPoint(0, 0), window.size())));
@@ -154,11 +173,9 @@ class ProgressPaintTest : public QObject {
             return 1;
         });
         PaintRecorder recorder(window.ClientArea());
+        ManualSteadyClock clock;  // time stands still: only the run's first repaint draws
 
-        QElapsedTimer clock;
-        clock.start();
         window.Command(1001);
-        const qint64 elapsed = clock.elapsed();
 
         QCOMPARE(g_progressState.daysRead, 4);
         QVERIFY(g_progressState.recordsRead > 0);
@@ -166,10 +183,32 @@ class ProgressPaintTest : public QObject {
         FormatProgressText(finalText);
         QCOMPARE(recorder.lastDrawnText, QString::fromLatin1(finalText));
         QCOMPARE(recorder.blank, 0);  // no repaint that draws nothing reached the window
-        QVERIFY2(recorder.drawn >= 1 &&
-                     recorder.drawn <= 2 + elapsed / MainWindow::kMinDrawInterval.count(),
-                 qPrintable(QString("%1 draws in %2 ms").arg(recorder.drawn).arg(elapsed)));
+        QCOMPARE(recorder.drawn, 2);  // the first forced repaint, then the final figures
         QVERIFY(!AllWhite(OnScreen(window)));
+    }
+
+    void aRunDrawsEveryForcedRepaintOnceTheIntervalHasPassed() {
+        AppSuite suite;
+        MainWindow window;
+        SetProgressSink(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        InstallOptionsDialog([&suite](HWND) {
+            g_reportOptions = MarchOptions(suite, 4);
+            return 1;
+        });
+        CountingSink counting(&window);
+        SetProgressSink(&counting);
+        PaintRecorder recorder(window.ClientArea());
+        ManualSteadyClock clock;
+        clock.AdvanceOnEachReading(MainWindow::kMinDrawInterval);
+
+        window.Command(1001);
+
+        QVERIFY(counting.drawingRepaints >= 2);
+        QCOMPARE(recorder.drawn, counting.drawingRepaints + 1);  // and the final figures
+        QCOMPARE(recorder.blank, 0);
     }
 
     // The dialogs of a run leave the window's uncovering queued until the event loop runs

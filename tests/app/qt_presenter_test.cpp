@@ -10,9 +10,9 @@
 #include "corvane/qt_presenter.h"
 #include "corvane/qt_window.h"
 #include "corvane/signon_dialog.h"
-#include "corvane/testing/recording_presenter.h"
 #include "corvane/users.h"
-#include "modal_answer.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/recording_presenter.h"
 
 using corvane::WindowFromWidget;
 using daybrook::testing::AnswerNextModal;
@@ -148,7 +148,7 @@ class QtPresenterTest : public QObject {
         AnswerBox(&seen, QMessageBox::Cancel);
         QCOMPARE(QLM_LockRetry(WindowFromWidget(&owner), 52), int16_t{QLM_IDCANCEL});
 
-        corvane::testing::TempSuiteHome home;
+        daybrook::testing::TempSuiteHome home;
         home.WriteProfile("[GENERAL]\nDataPath=" + home.path() + "/nowhere\n");
         AnswerBox(&seen, QMessageBox::Ok);
         QLM_DBFindErr(nullptr);
@@ -186,7 +186,7 @@ class QtPresenterTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(int, answer);
-        corvane::testing::TempSuiteHome home;
+        daybrook::testing::TempSuiteHome home;
         corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "s3cret pass");
         corvane::AddUser("bob", {5, 170}, "bob's pass");
         corvane::NoteSignedOn("");
@@ -206,7 +206,7 @@ class QtPresenterTest : public QObject {
     }
 
     void signOnWithoutAUsersFileSaysWhyAndGivesUp() {
-        corvane::testing::TempSuiteHome home;
+        daybrook::testing::TempSuiteHome home;
         AnswerSignOn("alice", "s3cret pass");
         SeenBox seen;
         QWidget owner;

@@ -126,7 +126,7 @@ std::vector<std::string> DbLayerTest::Shown() const {
     return dbtest::Shown(presenter_);
 }
 
-std::vector<std::string> Shown(const corvane::testing::RecordingPresenter& presenter) {
+std::vector<std::string> Shown(const daybrook::testing::RecordingPresenter& presenter) {
     std::vector<std::string> lines;
     for (size_t i = 0; i < presenter.messages().size(); ++i) {
         const corvane::Message& m = presenter.messages()[i];

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "corvane/testing/recording_presenter.h"
 #include "db/db_layer.h"
 #include "qlm32.h"
+#include "tests/support/recording_presenter.h"
 
 namespace dbtest {
 
@@ -46,13 +46,13 @@ class DbLayerTest : public ::testing::Test {
     static void CountFromHere();
     std::vector<std::string> Shown() const;
 
-    corvane::testing::TempSuiteHome home_;
-    corvane::testing::RecordingPresenter presenter_;
+    daybrook::testing::TempSuiteHome home_;
+    daybrook::testing::RecordingPresenter presenter_;
 };
 
 // Every box the presenter has shown, one line each: source, number, kind, the two values,
 // style and owner ("active", "owner", "desktop" or "other").
-std::vector<std::string> Shown(const corvane::testing::RecordingPresenter& presenter);
+std::vector<std::string> Shown(const daybrook::testing::RecordingPresenter& presenter);
 
 // A line of Shown() for a numbered message.
 std::string Numbered(int number, long value1, long value2, unsigned style = 0,

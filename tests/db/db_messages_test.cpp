@@ -15,7 +15,7 @@ using dbtest::Numbered;
 class DbMessages : public ::testing::Test {
   protected:
     void SetUp() override { presenter_.SetActiveWindow(dbtest::kActiveWindow); }
-    corvane::testing::RecordingPresenter presenter_;
+    daybrook::testing::RecordingPresenter presenter_;
 };
 
 TEST_F(DbMessages, EachTableHasItsOwnOpenAndCloseNumbersChosenByItsEngineNumber) {

@@ -11,10 +11,12 @@
 #include "db/tables.h"
 #include "db_fixture.h"
 #include "qlmdb/faults.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
 using dbtest::DbLayerTest;
+using namespace std::chrono_literals;
 using dbtest::kActiveWindow;
 using dbtest::kOwnerWindow;
 using qlmdb::faults::Call;
@@ -141,16 +143,24 @@ TEST_F(KeyedReadsTest, TheRetriesPauseBetweenCalls) {
     dbLayer.pauseMs = 15;
     qlmdb::faults::Inject(Call::FindRec, 42, 0);
     const int32_t id = 5;
-    const auto start = std::chrono::steady_clock::now();
+    daybrook::testing::ManualSteadyClock clock;
+    clock.AdvanceOnEachReading(1ms);  // the pause spins on the clock
     EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 42);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    // Two pauses between three calls, none after the last: 30 ms, and less than a third.
+    EXPECT_GE(clock.Elapsed(), 30ms);
+    EXPECT_LT(clock.Elapsed(), 45ms);
 
     dbLayer.pauseMs = 20;
-    const auto paused = std::chrono::steady_clock::now();
+    auto before = clock.Elapsed();
     EXPECT_EQ(RetryPause(), 1);
-    EXPECT_GE(std::chrono::steady_clock::now() - paused, std::chrono::milliseconds(20));
-    dbLayer.pauseMs = -5;
-    EXPECT_EQ(RetryPause(), 1);
+    EXPECT_GE(clock.Elapsed() - before, 20ms);
+    EXPECT_LT(clock.Elapsed() - before, 25ms);
+    for (const int none : {0, -5}) {
+        dbLayer.pauseMs = none;
+        before = clock.Elapsed();
+        EXPECT_EQ(RetryPause(), 1);
+        EXPECT_LT(clock.Elapsed() - before, 5ms) << none;
+    }
 }
 
 TEST_F(KeyedReadsTest, ReadRecordByKeyReadsTheRecordAndIsSilentWhenItIsMissing) {

@@ -9,17 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "corvane/testing/child_process.h"
 #include "db/keyed_reads.h"
 #include "db/sessions.h"
 #include "db/tables.h"
 #include "db_fixture.h"
 #include "qlmdb/faults.h"
+#include "tests/support/child_process.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
-using corvane::testing::BackgroundProcess;
-using corvane::testing::BinaryPath;
+using daybrook::testing::BackgroundProcess;
+using daybrook::testing::BinaryPath;
+using namespace std::chrono_literals;
 using dbtest::DbLayerTest;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
@@ -32,7 +34,7 @@ std::vector<std::string> DbTool(std::vector<std::string> arguments) {
 }
 
 // Records like its base, and runs a test's step when the busy prompt comes up.
-class PromptingPresenter : public corvane::testing::RecordingPresenter {
+class PromptingPresenter : public daybrook::testing::RecordingPresenter {
   public:
     std::function<void()> onLockRetry;
     int Show(HWND owner, const corvane::Message& message) override {
@@ -64,9 +66,11 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
     CountFromHere();
     std::vector<std::byte> record(dbtest::RecordLength(PatientTable.firstKeyNo));
     const int32_t id = 7;
-    const auto start = std::chrono::steady_clock::now();
+    daybrook::testing::ManualSteadyClock clock;
+    clock.AdvanceOnEachReading(1ms);  // the pause spins on the clock
     EXPECT_EQ(ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, 20, &id, 4, record.data()), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_GE(clock.Elapsed(), 20ms);  // two pauses before the prompt, none after it
+    EXPECT_LT(clock.Elapsed(), 30ms);
     EXPECT_EQ(dbtest::PatientIdOf(record), 7);
     EXPECT_EQ(callsBeforePrompt, 3u);
     EXPECT_EQ(CallCount(Call::FindRec), 4u);

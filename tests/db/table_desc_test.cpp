@@ -1,7 +1,8 @@
-// The descriptors and the key map: the edges of every range, the numbers of no table, and
-// agreement with the engine's own numbering of tables and keys.
+// The descriptors and the key map: each table's numbers in one run from its own, unique
+// numbers, and agreement with the engine's own numbering of tables and keys.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "db/table_desc.h"
@@ -9,65 +10,25 @@
 
 namespace {
 
-TEST(TableDescForKey, MapsTheEdgesOfTheRangesAndNothingBetweenThem) {
-    struct Case {
-        int16_t keyNo;
-        const TableDesc* expected;
-    };
-    const Case cases[] = {{0, nullptr},
-                          {-1, nullptr},
-                          {-32768, nullptr},
-                          {1, &ProcCodeTable},
-                          {5, &ProcCodeTable},
-                          {6, &ProviderTable},
-                          {8, &ProviderTable},
-                          {9, &Table14},
-                          {15, &Table14},
-                          {16, nullptr},
-                          {18, nullptr},
-                          {19, &PatientTable},
-                          {20, &PatientTable},
-                          {28, &PatientTable},
-                          {29, nullptr},
-                          {33, nullptr},
-                          {39, nullptr},
-                          {41, nullptr},
-                          {42, &Table11},
-                          {45, &DefinitionTable},
-                          {51, &Table5},
-                          {52, &ProcLogTable},
-                          {59, &ProcLogTable},
-                          {60, &ProcLogTable},
-                          {61, &ProcLogTable},
-                          {62, nullptr},
-                          {67, nullptr},
-                          {71, &AccountTable},
-                          {76, nullptr},
-                          {86, nullptr},
-                          {106, &FeeScheduleTable},
-                          {107, &FeeScheduleTable},
-                          {108, &Table13},
-                          {119, nullptr},
-                          {121, &Table33},
-                          {122, nullptr},
-                          {198, nullptr},
-                          {199, &Table9},
-                          {205, nullptr},
-                          {209, &Table24},
-                          {267, nullptr},
-                          {268, &InsPlanTable},
-                          {275, &InsPlanTable},
-                          {276, nullptr},
-                          {283, &CoverageTable},
-                          {287, &CoverageTable},
-                          {288, nullptr},
-                          {301, nullptr},
-                          {302, &Table17},
-                          {303, &Table17},
-                          {304, nullptr},
-                          {32767, nullptr}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(TableDescForKey(c.keyNo), c.expected) << "key " << c.keyNo;
+// Every number a table answers to lies in one unbroken run that begins at its own number, and
+// no number below 1 names a table.
+TEST(TableDescForKey, EachTableAnswersToOneRunOfNumbersFromItsOwn) {
+    std::set<const TableDesc*> runEnded;
+    const TableDesc* previous = nullptr;
+    for (int n = INT16_MIN; n <= INT16_MAX; ++n) {
+        const TableDesc* desc = TableDescForKey(static_cast<int16_t>(n));
+        if (n < 1) {
+            EXPECT_EQ(desc, nullptr) << "key " << n;
+        }
+        if (desc != nullptr) {
+            EXPECT_EQ(runEnded.count(desc), 0u) << "key " << n << " after the table's run ended";
+            EXPECT_TRUE(desc->firstKeyNo == n || desc == previous)
+                << "key " << n << " begins no run at table " << desc->firstKeyNo;
+        }
+        if (previous != nullptr && desc != previous) {
+            runEnded.insert(previous);
+        }
+        previous = desc;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "corvane/testing/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace enginetest {
 namespace {
@@ -79,7 +79,7 @@ Record Patient(int32_t id, std::string_view lastName) {
 namespace {
 
 std::vector<std::string> HelperCommand(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{corvane::testing::BinaryPath("engine_test_helper")};
+    std::vector<std::string> argv{daybrook::testing::BinaryPath("engine_test_helper")};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "corvane/testing/child_process.h"
-#include "corvane/testing/test_files.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_files.h"
 
 namespace enginetest {
 
@@ -25,7 +25,7 @@ class TempFolder {
     std::string db() const { return folder_ / "data"; }
 
   private:
-    corvane::testing::TempFolder folder_;
+    daybrook::testing::TempFolder folder_;
 };
 
 // A zero-filled record of a table, filled by field name.
@@ -69,7 +69,7 @@ class Helper {
     int Wait();
 
   private:
-    corvane::testing::BackgroundProcess process_;
+    daybrook::testing::BackgroundProcess process_;
     std::string line_;
 };
 

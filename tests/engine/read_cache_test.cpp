@@ -1,7 +1,11 @@
 // Reads the engine keeps from one snapshot to the next call: a record read before must still
 // read busy when another module locks it, show what another process wrote since, and keep
 // its value when more keys were read than are kept and after a walk let the map's pages go.
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -58,6 +62,24 @@ TEST_F(EngineTest, ReadsShowWhatAnotherProcessWroteSinceTheyWereMade) {
     EXPECT_EQ(buffer.GetInt("entryDate"), 8);
 }
 
+// The resident part of the process's mappings of the file at path, in bytes (its lines of
+// /proc/self/smaps); 0 when it is not mapped.
+size_t ResidentBytesOfMapped(const std::string& path) {
+    std::ifstream smaps("/proc/self/smaps");
+    size_t kilobytes = 0;
+    bool inMapping = false;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.find('-') < line.find(' ') && line.find(' ') != std::string::npos &&
+            std::isxdigit(static_cast<unsigned char>(line[0]))) {
+            inMapping = line.size() >= path.size() &&
+                        line.compare(line.size() - path.size(), path.size(), path) == 0;
+        } else if (inMapping && line.rfind("Rss:", 0) == 0) {
+            kilobytes += std::stoul(line.substr(4));
+        }
+    }
+    return kilobytes * 1024;
+}
+
 std::string LastName(int32_t id) {
     std::string name = "P";
     return name += std::to_string(id);
@@ -107,6 +129,13 @@ TEST_F(EngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     }
     EXPECT_EQ(walked, kPatients);
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
+    // The walk touched every patient record, more than the map may keep resident: pages
+    // were let go on the way.
+    const size_t patientBytes = size_t{kPatients} * qlmdb::TableByNumber(19)->recordLength;
+    const size_t resident =
+        ResidentBytesOfMapped(std::filesystem::absolute(dir.db()).string() + "/data.mdb");
+    EXPECT_GT(resident, 0u);
+    EXPECT_LT(resident, patientBytes) << "the walk's pages were never let go";
     for (int32_t id = 1; id <= kPatients; ++id) {
         expectPatient(id);
         if (id <= kAccounts) {

@@ -8,13 +8,13 @@
 
 #include "corvane/clock.h"
 #include "corvane/qt_window.h"
-#include "corvane/testing/recording_presenter.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
 #include "options/date_fields.h"
 #include "options/options_dialog.h"
 #include "options/trim_blanks.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
+#include "tests/support/recording_presenter.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ class DateFieldsTest : public QObject {
 
   private slots:
     void init() {
-        home_ = std::make_unique<corvane::testing::TempSuiteHome>();
-        presenter_ = std::make_unique<corvane::testing::RecordingPresenter>();
+        home_ = std::make_unique<daybrook::testing::TempSuiteHome>();
+        presenter_ = std::make_unique<daybrook::testing::RecordingPresenter>();
         SetToday(2024, 5, 17);
     }
     void cleanup() {
@@ -228,8 +228,8 @@ class DateFieldsTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(dialog_)));
     }
 
-    std::unique_ptr<corvane::testing::TempSuiteHome> home_;
-    std::unique_ptr<corvane::testing::RecordingPresenter> presenter_;
+    std::unique_ptr<daybrook::testing::TempSuiteHome> home_;
+    std::unique_ptr<daybrook::testing::RecordingPresenter> presenter_;
     HWND dialog_ = nullptr;
 };
 

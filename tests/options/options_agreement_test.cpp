@@ -10,12 +10,12 @@
 
 #include "corvane/clock.h"
 #include "corvane/qt_window.h"
-#include "corvane/testing/recording_presenter.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
 #include "options/options_dialog.h"
 #include "report/report_options.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
+#include "tests/support/recording_presenter.h"
 #include "tools/daybrook-report/batch_options.h"
 
 namespace {
@@ -38,8 +38,8 @@ class OptionsAgreementTest : public QObject {
 
   private slots:
     void init() {
-        home_ = std::make_unique<corvane::testing::TempSuiteHome>();
-        presenter_ = std::make_unique<corvane::testing::RecordingPresenter>();
+        home_ = std::make_unique<daybrook::testing::TempSuiteHome>();
+        presenter_ = std::make_unique<daybrook::testing::RecordingPresenter>();
         corvane::SetTodayForTesting(QLM_DateIn(2024, 5, 17));
         g_reportOptions = DefaultReportOptions();
     }
@@ -176,8 +176,8 @@ class OptionsAgreementTest : public QObject {
         return taken;
     }
 
-    std::unique_ptr<corvane::testing::TempSuiteHome> home_;
-    std::unique_ptr<corvane::testing::RecordingPresenter> presenter_;
+    std::unique_ptr<daybrook::testing::TempSuiteHome> home_;
+    std::unique_ptr<daybrook::testing::RecordingPresenter> presenter_;
 };
 
 QTEST_MAIN(OptionsAgreementTest)

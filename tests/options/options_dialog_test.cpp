@@ -5,22 +5,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "corvane/clock.h"
 #include "corvane/qt_window.h"
-#include "corvane/testing/recording_presenter.h"
 #include "db/table_desc.h"
+#include "dialogs/dialog_items.h"
+#include "dialogs/dialog_proc.h"
 #include "options/options_dialog.h"
 #include "options/range_pickers.h"
 #include "pickers/resource_picker.h"
 #include "report/report_options.h"
-#include "resources/dialog_items.h"
-#include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/recording_presenter.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ class OptionsDialogTest : public QObject {
 
   private slots:
     void init() {
-        home_ = std::make_unique<corvane::testing::TempSuiteHome>();
-        presenter_ = std::make_unique<corvane::testing::RecordingPresenter>();
+        home_ = std::make_unique<daybrook::testing::TempSuiteHome>();
+        presenter_ = std::make_unique<daybrook::testing::RecordingPresenter>();
         corvane::SetTodayForTesting(QLM_DateIn(2024, 5, 17));
         g_reportOptions = DefaultReportOptions();
         g_reportOptions.includeInsurance = 1;
@@ -292,15 +292,10 @@ class OptionsDialogTest : public QObject {
     }
 
     void modalDialogReturnsOne() {
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, [&timer] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                timer.stop();
-                const HWND ok = win::GetDlgItem(corvane::WindowFromWidget(modal), 1);
-                QTest::mouseClick(corvane::WidgetFromWindow(ok), Qt::LeftButton);
-            }
+        daybrook::testing::AnswerNextModal([](QWidget* modal) {
+            const HWND ok = win::GetDlgItem(corvane::WindowFromWidget(modal), 1);
+            QTest::mouseClick(corvane::WidgetFromWindow(ok), Qt::LeftButton);
         });
-        timer.start(10);
         QCOMPARE(ShowOptionsDialog(nullptr), 1);
         QCOMPARE(g_reportOptions.recordKind, 5);
     }
@@ -396,8 +391,8 @@ class OptionsDialogTest : public QObject {
         return buffer;
     }
 
-    std::unique_ptr<corvane::testing::TempSuiteHome> home_;
-    std::unique_ptr<corvane::testing::RecordingPresenter> presenter_;
+    std::unique_ptr<daybrook::testing::TempSuiteHome> home_;
+    std::unique_ptr<daybrook::testing::RecordingPresenter> presenter_;
     HWND dialog_ = nullptr;
 };
 

@@ -7,16 +7,17 @@
 
 #include "db/sessions.h"
 #include "db/table_desc.h"
-#include "modal_dialog.h"
+#include "dialogs/dialog_builder.h"
 #include "pickers/billing_type_picker.h"
 #include "qlmdb/faults.h"
-#include "resources/dialog_builder.h"
 #include "test_practice.h"
+#include "tests/support/double_click.h"
+#include "tests/support/modal_answer.h"
 
-using pickers_test::DoubleClick;
-using pickers_test::ModalWatch;
+using daybrook::testing::AnswerNextModal;
+using daybrook::testing::DoubleClick;
+using daybrook::testing::ModalWatch;
 using pickers_test::TestPractice;
-using pickers_test::WhenModalShows;
 
 namespace {
 
@@ -50,7 +51,7 @@ class BillingTypePickerTest : public QObject {
   private slots:
     void init() {
         practice_ = std::make_unique<TestPractice>();
-        presenter_ = std::make_unique<corvane::testing::RecordingPresenter>();
+        presenter_ = std::make_unique<daybrook::testing::RecordingPresenter>();
         QCOMPARE(InitDatabase(), int16_t{1});
     }
     void cleanup() {
@@ -70,7 +71,7 @@ class BillingTypePickerTest : public QObject {
         QString caption;
         bool listFocused = false;
         int selectedAtOpen = 0;
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             QListWidget* list = ListOf(dialog);
             lines = Lines(list);
             caption = dialog->windowTitle();
@@ -104,7 +105,7 @@ class BillingTypePickerTest : public QObject {
         QFETCH(int, expected);
         practice_->AddDefinition(1, 1, "Cash");
         practice_->AddDefinition(1, 2, "Insurance");
-        WhenModalShows([way](QWidget* dialog) {
+        AnswerNextModal([way](QWidget* dialog) {
             QListWidget* list = ListOf(dialog);
             switch (way) {
                 case 0:
@@ -142,7 +143,7 @@ class BillingTypePickerTest : public QObject {
         practice_->AddDefinition(1, 1, "Cash");
         DbEndSession();
         QStringList lines{"unread"};
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             lines = Lines(ListOf(dialog));
             Click(dialog, 1);
         });
@@ -187,7 +188,7 @@ class BillingTypePickerTest : public QObject {
         practice_->AddDefinition(1, 2, "Insurance");
         qlmdb::faults::InjectRules("StartSet:status=160:times=1,NextRecInSet:skip=1:status=160");
         QStringList lines;
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             lines = Lines(ListOf(dialog));
             ListOf(dialog)->item(2)->setSelected(true);
             Click(dialog, 1);
@@ -200,7 +201,7 @@ class BillingTypePickerTest : public QObject {
 
   private:
     std::unique_ptr<TestPractice> practice_;
-    std::unique_ptr<corvane::testing::RecordingPresenter> presenter_;
+    std::unique_ptr<daybrook::testing::RecordingPresenter> presenter_;
 };
 
 QTEST_MAIN(BillingTypePickerTest)

@@ -8,16 +8,17 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "modal_dialog.h"
+#include "dialogs/dialog_builder.h"
+#include "lbrsc/rsc_row_blocks.h"
 #include "pickers/resource_picker.h"
-#include "pickers/rsc_row_blocks.h"
 #include "qlmdb/faults.h"
-#include "resources/dialog_builder.h"
 #include "test_practice.h"
+#include "tests/support/double_click.h"
+#include "tests/support/modal_answer.h"
 
+using daybrook::testing::AnswerNextModal;
 using pickers_test::Resource;
 using pickers_test::TestPractice;
-using pickers_test::WhenModalShows;
 
 namespace {
 
@@ -80,7 +81,7 @@ class ResourcePickerTest : public QObject {
         practice_->AddResources(PickerPractice());
     }
     void cleanupTestCase() { practice_.reset(); }
-    void init() { presenter_ = std::make_unique<corvane::testing::RecordingPresenter>(); }
+    void init() { presenter_ = std::make_unique<daybrook::testing::RecordingPresenter>(); }
     void cleanup() {
         // Every way out of the dialog frees the rows' record copies.
         QCOMPARE(RscRowBlocksInUse(), std::int64_t{0});
@@ -93,7 +94,7 @@ class ResourcePickerTest : public QObject {
         int selected = -2;
         QString caption;
         bool boxHidden = false, boxEnabled = true;
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             QTreeWidget* list = ListOf(dialog);
             ids = Ids(list);
             selected = SelectedRow(list);
@@ -117,7 +118,7 @@ class ResourcePickerTest : public QObject {
     void tenthRowPreselectedAndScrolledIntoView() {
         int selected = -2;
         int scrolled = -1;
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             QTreeWidget* list = ListOf(dialog);
             selected = SelectedRow(list);
             // Three line-down scrolls were queued; let them run before reading the bar.
@@ -158,7 +159,7 @@ class ResourcePickerTest : public QObject {
             profile.isEmpty() ? "" : "[GENERAL]\ndef_prov=" + profile.toStdString() + "\n");
         QString selected;
         QString chosen;
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             QTreeWidget* list = ListOf(dialog);
             const int row = SelectedRow(list);
             selected = row >= 0 ? list->topLevelItem(row)->text(0) : QString();
@@ -173,11 +174,11 @@ class ResourcePickerTest : public QObject {
     }
 
     void doubleClickTakesTheRow() {
-        WhenModalShows([](QWidget* dialog) {
+        AnswerNextModal([](QWidget* dialog) {
             QTreeWidget* list = ListOf(dialog);
             QTreeWidgetItem* item = list->topLevelItem(2);  // P01
             const QPoint where = list->visualItemRect(item).center();
-            pickers_test::DoubleClick(list->viewport(), where);
+            daybrook::testing::DoubleClick(list->viewport(), where);
         });
         QCOMPARE(SelectResource(nullptr, nullptr, kPickProviders, "", 1), Packed("P01"));
     }
@@ -191,7 +192,7 @@ class ResourcePickerTest : public QObject {
     }
     void waysOutWithoutAChoice() {
         QFETCH(int, way);
-        WhenModalShows([way](QWidget* dialog) {
+        AnswerNextModal([way](QWidget* dialog) {
             auto* tree = ListOf(dialog);
             switch (way) {
                 case 0:
@@ -213,7 +214,7 @@ class ResourcePickerTest : public QObject {
 
     void headerClicksSortAndFlip() {
         QList<QStringList> orders;
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             QTreeWidget* list = ListOf(dialog);
             QHeaderView* header = list->header();
             for (int column : {1, 1, 0, 0, 0}) {
@@ -255,7 +256,7 @@ class ResourcePickerTest : public QObject {
         practice_->home().WriteProfile();
         QStringList ids;
         QString shownCaption;
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             ids = Ids(ListOf(dialog));
             shownCaption = dialog->windowTitle();
             ClickOk(dialog);
@@ -270,7 +271,7 @@ class ResourcePickerTest : public QObject {
     void readErrorStillOpensTheDialog() {
         qlmdb::faults::Inject(qlmdb::faults::Call::NextRecInSet, 7, 1, 2);
         QStringList ids;
-        WhenModalShows([&](QWidget* dialog) {
+        AnswerNextModal([&](QWidget* dialog) {
             ids = Ids(ListOf(dialog));
             ClickOk(dialog);
         });
@@ -283,7 +284,7 @@ class ResourcePickerTest : public QObject {
 
   private:
     std::unique_ptr<TestPractice> practice_;
-    std::unique_ptr<corvane::testing::RecordingPresenter> presenter_;
+    std::unique_ptr<daybrook::testing::RecordingPresenter> presenter_;
 };
 
 QTEST_MAIN(ResourcePickerTest)

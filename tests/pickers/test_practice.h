@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "corvane/testing/recording_presenter.h"
+#include "tests/support/recording_presenter.h"
 
 namespace pickers_test {
 
@@ -32,7 +32,7 @@ std::array<unsigned char, 667> ResourceBytes(const Resource& resource);
 class TestPractice {
   public:
     TestPractice();
-    const corvane::testing::TempSuiteHome& home() const { return home_; }
+    const daybrook::testing::TempSuiteHome& home() const { return home_; }
     const std::string& dataPath() const { return dataPath_; }
 
     void AddResources(const std::vector<Resource>& resources) const;
@@ -40,7 +40,7 @@ class TestPractice {
     void AddFeeScheduleName(std::int32_t group, std::int16_t number, const std::string& name) const;
 
   private:
-    corvane::testing::TempSuiteHome home_;
+    daybrook::testing::TempSuiteHome home_;
     std::string dataPath_;
 };
 

@@ -3,22 +3,22 @@
 
 #include <cstring>
 
-#include "corvane/testing/child_process.h"
 #include "db/db_layer.h"
 #include "db/sessions.h"
 #include "qlmdb/faults.h"
 #include "report/progress.h"
 #include "report/run_report.h"
+#include "tests/support/child_process.h"
 
 namespace report_test {
 
-using corvane::testing::ReadFile;
-using corvane::testing::SourceFolder;
+using daybrook::testing::ReadFile;
+using daybrook::testing::SourceFolder;
 
 void PracticeTest::SetUp() {
     home_.WriteProfile();
-    const corvane::testing::ProcessResult load = corvane::testing::RunProcess(
-        {corvane::testing::BinaryPath("daybrook-db"), "load", home_.path() + "/data",
+    const daybrook::testing::ProcessResult load = daybrook::testing::RunProcess(
+        {daybrook::testing::BinaryPath("daybrook-db"), "load", home_.path() + "/data",
          SourceFolder() + "/tests/fixtures/practice"});
     ASSERT_EQ(load.status, 0) << load.err;
     ASSERT_EQ(InitDatabase(), 1);

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "corvane/testing/recording_presenter.h"
-#include "corvane/testing/test_files.h"
 #include "report/report_options.h"
+#include "tests/support/recording_presenter.h"
+#include "tests/support/test_files.h"
 
 namespace report_test {
 
@@ -26,10 +26,10 @@ class PracticeTest : public ::testing::Test {
     static std::string Expected(const std::string& name);
     // Writes the report of options; returns WriteReport's result.
     int32_t Run(const ReportOptions& options);
-    std::string ReportText() const { return corvane::testing::ReadFile(outputPath_); }
+    std::string ReportText() const { return daybrook::testing::ReadFile(outputPath_); }
 
-    corvane::testing::TempSuiteHome home_;
-    corvane::testing::RecordingPresenter presenter_;
+    daybrook::testing::TempSuiteHome home_;
+    daybrook::testing::RecordingPresenter presenter_;
     std::string outputPath_;
 };
 

@@ -9,15 +9,15 @@
 #include <fstream>
 #include <string>
 
-#include "corvane/testing/test_files.h"
 #include "report/report_file.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 class ReportFileTest : public ::testing::Test {
   protected:
-    std::string Contents() const { return corvane::testing::ReadFile(path_); }
-    corvane::testing::TempFolder folder_;
+    std::string Contents() const { return daybrook::testing::ReadFile(path_); }
+    daybrook::testing::TempFolder folder_;
     std::string path_ = folder_ / "out.txt";
 };
 

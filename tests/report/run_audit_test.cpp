@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "corvane/audit.h"
-#include "corvane/testing/test_files.h"
+#include "tests/support/test_files.h"
 #include "practice_fixture.h"
 #include "qlmdb/faults.h"
 #include "report/progress.h"
@@ -90,9 +90,9 @@ TEST_F(RunAudit, ARunWhoseTrailCannotBeWrittenDoesNotStart) {
 
 TEST_F(RunAudit, NoPatientTextReachesTheTrail) {
     ASSERT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
-    const std::string trail = corvane::testing::ReadFile(corvane::AuditTrailPath());
+    const std::string trail = daybrook::testing::ReadFile(corvane::AuditTrailPath());
     ASSERT_FALSE(trail.empty());
-    std::ifstream patients(corvane::testing::SourceFolder() +
+    std::ifstream patients(daybrook::testing::SourceFolder() +
                            "/tests/fixtures/practice/Patient.csv");
     std::string line;
     std::getline(patients, line);  // the header row

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corvane/audit.h"
-#include "corvane/testing/temp_suite_home.h"
+#include "tests/support/temp_suite_home.h"
 #include "corvane/users.h"
 #include "tool_process.h"
 
@@ -36,7 +36,7 @@ class AuditTool : public ::testing::Test {
                                    {"rows", "12", true}});
     }
 
-    const corvane::testing::TempSuiteHome home_;  // the child processes inherit CORVANE_HOME
+    const daybrook::testing::TempSuiteHome home_;  // the child processes inherit CORVANE_HOME
 };
 
 TEST_F(AuditTool, ListsOneRowPerRunWithItsOutcome) {

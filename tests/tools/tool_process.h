@@ -5,28 +5,28 @@
 #include <string>
 #include <vector>
 
-#include "corvane/testing/child_process.h"
-#include "corvane/testing/test_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_files.h"
 
 namespace dbtool::testing {
 
-using corvane::testing::TempFolder;
-using ToolResult = corvane::testing::ProcessResult;
+using daybrook::testing::TempFolder;
+using ToolResult = daybrook::testing::ProcessResult;
 
 // The tool's command line: its path, then args.
 inline std::vector<std::string> ToolCommand(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {corvane::testing::BinaryPath("daybrook-db")};
+    std::vector<std::string> argv = {daybrook::testing::BinaryPath("daybrook-db")};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
 // Runs the tool with args, feeding input to its standard input, and waits for it.
 inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& input = "") {
-    return corvane::testing::RunProcess(ToolCommand(args), input);
+    return daybrook::testing::RunProcess(ToolCommand(args), input);
 }
 
 // The tool left running; the destructor kills it if it still runs.
-class BackgroundTool : public corvane::testing::BackgroundProcess {
+class BackgroundTool : public daybrook::testing::BackgroundProcess {
   public:
     explicit BackgroundTool(const std::vector<std::string>& args)
         : BackgroundProcess(ToolCommand(args)) {}

@@ -2,15 +2,15 @@
 // the password is stored so that the utility library's check grants it.
 #include <gtest/gtest.h>
 
-#include "corvane/testing/temp_suite_home.h"
 #include "corvane/users.h"
+#include "tests/support/temp_suite_home.h"
 #include "tool_process.h"
 
 namespace dbtool::testing {
 namespace {
 
 TEST(Users, AddListAndRemoveWithThePasswordOnStdin) {
-    const corvane::testing::TempSuiteHome home;  // the child processes inherit CORVANE_HOME
+    const daybrook::testing::TempSuiteHome home;  // the child processes inherit CORVANE_HOME
     home.WriteProfile();
     ToolResult added =
         RunTool({"users", "add", "ann", "--right", "171", "--right", "5"}, "s3cret pass\nnext\n");
@@ -28,7 +28,7 @@ TEST(Users, AddListAndRemoveWithThePasswordOnStdin) {
 }
 
 TEST(Users, AddRefusesAMissingPasswordOrRight) {
-    const corvane::testing::TempSuiteHome home;
+    const daybrook::testing::TempSuiteHome home;
     home.WriteProfile();
     EXPECT_NE(RunTool({"users", "add", "bob", "--right", "171"}, "").status, 0);
     EXPECT_NE(RunTool({"users", "add", "bob", "--right", "171"}, "\n").status, 0);

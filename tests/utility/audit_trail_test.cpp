@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "corvane/audit.h"
-#include "corvane/testing/temp_suite_home.h"
-#include "corvane/testing/test_files.h"
+#include "tests/support/temp_suite_home.h"
+#include "tests/support/test_files.h"
 #include "corvane/users.h"
 #include "qlm32.h"
 
@@ -20,8 +20,8 @@ using corvane::AppendAuditEntry;
 using corvane::AuditTrailPath;
 using corvane::ReadAuditTrail;
 using corvane::VerifyAuditTrail;
-using corvane::testing::ReadFile;
-using corvane::testing::TempSuiteHome;
+using daybrook::testing::ReadFile;
+using daybrook::testing::TempSuiteHome;
 
 class AuditTrail : public ::testing::Test {
   protected:

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "corvane/launcher.h"
-#include "corvane/testing/temp_suite_home.h"
 #include "qlm32.h"
+#include "tests/support/temp_suite_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using corvane::testing::TempSuiteHome;
+using daybrook::testing::TempSuiteHome;
 using Arguments = std::vector<std::string>;
 
 TEST(SplitCommandLine, GroupsQuotedPartsAsDesktopProgramsDo) {

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "corvane/messages.h"
-#include "corvane/testing/recording_presenter.h"
 #include "corvane/users.h"
 #include "qlm32.h"
+#include "tests/support/recording_presenter.h"
 
 namespace {
 
 using corvane::MessageSource;
-using corvane::testing::RecordingPresenter;
-using corvane::testing::TempSuiteHome;
+using daybrook::testing::RecordingPresenter;
+using daybrook::testing::TempSuiteHome;
 
 HWND Window(int n) {
     return reinterpret_cast<HWND>(static_cast<intptr_t>(n));

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "corvane/profile.h"
-#include "corvane/testing/temp_suite_home.h"
 #include "qlm32.h"
+#include "tests/support/temp_suite_home.h"
 
 namespace {
 
-using corvane::testing::TempSuiteHome;
+using daybrook::testing::TempSuiteHome;
 
 class Profile : public ::testing::Test {
   protected:

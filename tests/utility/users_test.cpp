@@ -7,18 +7,18 @@
 #include <string>
 
 #include "corvane/home.h"
-#include "corvane/testing/temp_suite_home.h"
-#include "corvane/testing/test_files.h"
 #include "corvane/users.h"
 #include "qlm32.h"
+#include "tests/support/temp_suite_home.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 using corvane::CheckResult;
 using corvane::CheckUser;
 using corvane::UsersFileError;
-using corvane::testing::ReadFile;
-using corvane::testing::TempSuiteHome;
+using daybrook::testing::ReadFile;
+using daybrook::testing::TempSuiteHome;
 
 class Users : public ::testing::Test {
   protected:

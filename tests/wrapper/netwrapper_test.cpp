@@ -5,13 +5,13 @@
 #include <QLibrary>
 #include <string>
 
-#include "corvane/testing/recording_presenter.h"
 #include "netwrapper.h"
+#include "tests/support/recording_presenter.h"
 
 namespace {
 
-using corvane::testing::RecordingPresenter;
-using corvane::testing::TempSuiteHome;
+using daybrook::testing::RecordingPresenter;
+using daybrook::testing::TempSuiteHome;
 
 SmartCheckForUpdatesProc LoadedCheck() {
     static QLibrary library(QString::fromUtf8(std::getenv("DAYBROOK_BIN")) + "/" +

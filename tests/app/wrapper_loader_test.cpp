@@ -1,0 +1,211 @@
+// Tests of the wrapper library loader: where the program folder comes from, both loads, the
+// failure message, the working directory, and the forwarder's answers.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QLibrary>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/wrapper_loader.h"
+#include "tests/support/recording_presenter.h"
+
+namespace fs = std::filesystem;
+using daybrook::testing::RecordingPresenter;
+using daybrook::testing::TempSuiteHome;
+
+namespace {
+
+// A fresh loader, a private settings store and suite folder, and a folder for libraries.
+class LoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(settingsDir_.isValid());
+        ASSERT_TRUE(programDir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+        ForgetLoadedLibrary();
+        startDirectory_ = QDir::currentPath();
+    }
+    void TearDown() override {
+        ForgetLoadedLibrary();
+        QDir::setCurrent(startDirectory_);
+    }
+
+    // The state of a process that has not loaded the library yet. A library loaded earlier
+    // stays mapped (deleting the QLibrary does not unload it); the next test loads a copy at
+    // another path.
+    static void ForgetLoadedLibrary() {
+        delete g_wrapperLoader.module;
+        g_wrapperLoader = WrapperLoaderState{};
+    }
+
+    static void Register(const std::string& exePath) {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           "Corvane Dental Systems, Inc.", "CORVANE");
+        settings.setValue("GENERAL/ExePath", QString::fromStdString(exePath));
+    }
+
+    void WriteIniExePath(const std::string& exePath) {
+        home_.WriteProfile("[GENERAL]\nExePath=" + exePath + "\n");
+    }
+
+    // Copies a built library into the program folder as netwrapper.dll.
+    void InstallLibrary(const char* builtFile) {
+        fs::copy_file(builtFile, ProgramDir() + "/netwrapper.dll",
+                      fs::copy_options::overwrite_existing);
+    }
+
+    std::string ProgramDir() const { return fs::canonical(programDir_.path().toStdString()); }
+
+    // The working directory the loaded fake library saw while it was loaded.
+    static std::string LoadDirectory() {
+        auto proc = reinterpret_cast<const char* (*)()>(
+            g_wrapperLoader.module->resolve("FakeWrapperLoadDirectory"));
+        return proc != nullptr ? proc() : "";
+    }
+
+    TempSuiteHome home_;
+    RecordingPresenter presenter_;
+    QTemporaryDir settingsDir_;
+    QTemporaryDir programDir_;
+    QString startDirectory_;
+};
+
+TEST_F(LoaderTest, ExePathComesFromTheSettingsFirstThenTheIniFile) {
+    struct Case {
+        const char* registered;  // nullptr: no value at all
+        const char* ini;         // nullptr: no INI entry
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/opt/corvane", "/srv/other", "/opt/corvane"}, {"/opt/corvane/", nullptr, "/opt/corvane/"},
+        {"", "/srv/from-ini", "/srv/from-ini"},  // an empty value counts as missing
+        {nullptr, "/srv/from-ini", "/srv/from-ini"},    {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Corvane Dental Systems, Inc.",
+                  "CORVANE")
+            .clear();
+        if (c.registered != nullptr) {
+            Register(c.registered);
+        }
+        home_.WriteProfile(c.ini != nullptr ? std::string("[GENERAL]\nExePath=") + c.ini : "");
+        char folder[kExePathSize];
+        std::memset(folder, 'x', sizeof folder);
+        const int32_t length = GetExePath(folder);
+        EXPECT_STREQ(folder, c.expected) << "registered " << (c.registered ? c.registered : "-");
+        EXPECT_EQ(length, static_cast<int32_t>(std::strlen(c.expected)));
+    }
+}
+
+TEST_F(LoaderTest, ALongExePathIsCutToTheBuffer) {
+    Register("/" + std::string(400, 'a'));
+    char folder[kExePathSize];
+    EXPECT_EQ(GetExePath(folder), kExePathSize - 1);
+    EXPECT_EQ(std::strlen(folder), static_cast<size_t>(kExePathSize - 1));
+}
+
+TEST_F(LoaderTest, LoadsFromTheFolderWithOrWithoutATrailingSeparator) {
+    for (const std::string suffix : {"", "/"}) {
+        ForgetLoadedLibrary();
+        QTemporaryDir folder;
+        const std::string path = fs::canonical(folder.path().toStdString());
+        fs::copy_file(FAKE_WRAPPER_FILE, path + "/netwrapper.dll");
+        Register(path + suffix);
+
+        EXPECT_EQ(SmartCheckForUpdates(0), 2) << "ExePath " << path + suffix;
+        EXPECT_EQ(g_wrapperLoader.loaded, 1);
+        EXPECT_EQ(g_wrapperLoader.module->fileName().toStdString(), path + "/netwrapper.dll");
+        EXPECT_EQ(LoadDirectory(), path) << "the library loads inside the program folder";
+        EXPECT_EQ(QDir::currentPath(), startDirectory_) << "working directory restored";
+    }
+    EXPECT_TRUE(presenter_.messages().empty());
+}
+
+TEST_F(LoaderTest, TheIniFileNamesTheFolderWhenTheSettingsDoNot) {
+    InstallLibrary(FAKE_WRAPPER_FILE);
+    WriteIniExePath(ProgramDir());
+    EXPECT_EQ(SmartCheckForUpdates(0), 2);
+    EXPECT_EQ(SmartCheckForUpdates(7), -7) << "arguments are passed on unchanged";
+}
+
+TEST_F(LoaderTest, LoadsOnceAndKeepsTheLibrary) {
+    InstallLibrary(FAKE_WRAPPER_FILE);
+    Register(ProgramDir());
+    ASSERT_EQ(LoadWrapperLibrary(), 1);
+    QLibrary* first = g_wrapperLoader.module;
+    fs::remove(ProgramDir() + "/netwrapper.dll");
+    EXPECT_EQ(LoadWrapperLibrary(), 1) << "a loaded library is not looked for again";
+    EXPECT_EQ(g_wrapperLoader.module, first);
+    EXPECT_TRUE(first->isLoaded());
+}
+
+TEST_F(LoaderTest, ALibraryWithoutTheEntryPointPassesTheCheckSilently) {
+    InstallLibrary(FAKE_WRAPPER_WITHOUT_ENTRY_FILE);
+    Register(ProgramDir());
+    EXPECT_EQ(SmartCheckForUpdates(0), 0);
+    EXPECT_EQ(g_wrapperLoader.loaded, 1);
+    EXPECT_EQ(g_wrapperLoader.smartCheckForUpdates, nullptr);
+    EXPECT_TRUE(presenter_.messages().empty());
+}
+
+TEST_F(LoaderTest, BothLoadsFailingShowOneMessageWithTheSecondErrorAndTryAgainLater) {
+    Register(ProgramDir());  // a folder without the library
+    QDir::setCurrent(QDir::tempPath());
+    const QString before = QDir::currentPath();
+
+    EXPECT_EQ(SmartCheckForUpdates(0), 0);
+    ASSERT_EQ(presenter_.messages().size(), 1u);
+    const corvane::Message& message = presenter_.messages()[0];
+    EXPECT_EQ(message.caption, "Corvane Loader");
+    EXPECT_EQ(message.style, static_cast<unsigned>(QLM_MB_OK));
+    EXPECT_EQ(message.text,
+              "Unable to load NETWRAPPER.DLL\nPlease make sure the location of all Corvane "
+              "Executables is included in the PATH Statement\nError Code = 2");
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_EQ(g_wrapperLoader.loaded, 0);
+
+    InstallLibrary(FAKE_WRAPPER_FILE);
+    EXPECT_EQ(SmartCheckForUpdates(0), 2) << "the next call tries again and succeeds";
+    EXPECT_EQ(presenter_.messages().size(), 1u);
+}
+
+TEST_F(LoaderTest, WithoutAnyExePathTheBareNameIsTriedInPlace) {
+    QDir::setCurrent(QString::fromStdString(ProgramDir()));
+    InstallLibrary(FAKE_WRAPPER_FILE);  // in the working directory, which is not searched
+    EXPECT_EQ(SmartCheckForUpdates(0), 0);
+    ASSERT_EQ(presenter_.messages().size(), 1u);
+    EXPECT_NE(presenter_.messages()[0].text.find("Error Code = 2"), std::string::npos);
+    EXPECT_EQ(QDir::currentPath().toStdString(), ProgramDir());
+}
+
+TEST_F(LoaderTest, TheMessageIsOwnedByTheActiveWindow) {
+    Register(ProgramDir());
+    auto* active = reinterpret_cast<HWND>(0x1234);
+    presenter_.SetActiveWindow(active);
+    EXPECT_EQ(LoadWrapperLibrary(), 0);
+    ASSERT_EQ(presenter_.owners().size(), 1u);
+    EXPECT_EQ(presenter_.owners()[0], active);
+}
+
+// Run by the second registration of this test, whose LD_LIBRARY_PATH holds a netwrapper.dll.
+TEST_F(LoaderTest, BareNameFallsBackToTheSystemSearch) {
+    const char* searchDir = std::getenv("DAYBROOK_WRAPPER_SEARCH_DIR");
+    if (searchDir == nullptr) {
+        GTEST_SKIP() << "needs the library on the system's search path";
+    }
+    Register(ProgramDir());  // the folder lacks the library: the first load fails
+    EXPECT_EQ(SmartCheckForUpdates(0), 2);
+    EXPECT_EQ(fs::path(g_wrapperLoader.module->fileName().toStdString()).filename(),
+              "netwrapper.dll");
+    EXPECT_EQ(LoadDirectory(), ProgramDir()) << "the working directory was the program folder";
+    EXPECT_EQ(QDir::currentPath(), startDirectory_);
+    EXPECT_TRUE(presenter_.messages().empty());
+}
+
+}  // namespace

@@ -129,6 +129,29 @@ TEST_F(Launcher, WithoutSettingsTheOfficeProgramsOnPathAreUsed) {
     EXPECT_TRUE(AppearsSoon(report));
 }
 
+TEST_F(Launcher, RelativePathEntriesAreNeverSearched) {
+    // A planted program in the working folder or below it must not be found through a
+    // relative PATH entry ("." or "bin"); an absolute entry to the same folder is.
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    fs::create_symlink("/usr/bin/touch", bin / "localc");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    const fs::path report = dir / "report.txt";
+    const std::string line = "excel.exe \"" + report.string() + "\"";
+    {
+        const PathFor path(".:bin:./bin");
+        EXPECT_EQ(corvane::FindProgram("localc"), "");
+        EXPECT_EQ(QLM_RunProgram(line.c_str(), 5), QLM_RUN_NOT_STARTED);
+    }
+    {
+        const PathFor path("bin:" + bin.string());
+        EXPECT_EQ(corvane::FindProgram("localc"), (bin / "localc").string());
+    }
+    fs::current_path(previous);
+    EXPECT_FALSE(fs::exists(report));
+}
+
 TEST_F(Launcher, WhatCannotBeStartedGivesTwo) {
     const fs::path noShebang = dir / "no-shebang";
     home.WriteFile("no-shebang", "touch " + (dir / "ran").string() + "\n");

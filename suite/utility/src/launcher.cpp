@@ -36,8 +36,9 @@ std::vector<std::string> Candidates(const std::string& name) {
         if (colon == std::string::npos) {
             colon = path.size();
         }
-        // An empty entry would mean the working folder: never start programs from there.
-        if (colon > from) {
+        // An empty or relative entry would lead to the working folder, where anyone may have
+        // left a program of that name: only absolute entries are searched.
+        if (colon > from && path[from] == '/') {
             candidates.push_back(path.substr(from, colon - from) + "/" + name);
         }
         from = colon + 1;

@@ -15,9 +15,9 @@ namespace corvane {
 // has any meaning.
 std::optional<std::vector<std::string>> SplitCommandLine(const std::string& commandLine);
 
-// The full path of an executable file called name in a folder of PATH (empty entries are
-// skipped; default /usr/local/bin:/usr/bin:/bin); name itself (if executable) when it holds a '/';
-// empty when not found.
+// The full path of an executable file called name in a folder of PATH (only absolute entries
+// count: empty and relative ones are skipped; default /usr/local/bin:/usr/bin:/bin); name
+// itself (if executable) when it holds a '/'; empty when not found.
 std::string FindProgram(const std::string& name);
 
 // Starts argv[0] (looked up on PATH when it has no '/') with argv, without a shell, and

@@ -70,7 +70,7 @@ int32_t RunReport(HWND window) {
     if (!OpenReportTables()) {
         result = 0;
     } else if (!file.Create(path.text)) {
-        ShowMessageBox("Cannot open [%s]", path.text);
+        ShowMessageBox("Cannot open [%s]\n%s", path.text, file.Refusal().c_str());
         result = 0;
     } else {
         file.WriteText(ComposeHeader(options));

@@ -146,12 +146,16 @@ TEST_F(ReportRun, ADayWhoseSetNeverStartedStopsTheWalkAtItsNextRead) {
 }
 
 TEST_F(ReportRun, AFullDiskIsReportedAndNotCalledASuccess) {
-    ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
-    std::strcpy(options.outputPath, "/dev/full");
-    EXPECT_EQ(Run(options), 0);
+    const ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
+    home_.WriteFile("export/tallyrun.txt", "the previous report");
+    {
+        const corvane::testing::FileSizeLimit fullDisk(100);
+        EXPECT_EQ(Run(options), 0);
+    }
     ASSERT_EQ(presenter_.messages().size(), 1u);
-    EXPECT_EQ(presenter_.messages()[0].text, "Cannot write [/dev/full]");
+    EXPECT_EQ(presenter_.messages()[0].text, "Cannot write [" + outputPath_ + "]");
     EXPECT_EQ(presenter_.messages()[0].caption, "Message");
+    EXPECT_EQ(ReportText(), "the previous report");
     EXPECT_TRUE(AllTablesClosed());
 }
 
@@ -161,7 +165,8 @@ TEST_F(ReportRun, AFileThatCannotBeCreatedEndsTheRun) {
     std::strcpy(options.outputPath, path.c_str());
     EXPECT_EQ(Run(options), 0);
     ASSERT_EQ(presenter_.messages().size(), 1u);
-    EXPECT_EQ(presenter_.messages()[0].text, "Cannot open [" + path + "]");
+    EXPECT_EQ(presenter_.messages()[0].text,
+              "Cannot open [" + path + "]\nNo such file or directory");
     EXPECT_EQ(presenter_.messages()[0].caption, "Message");
     EXPECT_TRUE(AllTablesClosed());
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "file_modes.h"
 #include "lmdb_storage.h"
 #include "qlmdb/error.h"
 
@@ -39,7 +40,7 @@ MDB_env* OpenEnvironment(const std::filesystem::path& folder) {
     mdb_env_set_mapsize(env, kMapSize);
     mdb_env_set_maxdbs(env, kMaxDbs);
     mdb_env_set_maxreaders(env, kMaxReaders);
-    const int rc = mdb_env_open(env, folder.c_str(), MDB_NOTLS, 0644);
+    const int rc = mdb_env_open(env, folder.c_str(), MDB_NOTLS, internal::FileModeIn(folder));
     if (rc != 0) {
         mdb_env_close(env);
         if (rc == MDB_INVALID || rc == MDB_VERSION_MISMATCH) {
@@ -47,11 +48,18 @@ MDB_env* OpenEnvironment(const std::filesystem::path& folder) {
         }
         internal::CheckLmdb(rc, "cannot open " + folder.string());
     }
+    // LMDB leaves its main descriptor inheritable; a program started later (the
+    // spreadsheet) must not get a read-write handle on the practice's data.
+    mdb_filehandle_t fd = -1;
+    if (mdb_env_get_fd(env, &fd) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        mdb_env_close(env);
+        throw Error(ErrorKind::Storage, "cannot open " + folder.string() + ": no descriptor");
+    }
     return env;
 }
 
 void TouchFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = internal::OpenOrCreate(file);
     if (fd < 0) {
         throw Error(ErrorKind::Storage, "cannot make " + file.string());
     }
@@ -83,11 +91,7 @@ void Database::Create(const std::filesystem::path& folder) {
     if (HasDatabaseFile(folder)) {
         throw Error(ErrorKind::Exists, folder.string() + " holds a database already");
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        throw Error(ErrorKind::Storage, "cannot make " + folder.string() + ": " + ec.message());
-    }
+    internal::MakeFolders(folder);
     MDB_env* env = OpenEnvironment(folder);
     MDB_txn* txn = nullptr;
     try {
@@ -120,6 +124,9 @@ void Database::Create(const std::filesystem::path& folder) {
         throw;
     }
     mdb_env_close(env);
+    // LMDB made them through the umask, which may have narrowed the mode asked for.
+    internal::SetModeOfNewFile(folder / "data.mdb");
+    internal::SetModeOfNewFile(folder / "lock.mdb");
     TouchFile(folder / "hold.lck");
     internal::RecordLocks locks(folder / kRecordLocksFile);
     internal::CommitNews commits(folder / kCommitsFile);

@@ -133,6 +133,14 @@ TEST_F(BatchTool, AnOutputThatIsNoRegularFileIsRefusedAtOnce) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+TEST_F(BatchTool, AProfileOthersMayWriteStopsItBeforeSignOn) {
+    chmod((home_.path() + "/CORVANE.INI").c_str(), 0666);
+    EXPECT_EQ(Run(std::string("--user clerk ") + kRange), 4);
+    EXPECT_NE(stderr_.find("CORVANE.INI is not used: others may write to it"), std::string::npos)
+        << stderr_;
+    EXPECT_EQ(ReportText(), "");
+}
+
 TEST_F(BatchTool, HelpNamesTheExitStatuses) {
     EXPECT_EQ(Run("--help"), 0);
     EXPECT_NE(stdout_.find("5 the run failed"), std::string::npos) << stdout_;

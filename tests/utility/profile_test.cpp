@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "corvane/profile.h"
+#include "corvane/testing/recording_presenter.h"
 #include "corvane/testing/temp_suite_home.h"
 #include "qlm32.h"
 
@@ -121,6 +125,76 @@ TEST_F(Profile, UpdateCheckStopsOnlyWhenAnUpdateIsPending) {
     home.WriteProfile("[GENERAL]\nUpdatePending=1\n");
     EXPECT_EQ(QLM_CheckForUpdates(0), 1);
     home.WriteProfile("[GENERAL]\nUpdatePending=0\n");
+    EXPECT_EQ(QLM_CheckForUpdates(0), 0);
+}
+
+TEST_F(Profile, AProfileOthersCouldHaveWrittenSteersNothingAndStopsTheProgram) {
+    namespace fs = std::filesystem;
+    const std::string profile = home.path() + "/CORVANE.INI";
+    const std::string planted = "[GENERAL]\nExePath=/tmp/planted\nUpdatePending=0\n";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string reason;  // part of the message
+    };
+    const Case cases[] = {
+        {"writable by its group", [&] { fs::permissions(profile, fs::perms(0664)); },
+         "others may write to it"},
+        {"writable by others", [&] { fs::permissions(profile, fs::perms(0646)); },
+         "others may write to it"},
+        {"of another user", [&] { ASSERT_EQ(chown(profile.c_str(), 65534, 65534), 0); },
+         "belongs to another user"},
+        {"a link to a good file",
+         [&] {
+             fs::rename(profile, home.path() + "/real.ini");
+             fs::create_symlink(home.path() + "/real.ini", profile);
+         },
+         "symbolic link"},
+        {"a link to /dev/zero",
+         [&] {
+             fs::remove(profile);
+             fs::create_symlink("/dev/zero", profile);
+         },
+         "symbolic link"},
+        {"a FIFO no one writes",
+         [&] {
+             fs::remove(profile);
+             ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
+         },
+         "not a regular file"},
+        {"too large", [&] { home.WriteProfile(planted + std::string(70000, ';') + "\n"); },
+         "larger than 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(profile);
+        fs::remove(home.path() + "/real.ini");
+        home.WriteProfile(planted);
+        fs::permissions(profile, fs::perms(0600));
+        c.plant();
+        const auto refusal = corvane::ProfileRefusal();
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_NE(refusal->find(profile), std::string::npos) << *refusal;
+        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+        EXPECT_FALSE(corvane::ProfileValue("GENERAL", "ExePath").has_value());
+
+        corvane::testing::RecordingPresenter presenter;
+        EXPECT_EQ(QLM_CheckForUpdates(0), 1);
+        ASSERT_EQ(presenter.messages().size(), 1u);
+        EXPECT_EQ(presenter.messages()[0].text, *refusal);
+    }
+    // A device is never read (it would never end).
+    EXPECT_FALSE(corvane::ProfileValueFrom("/dev/zero", "GENERAL", "ExePath").has_value());
+
+    // The user's own file, readable by others but written only by the user, is trusted;
+    // a missing one is no profile at all.
+    fs::remove(profile);
+    home.WriteProfile(planted);
+    fs::permissions(profile, fs::perms(0644));
+    EXPECT_FALSE(corvane::ProfileRefusal().has_value());
+    EXPECT_EQ(corvane::ProfileValue("GENERAL", "ExePath").value_or(""), "/tmp/planted");
+    fs::remove(profile);
+    EXPECT_FALSE(corvane::ProfileRefusal().has_value());
     EXPECT_EQ(QLM_CheckForUpdates(0), 0);
 }
 

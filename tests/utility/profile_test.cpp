@@ -112,6 +112,17 @@ TEST_F(Profile, ExportFolderEndsWithASlashAndIsCreatedPrivate) {
     EXPECT_EQ(std::string(path), home.path() + "/reports/monthly/");
     EXPECT_TRUE(std::filesystem::is_directory(path));
 
+    // A practice sharing through a group gets folders its group may use, whatever the umask.
+    const mode_t previous = umask(077);
+    home.WriteProfile("[GENERAL]\nShareWithGroup=1\nExportPath=shared/reports\n");
+    const int16_t made = QLM_GetExportPath(path, 259);
+    umask(previous);
+    ASSERT_EQ(made, 1);
+    for (const std::string folder : {"/shared", "/shared/reports"}) {
+        ASSERT_EQ(stat((home.path() + folder).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0770u) << folder;
+    }
+
     home.WriteFile("blocked", "a file, not a folder");
     home.WriteProfile("[GENERAL]\nExportPath=blocked/inner\n");
     EXPECT_EQ(QLM_GetExportPath(path, 259), 0);

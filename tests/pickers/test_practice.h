@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "corvane/testing/recording_presenter.h"
+#include "qlmdb/writer.h"
 
 namespace pickers_test {
 
@@ -42,6 +44,8 @@ class TestPractice {
   private:
     corvane::testing::TempSuiteHome home_;
     std::string dataPath_;
+    // Opened before the XRB calls open the database (read-only unless a writer has it).
+    std::unique_ptr<qlmdb::Writer> writer_;
 };
 
 }  // namespace pickers_test

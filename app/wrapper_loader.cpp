@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/program_folder.h"
 #include "corvane/home.h"
 #include "corvane/presenter.h"
 #include "corvane/profile.h"
@@ -90,6 +91,15 @@ int32_t LoadWrapperLibrary() {
     char folder[kExePathSize];
     GetExePath(folder);
     const std::string folderText(folder);
+    if (!folderText.empty()) {
+        // Code comes only from a folder that no one but its user (or root) could have filled.
+        if (const std::string why = ProgramFolderRefusal(folderText); !why.empty()) {
+            corvane::ShowBox(corvane::CurrentPresenter().ActiveWindow(),
+                             "The program folder " + folderText + " is not used: " + why + ".",
+                             "Corvane Loader", QLM_MB_OK | QLM_MB_ICONHAND);
+            return 0;
+        }
+    }
 
     const QString previousDirectory = QDir::currentPath();
     if (!folderText.empty()) {

@@ -1,28 +1,141 @@
-// The buffered, checked writer of the report file.
+// The buffered, checked writer of the report file. The report is written to a new file that
+// only this user can reach and put in place by a rename, so that no link planted at the
+// output path is followed, no file of another user is written into, and a run that fails
+// leaves the previous report whole.
 #include "report/report_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "qlm32.h"
+
+namespace {
+
+constexpr mode_t kPrivateMode = 0600;
+constexpr mode_t kGroupMode = 0660;
+
+bool SharesWithGroup() {
+    return QLM_GetProfileInt("GENERAL", "ShareWithGroup", 0) == 1;
+}
+
+// A name for the new file that no one can guess ahead of the run.
+std::string TemporaryName() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[10] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // O_EXCL still keeps the file new; only the name becomes guessable.
+        for (size_t i = 0; i < sizeof random; ++i) {
+            random[i] = static_cast<unsigned char>(getpid() >> i);
+        }
+    }
+    std::string name = ".daybrook-";
+    for (const unsigned char byte : random) {
+        name += kLetters[byte % (sizeof kLetters - 1)];
+    }
+    return name + ".tmp";
+}
+
+}  // namespace
+
 ReportFile::~ReportFile() {
+    Discard();
+}
+
+bool ReportFile::Refuse(std::string why) {
+    refusal_ = std::move(why);
+    Discard();
+    return false;
+}
+
+void ReportFile::Discard() {
+    digest_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporaryName_.empty()) {
+        ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
+    }
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+        folderFd_ = -1;
     }
 }
 
 bool ReportFile::Create(const char* path) {
-    fd_ = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Discard();
     failed_ = false;
     used_ = 0;
+    refusal_.clear();
     sha256Hex_.clear();
-    digest_.reset();
-    if (fd_ >= 0) {
-        digest_.emplace();
+    const std::string whole = path != nullptr ? path : "";
+    const size_t slash = whole.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : whole.substr(0, slash);
+    name_ = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    if (name_.empty() || name_ == "." || name_ == "..") {
+        return Refuse("It names a folder, not a file");
     }
-    return fd_ >= 0;
+
+    folderFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0) {
+        return Refuse(std::strerror(errno));
+    }
+    const bool shared = SharesWithGroup();
+    struct stat info {};
+    if (::fstat(folderFd_, &info) != 0) {
+        return Refuse(std::strerror(errno));
+    }
+    if (info.st_uid != ::geteuid()) {
+        return Refuse("Its folder belongs to another user");
+    }
+    if ((info.st_mode & (shared ? S_IWOTH : S_IWGRP | S_IWOTH)) != 0) {
+        return Refuse(shared ? "Its folder may be written by others (chmod o-w)"
+                             : "Its folder may be written by others (chmod go-w)");
+    }
+    if (::fstatat(folderFd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            return Refuse("It is a symbolic link");
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return Refuse("It is not a regular file");
+        }
+        if (info.st_uid != ::geteuid()) {
+            return Refuse("It belongs to another user");
+        }
+    } else if (errno != ENOENT) {
+        return Refuse(std::strerror(errno));
+    }
+
+    const mode_t mode = shared ? kGroupMode : kPrivateMode;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temporaryName_ = TemporaryName();
+        fd_ = ::openat(folderFd_, temporaryName_.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd_ < 0) {
+            const int error = errno;
+            temporaryName_.clear();
+            if (error != EEXIST) {
+                return Refuse(std::strerror(error));
+            }
+        }
+    }
+    if (fd_ < 0) {
+        return Refuse(std::strerror(EEXIST));
+    }
+    // The creation mode passed through the umask; the report's mode is not the umask's call.
+    if (::fchmod(fd_, mode) != 0) {
+        return Refuse(std::strerror(errno));
+    }
+    digest_.emplace();
+    return true;
 }
 
 bool ReportFile::Flush() {
@@ -77,13 +190,20 @@ bool ReportFile::Close() {
         return !failed_;
     }
     Flush();
+    // Durable before it takes the name: a crash must not leave an empty file as the report.
+    if (!failed_ && ::fsync(fd_) != 0) {
+        failed_ = true;
+    }
     if (::close(fd_) != 0) {
         failed_ = true;
     }
     fd_ = -1;
-    if (!failed_) {
+    if (!failed_ && ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name_.c_str()) == 0) {
+        temporaryName_.clear();
         sha256Hex_ = digest_->FinishHex();
+    } else {
+        failed_ = true;
     }
-    digest_.reset();
+    Discard();
     return !failed_;
 }

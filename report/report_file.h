@@ -1,6 +1,6 @@
-// The report file: created (mode 0600, emptied when present) at the output path, written
-// through a buffer, every write and the close checked, and hashed as it is written. The
-// program's "\n" line ends reach the file as CRLF.
+// The report file: written to a new private file beside the output path and renamed over it
+// when complete, through a buffer, every write and the close checked, and hashed as it is
+// written. The program's "\n" line ends reach the file as CRLF.
 #pragma once
 
 #include <optional>
@@ -14,32 +14,46 @@ class ReportFile {
     ReportFile() = default;
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
-    // Closes the file if it is still open, without telling anyone of a failure.
+    // Removes the new file if it was never closed; the previous report stays as it was.
     ~ReportFile();
 
-    // Creates or empties the file at path. Returns false when it cannot be opened.
+    // Starts a new report for path: a temporary file in path's folder, mode 0600 (0660 when
+    // the practice shares through its group: [GENERAL] ShareWithGroup=1). Refused, with the
+    // reason in Refusal(), when the folder cannot be opened, belongs to another user or may
+    // be written by others (by others but its group when shared), or when path names
+    // anything but a regular file of this user (a link, a FIFO, a device, a folder).
+    // Returns false when refused.
     bool Create(const char* path);
     bool IsOpen() const { return fd_ >= 0; }
     // True once a write has failed; nothing more reaches the file after that.
     bool Failed() const { return failed_; }
+    // Why the last Create was refused, one line; empty after a successful Create.
+    const std::string& Refusal() const { return refusal_; }
 
     // Appends a text of the program, each "\n" written as CRLF.
     void WriteText(std::string_view text);
     // Appends bytes as they are (a row that already ends in CRLF).
     void WriteBytes(std::string_view bytes);
-    // Writes what is buffered and closes the file. Returns false when any write or the
-    // close failed; the file is closed in every case.
+    // Writes what is buffered, makes it durable and puts the file in place of path. Returns
+    // false when any write, the close or the rename failed; then the new file is removed and
+    // what path named before is left whole. The file is closed in every case.
     bool Close();
     // The SHA-256 of the whole file as 64 hex digits once Close succeeded; empty otherwise.
     const std::string& Sha256Hex() const { return sha256Hex_; }
 
   private:
     bool Flush();
+    bool Refuse(std::string why);
+    void Discard();
 
     static constexpr int kBufferSize = 1 << 16;
+    int folderFd_ = -1;
     int fd_ = -1;
     bool failed_ = false;
     int used_ = 0;
+    std::string name_;
+    std::string temporaryName_;
+    std::string refusal_;
     std::optional<FileDigest> digest_;
     std::string sha256Hex_;
     char buffer_[kBufferSize];

@@ -82,7 +82,7 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
         result = 0;
         outcome = RunOutcome::OpenFailed;
     } else if (!file.Create(path.text)) {
-        ShowMessageBox("Cannot open [%s]", path.text);
+        ShowMessageBox("Cannot open [%s]\n%s", path.text, file.Refusal().c_str());
         result = 0;
         outcome = RunOutcome::OpenFailed;
     } else {

@@ -1,5 +1,6 @@
 // Tests of start-up with real widgets and a real practice: the update check, the database,
 // the sign-on loop, the backup warning, and the main window that only then appears.
+#include <QLibrary>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/program_seams.h"
 #include "app/win_main.h"
+#include "app/wrapper_loader.h"
 #include "app_suite.h"
 #include "corvane/users.h"
 #include "db/db_layer.h"
@@ -117,6 +119,24 @@ class StartupTest : public QObject {
         QCOMPARE(RunWinMain(), 0);
         QCOMPARE(suite.presenter().messages().at(0).caption, std::string("Corvane Loader"));
         QCOMPARE(suite.presenter().signOns().size(), size_t{1});
+    }
+
+    void aProfileOthersMayWriteLoadsNothingAndStopsBeforeSignOn() {
+        AppSuite suite;
+        QTemporaryDir planted;
+        fs::copy_file(FAKE_WRAPPER_FILE, planted.path().toStdString() + "/netwrapper.dll");
+        suite.WriteProfile("[GENERAL]\nExePath=" + planted.path().toStdString() + "\n");
+        fs::permissions(suite.home() + "/CORVANE.INI", fs::perms(0666));
+        ShowWatcher watcher;
+        QCOMPARE(RunWinMain(), 0);
+        // Whatever the system's own search found, nothing came from the planted folder.
+        QVERIFY(g_wrapperLoader.module == nullptr ||
+                !g_wrapperLoader.module->fileName().startsWith(planted.path()));
+        QVERIFY(suite.presenter().signOns().empty());
+        QCOMPARE(watcher.shown, 0);
+        const std::string& last = suite.presenter().messages().back().text;
+        QVERIFY2(last.find("CORVANE.INI is not used: others may write to it") != std::string::npos,
+                 last.c_str());
     }
 
     void aMissingDatabaseEndsWithZeroAfterItsMessage() {

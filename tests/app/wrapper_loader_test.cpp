@@ -2,6 +2,7 @@
 // failure message, the working directory, and the forwarder's answers.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -182,6 +183,50 @@ TEST_F(LoaderTest, WithoutAnyExePathTheBareNameIsTriedInPlace) {
     ASSERT_EQ(presenter_.messages().size(), 1u);
     EXPECT_NE(presenter_.messages()[0].text.find("Error Code = 2"), std::string::npos);
     EXPECT_EQ(QDir::currentPath().toStdString(), ProgramDir());
+}
+
+TEST_F(LoaderTest, AFolderOthersCouldHaveFilledLoadsNothing) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+        bool relative;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"writable by others", 0777, 0, false, "others may write to it"},
+        {"writable by its group", 0775, 0, false, "others may write to it"},
+        {"of another user", 0755, 65534, false, "it belongs to another user"},
+        {"a relative path", 0700, 0, true, "it is not a full path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetLoadedLibrary();
+        presenter_.Clear();
+        InstallLibrary(FAKE_WRAPPER_FILE);
+        ASSERT_EQ(chmod(ProgramDir().c_str(), c.mode), 0);
+        ASSERT_EQ(chown(ProgramDir().c_str(), c.owner == 0 ? geteuid() : c.owner, 0), 0);
+        QDir::setCurrent(QString::fromStdString(fs::path(ProgramDir()).parent_path().string()));
+        const std::string exePath =
+            c.relative ? fs::path(ProgramDir()).filename().string() : ProgramDir();
+        Register(exePath);
+
+        EXPECT_EQ(SmartCheckForUpdates(0), 0);
+        EXPECT_EQ(g_wrapperLoader.loaded, 0);
+        EXPECT_EQ(g_wrapperLoader.module, nullptr);
+        ASSERT_EQ(presenter_.messages().size(), 1u);
+        EXPECT_EQ(presenter_.messages()[0].caption, "Corvane Loader");
+        EXPECT_NE(presenter_.messages()[0].text.find("The program folder " + exePath +
+                                                     " is not used: " + c.reason),
+                  std::string::npos)
+            << presenter_.messages()[0].text;
+    }
+    chown(ProgramDir().c_str(), geteuid(), 0);
+    chmod(ProgramDir().c_str(), 0755);
+    ForgetLoadedLibrary();
+    presenter_.Clear();
+    Register(ProgramDir());
+    EXPECT_EQ(SmartCheckForUpdates(0), 2) << "a folder others may only read is fine";
 }
 
 TEST_F(LoaderTest, TheMessageIsOwnedByTheActiveWindow) {

@@ -45,14 +45,14 @@ std::array<unsigned char, 667> ResourceBytes(const Resource& r) {
 
 TestPractice::TestPractice() : dataPath_(home_.path() + "/data") {
     qlmdb::CreateDatabase(dataPath_);
+    writer_ = std::make_unique<qlmdb::Writer>(dataPath_);
     if (XRB_InitDataBase(dataPath_.c_str()) != XRB_INIT_READY) {
         throw std::runtime_error("the test practice is not ready: " + dataPath_);
     }
 }
 
 void TestPractice::AddResources(const std::vector<Resource>& resources) const {
-    qlmdb::Writer writer(dataPath_);
-    qlmdb::Transaction transaction = writer.Begin();
+    qlmdb::Transaction transaction = writer_->Begin();
     for (const Resource& resource : resources) {
         transaction.Add(kProviderTableNo, AsBytes(ResourceBytes(resource)));
     }
@@ -65,7 +65,7 @@ void TestPractice::AddDefinition(std::uint8_t type, std::uint8_t number,
     bytes[0] = type;
     bytes[1] = number;
     Put(bytes, 2, text, 51);
-    qlmdb::Writer(dataPath_).Add(kDefinitionTableNo, AsBytes(bytes));
+    writer_->Add(kDefinitionTableNo, AsBytes(bytes));
 }
 
 void TestPractice::AddFeeScheduleName(std::int32_t group, std::int16_t number,
@@ -76,7 +76,7 @@ void TestPractice::AddFeeScheduleName(std::int32_t group, std::int16_t number,
     std::memcpy(bytes.data() + 4, &part, 2);
     std::memcpy(bytes.data() + 6, &number, 2);
     Put(bytes, 8, name, 8);
-    qlmdb::Writer(dataPath_).Add(kFeeScheduleTableNo, AsBytes(bytes));
+    writer_->Add(kFeeScheduleTableNo, AsBytes(bytes));
 }
 
 }  // namespace pickers_test

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "qlmdb/writer.h"
 #include "tests/support/recording_presenter.h"
 
 namespace pickers_test {
@@ -42,6 +44,8 @@ class TestPractice {
   private:
     daybrook::testing::TempSuiteHome home_;
     std::string dataPath_;
+    // Opened before the XRB calls open the database (read-only unless a writer has it).
+    std::unique_ptr<qlmdb::Writer> writer_;
 };
 
 }  // namespace pickers_test

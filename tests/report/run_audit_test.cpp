@@ -9,14 +9,15 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "corvane/audit.h"
-#include "tests/support/test_files.h"
 #include "practice_fixture.h"
 #include "qlmdb/faults.h"
 #include "report/progress.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -40,11 +41,14 @@ TEST_F(RunAudit, EveryOutcomeGetsAStartAndAnEndEntry) {
         bool fileWritten;
     };
     const std::string missingFolder = home_.path() + "/missing/tallyrun.txt";
+    // Room for the trail's two entries, not for the whole report.
+    std::optional<daybrook::testing::FileSizeLimit> fullDisk;
     const std::vector<Case> cases = {
+        // First, while the trail is shorter than the report.
+        {"write failed", [&](ReportOptions&) { fullDisk.emplace(1500); }, false},
         {"written", [](ReportOptions&) {}, true},
         {"stopped by an engine error",
          [](ReportOptions&) { qlmdb::faults::Inject(Call::NextRecInSet, 5, 1, 2); }, true},
-        {"write failed", [](ReportOptions& o) { std::strcpy(o.outputPath, "/dev/full"); }, false},
         {"a table or the file would not open",
          [&](ReportOptions& o) { std::strcpy(o.outputPath, missingFolder.c_str()); }, false},
     };
@@ -55,6 +59,7 @@ TEST_F(RunAudit, EveryOutcomeGetsAStartAndAnEndEntry) {
         c.prepare(options);
         Run(options);
         qlmdb::faults::Reset();
+        fullDisk.reset();
 
         const auto lines = corvane::ReadAuditTrail();
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * run));

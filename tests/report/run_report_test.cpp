@@ -201,12 +201,17 @@ TEST_F(ReportRun, CountsTheRecordsWhoseLookupsCouldNotBeRead) {
 }
 
 TEST_F(ReportRun, AFullDiskIsReportedAndNotCalledASuccess) {
-    ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
-    std::strcpy(options.outputPath, "/dev/full");
-    EXPECT_EQ(Run(options), 0);
+    const ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
+    home_.WriteFile("export/tallyrun.txt", "the previous report");
+    {
+        // Room for the audit trail's two entries, not for the whole report.
+        const daybrook::testing::FileSizeLimit fullDisk(1500);
+        EXPECT_EQ(Run(options), 0);
+    }
     ASSERT_EQ(presenter_.messages().size(), 1u);
-    EXPECT_EQ(presenter_.messages()[0].text, "Cannot write [/dev/full]");
+    EXPECT_EQ(presenter_.messages()[0].text, "Cannot write [" + outputPath_ + "]");
     EXPECT_EQ(presenter_.messages()[0].caption, "Message");
+    EXPECT_EQ(ReportText(), "the previous report");
     EXPECT_TRUE(AllTablesClosed());
 }
 
@@ -216,7 +221,8 @@ TEST_F(ReportRun, AFileThatCannotBeCreatedEndsTheRun) {
     std::strcpy(options.outputPath, path.c_str());
     EXPECT_EQ(Run(options), 0);
     ASSERT_EQ(presenter_.messages().size(), 1u);
-    EXPECT_EQ(presenter_.messages()[0].text, "Cannot open [" + path + "]");
+    EXPECT_EQ(presenter_.messages()[0].text,
+              "Cannot open [" + path + "]\nNo such file or directory");
     EXPECT_EQ(presenter_.messages()[0].caption, "Message");
     EXPECT_TRUE(AllTablesClosed());
 }

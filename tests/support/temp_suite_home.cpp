@@ -37,6 +37,9 @@ TempSuiteHome::~TempSuiteHome() {
 void TempSuiteHome::WriteProfile(const std::string& extra) const {
     // extra first: the first value of a key wins, so a test's own settings take precedence.
     WriteFile("CORVANE.INI", extra + "\n[SIGNON]\nHashCost=min\nFailDelayMs=0\nFailDelayMaxMs=0\n");
+    // Only a profile no one else may write is read, whatever the umask of the test run.
+    fs::permissions(fs::path(path_) / "CORVANE.INI",
+                    fs::perms::owner_read | fs::perms::owner_write);
 }
 
 void TempSuiteHome::WriteFile(const std::string& relativePath, const std::string& content) const {

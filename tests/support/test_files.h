@@ -1,6 +1,9 @@
 // For tests: where the built binaries and the sources are (DAYBROOK_BIN, DAYBROOK_SOURCE,
-// set by ctest), reading whole files, and a temporary folder removed after the test.
+// set by ctest), reading whole files, a temporary folder removed after the test, and a limit
+// on the size of files written.
 #pragma once
+
+#include <sys/resource.h>
 
 #include <string>
 
@@ -32,6 +35,20 @@ class TempFolder {
 
   private:
     std::string path_;
+};
+
+// While it lives, no file of this process (or of a child started meanwhile) grows past
+// bytes: a write beyond it fails with EFBIG, as on a full disk, instead of raising SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
 };
 
 }  // namespace daybrook::testing

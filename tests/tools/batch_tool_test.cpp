@@ -1,6 +1,7 @@
 // The batch front end as a user runs it: its exit statuses, its messages, and the report it
 // writes over the small practice.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -114,10 +115,39 @@ TEST_F(BatchTool, StopsWithStatusFourWithoutADatabase) {
 }
 
 TEST_F(BatchTool, AFailedRunEndsWithStatusFive) {
-    EXPECT_EQ(Run(std::string("--user clerk --out /dev/full ") + kRange), 5);
-    EXPECT_NE(stderr_.find("Cannot write [/dev/full]"), std::string::npos) << stderr_;
-    EXPECT_EQ(Run(std::string("--user clerk --out ") + home_.path() + "/none/x.txt " + kRange), 5);
-    EXPECT_NE(stderr_.find("Cannot open ["), std::string::npos) << stderr_;
+    {
+        // Room for the audit trail's two entries, not for the whole report.
+        const daybrook::testing::FileSizeLimit fullDisk(1000);
+        EXPECT_EQ(Run(std::string("--user clerk ") + kRange), 5);
+    }
+    EXPECT_NE(stderr_.find("Cannot write [" + outputPath_ + "]"), std::string::npos) << stderr_;
+    EXPECT_EQ(ReportText(), "");
+    const std::string missing = home_.path() + "/none/x.txt";
+    EXPECT_EQ(Run("--user clerk --out " + missing + " " + kRange), 5);
+    EXPECT_NE(stderr_.find("Cannot open [" + missing + "]\nNo such file or directory\n"),
+              std::string::npos)
+        << stderr_;
+}
+
+TEST_F(BatchTool, AnOutputThatIsNoRegularFileIsRefusedAtOnce) {
+    // A FIFO nobody reads would hang the run, or take the report into nothing.
+    const std::string fifo = home_.path() + "/export/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Run("--user clerk --out " + fifo + " " + kRange), 5);
+    EXPECT_NE(stderr_.find("Cannot open [" + fifo + "]\nIt is not a regular file"),
+              std::string::npos)
+        << stderr_;
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(BatchTool, AProfileOthersMayWriteStopsItBeforeSignOn) {
+    chmod((home_.path() + "/CORVANE.INI").c_str(), 0666);
+    EXPECT_EQ(Run(std::string("--user clerk ") + kRange), 4);
+    EXPECT_NE(stderr_.find("CORVANE.INI is not used: others may write to it"), std::string::npos)
+        << stderr_;
+    EXPECT_EQ(ReportText(), "");
 }
 
 TEST_F(BatchTool, AnEmptyProviderIsNoBound) {

@@ -1,6 +1,8 @@
 // Splitting command lines and starting programs without a shell.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -129,6 +131,29 @@ TEST_F(Launcher, WithoutSettingsTheOfficeProgramsOnPathAreUsed) {
     EXPECT_TRUE(AppearsSoon(report));
 }
 
+TEST_F(Launcher, RelativePathEntriesAreNeverSearched) {
+    // A planted program in the working folder or below it must not be found through a
+    // relative PATH entry ("." or "bin"); an absolute entry to the same folder is.
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    fs::create_symlink("/usr/bin/touch", bin / "localc");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    const fs::path report = dir / "report.txt";
+    const std::string line = "excel.exe \"" + report.string() + "\"";
+    {
+        const PathFor path(".:bin:./bin");
+        EXPECT_EQ(corvane::FindProgram("localc"), "");
+        EXPECT_EQ(QLM_RunProgram(line.c_str(), 5), QLM_RUN_NOT_STARTED);
+    }
+    {
+        const PathFor path("bin:" + bin.string());
+        EXPECT_EQ(corvane::FindProgram("localc"), (bin / "localc").string());
+    }
+    fs::current_path(previous);
+    EXPECT_FALSE(fs::exists(report));
+}
+
 TEST_F(Launcher, WhatCannotBeStartedGivesTwo) {
     const fs::path noShebang = dir / "no-shebang";
     home.WriteFile("no-shebang", "touch " + (dir / "ran").string() + "\n");
@@ -144,6 +169,21 @@ TEST_F(Launcher, WhatCannotBeStartedGivesTwo) {
     EXPECT_EQ(QLM_RunProgram(nullptr, 5), QLM_RUN_NOT_STARTED);
     // A file without #! is never handed to a shell (which would have run it and said 33).
     EXPECT_FALSE(fs::exists(dir / "ran"));
+}
+
+TEST_F(Launcher, AStartedProgramInheritsNoDescriptorButTheStandardThree) {
+    // A descriptor someone forgot to make close-on-exec (a database file, say).
+    const int leaky = ::open((dir / "data.mdb").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(leaky, 3);
+    const std::string fd = std::to_string(leaky);
+    const std::string check = "for f in 0 1 2 " + fd + "; do [ -e /proc/self/fd/$f ] && touch " +
+                              (dir / "open-").string() + "$f; done; touch " +
+                              (dir / "done").string();
+    ASSERT_TRUE(corvane::StartDetached({"/bin/sh", "-c", check}));
+    EXPECT_TRUE(AppearsSoon(dir / "done"));
+    ::close(leaky);
+    EXPECT_FALSE(fs::exists(dir / ("open-" + fd)));
+    EXPECT_TRUE(fs::exists(dir / "open-2"));
 }
 
 TEST_F(Launcher, StartedProgramsLeaveNoZombie) {

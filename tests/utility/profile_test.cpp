@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "corvane/profile.h"
 #include "qlm32.h"
+#include "tests/support/recording_presenter.h"
 #include "tests/support/temp_suite_home.h"
 
 namespace {
@@ -108,6 +112,17 @@ TEST_F(Profile, ExportFolderEndsWithASlashAndIsCreatedPrivate) {
     EXPECT_EQ(std::string(path), home.path() + "/reports/monthly/");
     EXPECT_TRUE(std::filesystem::is_directory(path));
 
+    // A practice sharing through a group gets folders its group may use, whatever the umask.
+    const mode_t previous = umask(077);
+    home.WriteProfile("[GENERAL]\nShareWithGroup=1\nExportPath=shared/reports\n");
+    const int16_t made = QLM_GetExportPath(path, 259);
+    umask(previous);
+    ASSERT_EQ(made, 1);
+    for (const std::string folder : {"/shared", "/shared/reports"}) {
+        ASSERT_EQ(stat((home.path() + folder).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0770u) << folder;
+    }
+
     home.WriteFile("blocked", "a file, not a folder");
     home.WriteProfile("[GENERAL]\nExportPath=blocked/inner\n");
     EXPECT_EQ(QLM_GetExportPath(path, 259), 0);
@@ -121,6 +136,76 @@ TEST_F(Profile, UpdateCheckStopsOnlyWhenAnUpdateIsPending) {
     home.WriteProfile("[GENERAL]\nUpdatePending=1\n");
     EXPECT_EQ(QLM_CheckForUpdates(0), 1);
     home.WriteProfile("[GENERAL]\nUpdatePending=0\n");
+    EXPECT_EQ(QLM_CheckForUpdates(0), 0);
+}
+
+TEST_F(Profile, AProfileOthersCouldHaveWrittenSteersNothingAndStopsTheProgram) {
+    namespace fs = std::filesystem;
+    const std::string profile = home.path() + "/CORVANE.INI";
+    const std::string planted = "[GENERAL]\nExePath=/tmp/planted\nUpdatePending=0\n";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string reason;  // part of the message
+    };
+    const Case cases[] = {
+        {"writable by its group", [&] { fs::permissions(profile, fs::perms(0664)); },
+         "others may write to it"},
+        {"writable by others", [&] { fs::permissions(profile, fs::perms(0646)); },
+         "others may write to it"},
+        {"of another user", [&] { ASSERT_EQ(chown(profile.c_str(), 65534, 65534), 0); },
+         "belongs to another user"},
+        {"a link to a good file",
+         [&] {
+             fs::rename(profile, home.path() + "/real.ini");
+             fs::create_symlink(home.path() + "/real.ini", profile);
+         },
+         "symbolic link"},
+        {"a link to /dev/zero",
+         [&] {
+             fs::remove(profile);
+             fs::create_symlink("/dev/zero", profile);
+         },
+         "symbolic link"},
+        {"a FIFO no one writes",
+         [&] {
+             fs::remove(profile);
+             ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
+         },
+         "not a regular file"},
+        {"too large", [&] { home.WriteProfile(planted + std::string(70000, ';') + "\n"); },
+         "larger than 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(profile);
+        fs::remove(home.path() + "/real.ini");
+        home.WriteProfile(planted);
+        fs::permissions(profile, fs::perms(0600));
+        c.plant();
+        const auto refusal = corvane::ProfileRefusal();
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_NE(refusal->find(profile), std::string::npos) << *refusal;
+        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+        EXPECT_FALSE(corvane::ProfileValue("GENERAL", "ExePath").has_value());
+
+        daybrook::testing::RecordingPresenter presenter;
+        EXPECT_EQ(QLM_CheckForUpdates(0), 1);
+        ASSERT_EQ(presenter.messages().size(), 1u);
+        EXPECT_EQ(presenter.messages()[0].text, *refusal);
+    }
+    // A device is never read (it would never end).
+    EXPECT_FALSE(corvane::ProfileValueFrom("/dev/zero", "GENERAL", "ExePath").has_value());
+
+    // The user's own file, readable by others but written only by the user, is trusted;
+    // a missing one is no profile at all.
+    fs::remove(profile);
+    home.WriteProfile(planted);
+    fs::permissions(profile, fs::perms(0644));
+    EXPECT_FALSE(corvane::ProfileRefusal().has_value());
+    EXPECT_EQ(corvane::ProfileValue("GENERAL", "ExePath").value_or(""), "/tmp/planted");
+    fs::remove(profile);
+    EXPECT_FALSE(corvane::ProfileRefusal().has_value());
     EXPECT_EQ(QLM_CheckForUpdates(0), 0);
 }
 

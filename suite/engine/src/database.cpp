@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "file_modes.h"
 #include "lmdb_storage.h"
 #include "qlmdb/error.h"
 
@@ -33,13 +34,14 @@ MDB_val Val(std::string_view s) {
     return MDB_val{s.size(), const_cast<char*>(s.data())};
 }
 
-MDB_env* OpenEnvironment(const std::filesystem::path& folder) {
+MDB_env* OpenEnvironment(const std::filesystem::path& folder, unsigned flags) {
     MDB_env* env = nullptr;
     internal::CheckLmdb(mdb_env_create(&env), "cannot make an environment");
     mdb_env_set_mapsize(env, kMapSize);
     mdb_env_set_maxdbs(env, kMaxDbs);
     mdb_env_set_maxreaders(env, kMaxReaders);
-    const int rc = mdb_env_open(env, folder.c_str(), MDB_NOTLS, 0644);
+    const int rc =
+        mdb_env_open(env, folder.c_str(), MDB_NOTLS | flags, internal::FileModeIn(folder));
     if (rc != 0) {
         mdb_env_close(env);
         if (rc == MDB_INVALID || rc == MDB_VERSION_MISMATCH) {
@@ -47,11 +49,18 @@ MDB_env* OpenEnvironment(const std::filesystem::path& folder) {
         }
         internal::CheckLmdb(rc, "cannot open " + folder.string());
     }
+    // LMDB leaves its main descriptor inheritable; a program started later (the
+    // spreadsheet) must not get a read-write handle on the practice's data.
+    mdb_filehandle_t fd = -1;
+    if (mdb_env_get_fd(env, &fd) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        mdb_env_close(env);
+        throw Error(ErrorKind::Storage, "cannot open " + folder.string() + ": no descriptor");
+    }
     return env;
 }
 
 void TouchFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = internal::OpenOrCreate(file);
     if (fd < 0) {
         throw Error(ErrorKind::Storage, "cannot make " + file.string());
     }
@@ -83,12 +92,8 @@ void Database::Create(const std::filesystem::path& folder) {
     if (HasDatabaseFile(folder)) {
         throw Error(ErrorKind::Exists, folder.string() + " holds a database already");
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        throw Error(ErrorKind::Storage, "cannot make " + folder.string() + ": " + ec.message());
-    }
-    MDB_env* env = OpenEnvironment(folder);
+    internal::MakeFolders(folder);
+    MDB_env* env = OpenEnvironment(folder, 0);
     MDB_txn* txn = nullptr;
     try {
         internal::CheckLmdb(mdb_txn_begin(env, nullptr, 0, &txn), "cannot write");
@@ -120,29 +125,37 @@ void Database::Create(const std::filesystem::path& folder) {
         throw;
     }
     mdb_env_close(env);
+    // LMDB made them through the umask, which may have narrowed the mode asked for.
+    internal::SetModeOfNewFile(folder / "data.mdb");
+    internal::SetModeOfNewFile(folder / "lock.mdb");
     TouchFile(folder / "hold.lck");
     internal::RecordLocks locks(folder / kRecordLocksFile);
     internal::CommitNews commits(folder / kCommitsFile);
 }
 
-std::shared_ptr<Database> Database::Open(const std::filesystem::path& folder) {
+std::shared_ptr<Database> Database::Open(const std::filesystem::path& folder, Access access) {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<Database>> open;
     const std::string key = RegistryKey(folder);
     std::lock_guard lock(mutex);
     if (auto db = open[key].lock()) {
+        if (access == Access::Write && db->access_ == Access::Read) {
+            throw Error(ErrorKind::Storage,
+                        folder.string() + " is open read-only in this process: cannot write");
+        }
         return db;
     }
     if (!HasDatabaseFile(folder)) {
         throw Error(ErrorKind::NotADatabase, folder.string() + " holds no practice database");
     }
-    std::shared_ptr<Database> db(new Database(folder));
+    std::shared_ptr<Database> db(new Database(folder, access));
     open[key] = db;
     return db;
 }
 
-Database::Database(const std::filesystem::path& folder) : folder_(folder) {
-    env_ = OpenEnvironment(folder);
+Database::Database(const std::filesystem::path& folder, Access access)
+    : folder_(folder), access_(access) {
+    env_ = OpenEnvironment(folder, access == Access::Read ? MDB_RDONLY : 0);
     MDB_txn* txn = nullptr;
     try {
         internal::CheckLmdb(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn), "cannot read");

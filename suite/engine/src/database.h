@@ -20,9 +20,16 @@ namespace qlmdb {
 
 class Database {
   public:
-    // The process's open database of `folder`, opened on first use. Throws Error:
-    // NotADatabase (no database there, or something else), WrongVersion, Storage.
-    static std::shared_ptr<Database> Open(const std::filesystem::path& folder);
+    // Read: the process only reads records (its data file descriptor and map are read-only);
+    // Write: it writes them too.
+    enum class Access { Read, Write };
+
+    // The process's open database of `folder`, opened on first use with `access`; one opened
+    // for writing serves readers as well. Throws Error: NotADatabase (no database there, or
+    // something else), WrongVersion, Storage (also when writing is asked of a database this
+    // process opened read-only: LMDB allows one environment per file and process).
+    static std::shared_ptr<Database> Open(const std::filesystem::path& folder,
+                                          Access access = Access::Write);
     // Whether `folder` has a database file at all (without opening it).
     static bool HasDatabaseFile(const std::filesystem::path& folder);
     // Creates the files of an empty database. Throws Error: Exists, Storage.
@@ -44,10 +51,11 @@ class Database {
     std::filesystem::path HoldFile() const { return folder_ / "hold.lck"; }
 
   private:
-    explicit Database(const std::filesystem::path& folder);
+    Database(const std::filesystem::path& folder, Access access);
     static constexpr size_t kMaxKeyNumber = 512;
 
     std::filesystem::path folder_;
+    Access access_;
     MDB_env* env_ = nullptr;
     std::array<MDB_dbi, kMaxKeyNumber> dbis_{};
     std::unique_ptr<internal::RecordLocks> locks_;

@@ -6,10 +6,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "file_modes.h"
+
 namespace qlmdb::internal {
 
 int OpenHoldFile(const std::filesystem::path& file) {
-    return ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    return OpenOrCreate(file);
 }
 
 bool TryHold(int fd, bool exclusive) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "file_modes.h"
 #include "qlmdb/error.h"
 
 namespace qlmdb::internal {
@@ -28,7 +29,7 @@ constexpr off_t kPageSize = 4096;
 }  // namespace
 
 SharedWord::SharedWord(const std::filesystem::path& file) {
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = OpenOrCreate(file);
     if (fd_ < 0) {
         Fail("cannot open " + file.string(), -1);
     }

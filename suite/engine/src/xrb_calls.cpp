@@ -85,7 +85,8 @@ int16_t XRB_InitDataBase(const char* path) {
         return XRB_INIT_NOT_FOUND;
     }
     try {
-        Engine().ready = Database::Open(path);
+        // The XRB calls only read: the data file is opened and mapped read-only.
+        Engine().ready = Database::Open(path, Database::Access::Read);
         return XRB_INIT_READY;
     } catch (const Error& e) {
         switch (e.kind()) {

@@ -1,9 +1,11 @@
-// Starting programs without a shell: a PATH search, a double fork so no zombie is left, and
-// a close-on-exec pipe that tells the parent whether the program was really executed.
+// Starting programs without a shell: a PATH search, a double fork so no zombie is left, no
+// descriptor handed on but the standard three, and a close-on-exec pipe that tells the
+// parent whether the program was really executed.
 #include "corvane/launcher.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,8 +38,9 @@ std::vector<std::string> Candidates(const std::string& name) {
         if (colon == std::string::npos) {
             colon = path.size();
         }
-        // An empty entry would mean the working folder: never start programs from there.
-        if (colon > from) {
+        // An empty or relative entry would lead to the working folder, where anyone may have
+        // left a program of that name: only absolute entries are searched.
+        if (colon > from && path[from] == '/') {
             candidates.push_back(path.substr(from, colon - from) + "/" + name);
         }
         from = colon + 1;
@@ -45,9 +48,32 @@ std::vector<std::string> Candidates(const std::string& name) {
     return candidates;
 }
 
+// Closes every descriptor above the standard three but keep: whatever the program has open
+// (the practice database, a report being written) is no business of the program started.
+// Async-signal-safe.
+void CloseDescriptorsBut(int keep) {
+    if (keep > 3) {
+        close_range(3, static_cast<unsigned>(keep) - 1, 0);
+    }
+    if (close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0) {
+        return;
+    }
+    // Without close_range (kernels before 5.9): every possible descriptor.
+    rlimit limit{};
+    const rlim_t highest = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                               ? limit.rlim_cur
+                               : 65536;
+    for (rlim_t fd = 3; fd < highest; ++fd) {
+        if (static_cast<int>(fd) != keep) {
+            close(static_cast<int>(fd));
+        }
+    }
+}
+
 // Runs in the grandchild: only async-signal-safe calls. Never returns.
 [[noreturn]] void ExecOrReport(const std::vector<std::string>& candidates, char* const* argv,
                                int reportFd) {
+    CloseDescriptorsBut(reportFd);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "corvane/home.h"
 #include "corvane/launcher.h"
+#include "profile_file.h"
 
 namespace corvane {
 namespace {
@@ -45,7 +46,8 @@ std::vector<std::string> ConfiguredOr(const char* key, const char* program,
 
 std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
                                             const std::string& key) {
-    std::ifstream in(path);
+    // A profile that is not trusted steers nothing: every key reads as missing.
+    std::istringstream in(detail::ReadProfileFile(path).content);
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
@@ -66,6 +68,15 @@ std::optional<std::string> ProfileValueFrom(const std::string& path, const std::
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ProfileRefusal() {
+    const std::string path = ProfilePath();
+    const detail::ProfileText text = detail::ReadProfileFile(path);
+    if (text.refusal.empty()) {
+        return std::nullopt;
+    }
+    return "The profile " + path + " is not used: " + text.refusal + ".";
 }
 
 std::optional<std::string> ProfileValue(const std::string& section, const std::string& key) {

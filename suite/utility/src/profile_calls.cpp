@@ -5,6 +5,7 @@
 #include <string>
 
 #include "corvane/home.h"
+#include "corvane/presenter.h"
 #include "corvane/profile.h"
 #include "private_folder.h"
 #include "qlm32.h"
@@ -99,6 +100,13 @@ int16_t QLM_GetExportPath(char* buffer, int16_t size) {
 }
 
 int16_t QLM_CheckForUpdates(int16_t) {
+    // The profile chooses the database, the programs started and the sign-on's cost: a
+    // profile that someone else could have written stops the program before any of that.
+    if (const auto refusal = corvane::ProfileRefusal()) {
+        corvane::ShowBox(corvane::CurrentPresenter().ActiveWindow(), *refusal, "Corvane",
+                         QLM_MB_OK | QLM_MB_ICONHAND);
+        return 1;
+    }
     return corvane::ProfileInt("GENERAL", "UpdatePending", 0) != 0 ? 1 : 0;
 }
 

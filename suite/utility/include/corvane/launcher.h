@@ -15,13 +15,14 @@ namespace corvane {
 // has any meaning.
 std::optional<std::vector<std::string>> SplitCommandLine(const std::string& commandLine);
 
-// The full path of an executable file called name in a folder of PATH (empty entries are
-// skipped; default /usr/local/bin:/usr/bin:/bin); name itself (if executable) when it holds a '/';
-// empty when not found.
+// The full path of an executable file called name in a folder of PATH (only absolute entries
+// count: empty and relative ones are skipped; default /usr/local/bin:/usr/bin:/bin); name
+// itself (if executable) when it holds a '/'; empty when not found.
 std::string FindProgram(const std::string& name);
 
 // Starts argv[0] (looked up on PATH when it has no '/') with argv, without a shell, and
-// without waiting for it; the child is reaped, so none is left behind as a zombie.
+// without waiting for it; the child is reaped, so none is left behind as a zombie. The
+// program inherits this process's standard input, output and error and no other descriptor.
 // Returns true when the program was executed, false when it could not be (not found, not
 // executable, fork failure, empty argv).
 bool StartDetached(const std::vector<std::string>& argv);

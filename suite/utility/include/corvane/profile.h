@@ -21,9 +21,14 @@
 namespace corvane {
 
 // The value of key in section of the profile file at path; nullopt when the file cannot be
-// read or has no such key.
+// read, is not trusted (see ProfileRefusal) or has no such key.
 std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
                                             const std::string& key);
+
+// Why the suite's profile cannot be trusted, as a sentence that names it; nullopt when it
+// can, or is missing. Trusted: the user's own regular file (not a link, a FIFO or a device),
+// which group and others may not write, of at most 64 KiB.
+std::optional<std::string> ProfileRefusal();
 
 // The same in the suite's profile (ProfilePath()).
 std::optional<std::string> ProfileValue(const std::string& section, const std::string& key);

@@ -186,6 +186,10 @@ void Transaction::Commit() {
     CheckLmdb(mdb_txn_commit(txn), "cannot commit");
 }
 
+bool IsServerUri(std::string_view path) {
+    return internal::pg::IsServerUri(path);
+}
+
 void CreateDatabase(const std::filesystem::path& folder) {
     if (internal::pg::IsServerUri(folder.string())) {
         internal::pg::CreateSchema(folder.string());

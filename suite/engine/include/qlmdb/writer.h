@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "qlmdb/error.h"
 
@@ -21,6 +22,10 @@ class Connection;  // a connection to the practice's server (internal)
 }
 
 using RecordBytes = std::span<const std::byte>;
+
+// Whether `path` names a database server (a postgresql:// or postgres:// URI) rather than a
+// folder.
+bool IsServerUri(std::string_view path);
 
 // Creates an empty practice database of the current dictionary in `folder` (made with its
 // parents when missing), or the schema in the empty server database that `folder` names

@@ -1,5 +1,6 @@
-// The fixture of the engine's tests: a new database in a temporary folder, a writer on it,
-// and sessions that are ended (and fault rules removed) after each test.
+// The fixture of the engine's tests: a new database (in a temporary folder, or on the test
+// run's server), a writer on it, and sessions that are ended (and fault rules removed) after
+// each test. EngineTest runs each test on both backends; LmdbEngineTest on the folder only.
 #ifndef DAYBROOK_TESTS_ENGINE_FIXTURE_H
 #define DAYBROOK_TESTS_ENGINE_FIXTURE_H
 
@@ -15,8 +16,9 @@
 
 namespace enginetest {
 
-class EngineTest : public ::testing::Test {
+class EngineFixture : public ::testing::Test {
   protected:
+    explicit EngineFixture(Backend backend) : dir(backend) {}
     void SetUp() override {
         qlmdb::CreateDatabase(dir.db());
         writer = std::make_unique<qlmdb::Writer>(dir.db());
@@ -63,10 +65,20 @@ class EngineTest : public ::testing::Test {
         return seen;
     }
 
-    TempFolder dir;
+    PracticeLocation dir;
     std::unique_ptr<qlmdb::Writer> writer;
     std::vector<XRB_SESSION> sessions;
     int16_t endStatus = -1;
+};
+
+class EngineTest : public EngineFixture, public ::testing::WithParamInterface<Backend> {
+  protected:
+    EngineTest() : EngineFixture(GetParam()) {}
+};
+
+class LmdbEngineTest : public EngineFixture {
+  protected:
+    LmdbEngineTest() : EngineFixture(Backend::Lmdb) {}
 };
 
 }  // namespace enginetest

@@ -4,10 +4,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/pg_server.h"
 
 namespace enginetest {
 namespace {
@@ -21,6 +24,25 @@ const qlmdb::Field& FieldOf(const qlmdb::Table& table, std::string_view name) {
 }
 
 }  // namespace
+
+PracticeLocation::PracticeLocation(Backend backend)
+    : backend_(backend),
+      db_(backend == Backend::Server ? daybrook::testing::NewServerDatabase() : folder_ / "data") {}
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Server ? "Server" : "Lmdb";
+}
+
+bool Eventually(const std::function<bool()>& done, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 Record::Record(int16_t tableNo)
     : table_(qlmdb::TableByNumber(tableNo)), data_(table_->recordLength) {}

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
@@ -27,6 +30,30 @@ class TempFolder {
   private:
     daybrook::testing::TempFolder folder_;
 };
+
+enum class Backend { Lmdb, Server };
+
+// Where a test's practice lives: path() is a fresh temporary folder (removed at the end);
+// db() is the folder "data" inside it for LMDB, or a new database on the test run's server.
+class PracticeLocation {
+  public:
+    explicit PracticeLocation(Backend backend);
+    std::filesystem::path path() const { return folder_.path(); }
+    const std::string& db() const { return db_; }
+    Backend backend() const { return backend_; }
+
+  private:
+    daybrook::testing::TempFolder folder_;
+    Backend backend_;
+    std::string db_;
+};
+
+// The name of a backend in test names ("Lmdb", "Server").
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
+
+// Waits until `done()` is true, for at most `timeoutMs`; returns whether it became true. For
+// what another process lets go when it dies, which the server learns a moment later.
+bool Eventually(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // A zero-filled record of a table, filled by field name.
 class Record {

@@ -11,7 +11,7 @@ using enginetest::Record;
 namespace faults = qlmdb::faults;
 using faults::Call;
 
-TEST_F(EngineTest, AnInjectedReadAnswersItsNumberAndLeavesTheBuffer) {
+TEST_P(EngineTest, AnInjectedReadAnswersItsNumberAndLeavesTheBuffer) {
     Add(Patient(1, "Fir"), 19);
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 19);
@@ -29,7 +29,7 @@ TEST_F(EngineTest, AnInjectedReadAnswersItsNumberAndLeavesTheBuffer) {
     EXPECT_EQ(faults::CallCount(Call::FindRec), 3u);
 }
 
-TEST_F(EngineTest, AnInjectedNextLeavesTheSetWhereItWas) {
+TEST_P(EngineTest, AnInjectedNextLeavesTheSetWhereItWas) {
     for (int32_t id = 1; id <= 5; ++id) {
         Add(LogEntry(id, 3, 3), 52);
     }
@@ -53,7 +53,7 @@ TEST_F(EngineTest, AnInjectedNextLeavesTheSetWhereItWas) {
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(EngineTest, InjectedOpensAndStartsFailAsTheyWould) {
+TEST_P(EngineTest, InjectedOpensAndStartsFailAsTheyWould) {
     Add(LogEntry(1, 3, 3), 52);
     const XRB_SESSION s = Session();
     faults::InjectRules("OpenFile:status=14,StartSet:status=160:times=6,EndSession:status=9");
@@ -74,7 +74,7 @@ TEST_F(EngineTest, InjectedOpensAndStartsFailAsTheyWould) {
     EXPECT_EQ(faults::CallCount(Call::OpenFile), 2u);
 }
 
-TEST_F(EngineTest, ForeverRulesAndCountsStopAtReset) {
+TEST_P(EngineTest, ForeverRulesAndCountsStopAtReset) {
     faults::Inject(Call::InitDataBase, XRB_INIT_FAILED, 0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(XRB_InitDataBase(dir.db().c_str()), XRB_INIT_FAILED);

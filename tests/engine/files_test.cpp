@@ -67,7 +67,7 @@ TEST(DatabaseFiles, InAFolderSharedWithAGroupAreOpenToThatGroup) {
     }
 }
 
-TEST_F(EngineTest, NoDescriptorOfTheDatabaseOutlivesAnExec) {
+TEST_F(LmdbEngineTest, NoDescriptorOfTheDatabaseOutlivesAnExec) {
     const XRB_SESSION s = Session();
     Open(s, 1);
     const std::string folder = fs::canonical(dir.db()).string();

@@ -13,14 +13,16 @@
 namespace {
 
 using enginetest::EngineTest;
+using enginetest::Eventually;
 using enginetest::Helper;
+using enginetest::LmdbEngineTest;
 using enginetest::LogEntry;
 using enginetest::Patient;
 using enginetest::Record;
 
 using Values = std::vector<int64_t>;
 
-TEST_F(EngineTest, AHoldOfAnotherProcessRefusesAccessModeOneUntilItDies) {
+TEST_P(EngineTest, AHoldOfAnotherProcessRefusesAccessModeOneUntilItDies) {
     const XRB_SESSION s = Session();
     Helper holder({"hold", dir.db()});
     ASSERT_EQ(holder.firstLine(), "ready");
@@ -28,11 +30,11 @@ TEST_F(EngineTest, AHoldOfAnotherProcessRefusesAccessModeOneUntilItDies) {
     EXPECT_EQ(XRB_GetLastResultNum(s), XRB_HELD);
     EXPECT_EQ(XRB_SetAccessMode(s, 2), XRB_IN_USE);
     holder.Kill();
-    EXPECT_EQ(XRB_SetAccessMode(s, 1), XRB_OK);
+    EXPECT_TRUE(Eventually([&] { return XRB_SetAccessMode(s, 1) == XRB_OK; }));
     EXPECT_EQ(XRB_GetLastResultNum(s), XRB_OK);
 }
 
-TEST_F(EngineTest, AccessModeOneKeepsOthersFromHoldingTheDatabase) {
+TEST_P(EngineTest, AccessModeOneKeepsOthersFromHoldingTheDatabase) {
     const XRB_SESSION s = Session();
     const XRB_SESSION other = Session();
     ASSERT_EQ(XRB_SetAccessMode(s, 1), XRB_OK);
@@ -51,7 +53,7 @@ TEST_F(EngineTest, AccessModeOneKeepsOthersFromHoldingTheDatabase) {
     EXPECT_EQ(XRB_SetAccessMode(third, 1), XRB_HELD);
 }
 
-TEST_F(EngineTest, ARecordLockedByAnotherProcessReadsBusyUntilItDies) {
+TEST_P(EngineTest, ARecordLockedByAnotherProcessReadsBusyUntilItDies) {
     for (int32_t id = 1; id <= 3; ++id) {
         Add(Patient(id, "P"), 19);
     }
@@ -75,12 +77,12 @@ TEST_F(EngineTest, ARecordLockedByAnotherProcessReadsBusyUntilItDies) {
                                    qlmdb::RecordBytes(reinterpret_cast<const std::byte*>(&two), 4)),
                  qlmdb::Error);
     locker.Kill();
-    ASSERT_EQ(XRB_NextRecInSet(set, buffer.data()), 1);
+    ASSERT_TRUE(Eventually([&] { return XRB_NextRecInSet(set, buffer.data()) == 1; }));
     EXPECT_EQ(buffer.GetInt("patientId"), 2);
     EXPECT_EQ(XRB_FindRec(f, 20, &two, buffer.data()), XRB_OK);
 }
 
-TEST_F(EngineTest, ARecordLockOfThisProcessEndsWithItsObject) {
+TEST_P(EngineTest, ARecordLockOfThisProcessEndsWithItsObject) {
     Add(LogEntry(4, 1, 1), 52);
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 52);
@@ -102,7 +104,7 @@ TEST_F(EngineTest, ARecordLockOfThisProcessEndsWithItsObject) {
         qlmdb::Error);
 }
 
-TEST_F(EngineTest, ASetRunsOnWhileAnotherProcessAddsRecords) {
+TEST_P(EngineTest, ASetRunsOnWhileAnotherProcessAddsRecords) {
     for (int32_t id = 1; id <= 100; ++id) {
         Add(LogEntry(id, 8, 8), 52);
     }
@@ -155,7 +157,7 @@ class CommitWord {
     int fd_;
 };
 
-TEST_F(EngineTest, ACommitWhoseWriterDiedBeforeSayingItEndedIsStillRead) {
+TEST_F(LmdbEngineTest, ACommitWhoseWriterDiedBeforeSayingItEndedIsStillRead) {
     Add(LogEntry(1, 8, 8), 52);
     const CommitWord word(dir.db());
     const uint64_t settled = word.Get();
@@ -179,7 +181,7 @@ TEST_F(EngineTest, ACommitWhoseWriterDiedBeforeSayingItEndedIsStillRead) {
     EXPECT_EQ(XRB_FindRec(f, 53, &next, buffer.data()), XRB_OK);
 }
 
-TEST_F(EngineTest, FaultRulesComeFromTheEnvironmentOfAProcess) {
+TEST_P(EngineTest, FaultRulesComeFromTheEnvironmentOfAProcess) {
     Add(Patient(1, "P"), 19);
     Helper reader({"faults", dir.db()}, {"QLMDB_FAULTS=FindRec:skip=1:status=160:times=2"});
     EXPECT_EQ(reader.firstLine(), "0 160 160 0");

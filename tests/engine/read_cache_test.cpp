@@ -13,12 +13,14 @@
 namespace {
 
 using enginetest::EngineTest;
+using enginetest::Eventually;
 using enginetest::Helper;
+using enginetest::LmdbEngineTest;
 using enginetest::LogEntry;
 using enginetest::Patient;
 using enginetest::Record;
 
-TEST_F(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
+TEST_P(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
     for (int32_t id = 1; id <= 3; ++id) {
         Add(Patient(id, id == 2 ? "Hazel" : "Other"), 19);
     }
@@ -39,11 +41,11 @@ TEST_F(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
     EXPECT_EQ(XRB_FindRec(f, 20, &three, buffer.data()), XRB_OK);
 
     locker.Kill();
-    ASSERT_EQ(XRB_FindRec(f, 20, &two, buffer.data()), XRB_OK);
+    ASSERT_TRUE(Eventually([&] { return XRB_FindRec(f, 20, &two, buffer.data()) == XRB_OK; }));
     EXPECT_EQ(buffer.GetText("lastName"), "Hazel");
 }
 
-TEST_F(EngineTest, ReadsShowWhatAnotherProcessWroteSinceTheyWereMade) {
+TEST_P(EngineTest, ReadsShowWhatAnotherProcessWroteSinceTheyWereMade) {
     Add(LogEntry(1, 8, 8), 52);
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 52);
@@ -87,7 +89,7 @@ std::string LastName(int32_t id) {
 
 // More records than the engine keeps (it starts over when full), and more of the map than
 // may stay resident, so that a walk lets pages go: every read must still give its record.
-TEST_F(EngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
+TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     constexpr int32_t kPatients = 110000;  // about 64 MB of the map
     constexpr int32_t kAccounts = 30000;   // and more keys in all than are kept
     auto load = [&](int16_t tableNo, int32_t count, auto fill) {

@@ -27,7 +27,7 @@ qlmdb::RecordBytes Int32Key(const int32_t& v) {
     return {reinterpret_cast<const std::byte*>(&v), 4};
 }
 
-TEST_F(EngineTest, ADuplicateUniqueKeyIsRefusedAndLeavesNoTrace) {
+TEST_P(EngineTest, ADuplicateUniqueKeyIsRefusedAndLeavesNoTrace) {
     Add(LogEntry(1, 10, 10), 52);
     // entryId 1 again, on other dates: key 53 refuses it, and keys 59/60 must not keep it.
     EXPECT_EQ(KindOf([&] { Add(LogEntry(1, 20, 20), 52); }), ErrorKind::DuplicateKey);
@@ -45,7 +45,7 @@ TEST_F(EngineTest, ADuplicateUniqueKeyIsRefusedAndLeavesNoTrace) {
     EXPECT_EQ(writer->Count(1), 2u);
 }
 
-TEST_F(EngineTest, ARefusedRecordInATransactionLeavesTheOthers) {
+TEST_P(EngineTest, ARefusedRecordInATransactionLeavesTheOthers) {
     qlmdb::Transaction t = writer->Begin();
     t.Add(19, Patient(1, "A").bytes());
     EXPECT_EQ(KindOf([&] { t.Add(19, Patient(1, "B").bytes()); }), ErrorKind::DuplicateKey);
@@ -60,7 +60,7 @@ TEST_F(EngineTest, ARefusedRecordInATransactionLeavesTheOthers) {
     EXPECT_EQ(writer->Count(19), 2u);
 }
 
-TEST_F(EngineTest, BulkLoadIsAllOrNothing) {
+TEST_P(EngineTest, BulkLoadIsAllOrNothing) {
     const qlmdb::Table& table = *qlmdb::TableByNumber(52);
     std::vector<std::byte> records;
     auto append = [&](const Record& r) {
@@ -92,7 +92,7 @@ TEST_F(EngineTest, BulkLoadIsAllOrNothing) {
     EXPECT_TRUE(std::is_sorted(byEntryDate.begin(), byEntryDate.end()));
 }
 
-TEST_F(EngineTest, ReplaceAndDeleteKeepEveryIndexRight) {
+TEST_P(EngineTest, ReplaceAndDeleteKeepEveryIndexRight) {
     Add(LogEntry(1, 10, 10), 52);
     Add(LogEntry(2, 10, 10), 52);
     writer->Replace(52, LogEntry(1, 11, 12).bytes());  // same entryId, new dates
@@ -118,7 +118,7 @@ TEST_F(EngineTest, ReplaceAndDeleteKeepEveryIndexRight) {
     EXPECT_EQ(writer->Count(52), 1u);
 }
 
-TEST_F(EngineTest, WriterRefusesWhatTheDictionaryDoesNotKnow) {
+TEST_P(EngineTest, WriterRefusesWhatTheDictionaryDoesNotKnow) {
     EXPECT_EQ(KindOf([&] { writer->Add(53, LogEntry(1, 1, 1).bytes()); }),
               ErrorKind::UnknownTable);  // a key number is no table
     EXPECT_EQ(KindOf([&] { writer->Add(19, LogEntry(1, 1, 1).bytes()); }), ErrorKind::BadRecord);

@@ -39,6 +39,10 @@ void WriteOtherEnvironment(const std::filesystem::path& folder, uint32_t version
     mdb_env_close(env);
 }
 
+INSTANTIATE_TEST_SUITE_P(Backends, EngineTest,
+                         ::testing::Values(enginetest::Backend::Lmdb, enginetest::Backend::Server),
+                         enginetest::BackendName);
+
 TEST(InitDataBase, AnswersByWhatTheFolderHolds) {
     TempFolder dir;
     const auto missing = dir.path() / "missing";
@@ -66,7 +70,7 @@ TEST(InitDataBase, AnswersByWhatTheFolderHolds) {
     EXPECT_THROW(qlmdb::Writer{older}, qlmdb::Error);
 }
 
-TEST_F(EngineTest, SessionsKeepTheirOwnStatusAndEndWhatTheyOpened) {
+TEST_P(EngineTest, SessionsKeepTheirOwnStatusAndEndWhatTheyOpened) {
     Add(Patient(1, "Ash"), 19);
     const XRB_SESSION a = Session();
     const XRB_SESSION b = Session();
@@ -94,7 +98,7 @@ TEST_F(EngineTest, SessionsKeepTheirOwnStatusAndEndWhatTheyOpened) {
     EXPECT_EQ(XRB_OpenFile(a, 19), 0u);
 }
 
-TEST_F(EngineTest, OpenAnswersByTableNumber) {
+TEST_P(EngineTest, OpenAnswersByTableNumber) {
     const XRB_SESSION s = Session();
     struct Case {
         int16_t number;
@@ -137,7 +141,7 @@ TEST_F(EngineTest, OpenAnswersByTableNumber) {
     EXPECT_NE(again, patients);  // a stale handle never names the new file
 }
 
-TEST_F(EngineTest, FindRecReadsTheRecordWhoseWholeKeyEquals) {
+TEST_P(EngineTest, FindRecReadsTheRecordWhoseWholeKeyEquals) {
     Add(Patient(7, "Birch"), 19);
     Record def(44);
     def.Int("defType", 1).Int("defNumber", 2).Text("defText", "Cash");
@@ -170,7 +174,7 @@ TEST_F(EngineTest, FindRecReadsTheRecordWhoseWholeKeyEquals) {
     EXPECT_EQ(XRB_FindRec(0, 20, &id, buffer.data()), XRB_NOT_OPEN);
 }
 
-TEST_F(EngineTest, KeysWithDuplicatesFindTheirFirstRecord) {
+TEST_P(EngineTest, KeysWithDuplicatesFindTheirFirstRecord) {
     const std::pair<int32_t, const char*> codes[] = {
         {5, "D1110"}, {3, "D1110"}, {9, "D1120"}, {1, "D2140"}, {4, "D11"}};
     for (auto [id, text] : codes) {
@@ -190,7 +194,7 @@ TEST_F(EngineTest, KeysWithDuplicatesFindTheirFirstRecord) {
     EXPECT_EQ(XRB_FindRec(f, 3, key, buffer.data()), XRB_NO_RECORD);  // the whole key must match
 }
 
-TEST_F(EngineTest, ReadsSeeWhatWasWrittenSinceTheLastCall) {
+TEST_P(EngineTest, ReadsSeeWhatWasWrittenSinceTheLastCall) {
     Add(Patient(1, "Cedar"), 19);
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 19);

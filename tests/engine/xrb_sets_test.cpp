@@ -13,7 +13,7 @@ using enginetest::Record;
 
 using Values = std::vector<int64_t>;
 
-TEST_F(EngineTest, IntegerKeysComeInNumericOrder) {
+TEST_P(EngineTest, IntegerKeysComeInNumericOrder) {
     for (int32_t id : {256, -1, INT_MAX, 0, -5, 70000, INT_MIN, 1}) {
         Add(Patient(id, "P"), 19);
     }
@@ -24,7 +24,7 @@ TEST_F(EngineTest, IntegerKeysComeInNumericOrder) {
     EXPECT_EQ(endStatus, XRB_NO_RECORD);
 }
 
-TEST_F(EngineTest, ADaysEntriesComeInEntryIdOrder) {
+TEST_P(EngineTest, ADaysEntriesComeInEntryIdOrder) {
     // entry date, entry id; procedure dates differ so that the two date keys disagree.
     const std::pair<int32_t, int32_t> entries[] = {{2, 30}, {-3, 7}, {2, 10}, {1, 99},
                                                    {2, -4}, {3, 1},  {-3, 2}, {2, 20}};
@@ -49,7 +49,7 @@ TEST_F(EngineTest, ADaysEntriesComeInEntryIdOrder) {
     EXPECT_EQ(Walk(s, f, 60, full, 8, "entryId", 52), (Values{20}));
 }
 
-TEST_F(EngineTest, PrefixesOfOneAndTwoBytesSelectByLeadingSegments) {
+TEST_P(EngineTest, PrefixesOfOneAndTwoBytesSelectByLeadingSegments) {
     const std::pair<uint8_t, uint8_t> defs[] = {{2, 1}, {1, 9}, {1, 2}, {6, 1}, {1, 200}, {0, 5}};
     for (auto [type, number] : defs) {
         Record d(44);
@@ -66,7 +66,7 @@ TEST_F(EngineTest, PrefixesOfOneAndTwoBytesSelectByLeadingSegments) {
     EXPECT_EQ(endStatus, XRB_NO_RECORD);
 }
 
-TEST_F(EngineTest, APrefixCutInsideAnIntegerComparesRecordBytes) {
+TEST_P(EngineTest, APrefixCutInsideAnIntegerComparesRecordBytes) {
     // Two leading bytes of a little-endian id are its low 16 bits.
     for (int32_t id : {131073, 257, 1, 65537, -65535}) {
         Add(Patient(id, "P"), 19);
@@ -77,7 +77,7 @@ TEST_F(EngineTest, APrefixCutInsideAnIntegerComparesRecordBytes) {
     EXPECT_EQ(Walk(s, f, 20, &low, 2, "patientId", 19), (Values{-65535, 1, 65537, 131073}));
 }
 
-TEST_F(EngineTest, ProviderKindAndFeeScheduleNamesAreSets) {
+TEST_P(EngineTest, ProviderKindAndFeeScheduleNamesAreSets) {
     for (auto [kind, id] : {std::pair{2, "S1"}, {1, "DR2"}, {3, "OP1"}, {1, "DR1"}}) {
         Record r(6);
         r.Int("kind", kind).Text("id", id).Int("feeSchedule", kind * 10);
@@ -97,7 +97,7 @@ TEST_F(EngineTest, ProviderKindAndFeeScheduleNamesAreSets) {
     EXPECT_EQ(Walk(s, fees, 107, value, 4, "number", 106), (Values{1, 2}));
 }
 
-TEST_F(EngineTest, TenThousandSetsNeverEndedCostNothingTheFileDoesNotFree) {
+TEST_P(EngineTest, TenThousandSetsNeverEndedCostNothingTheFileDoesNotFree) {
     for (int32_t id = 1; id <= 3; ++id) {
         Add(LogEntry(id, 5, 5), 52);
     }
@@ -130,7 +130,7 @@ TEST_F(EngineTest, TenThousandSetsNeverEndedCostNothingTheFileDoesNotFree) {
     EXPECT_EQ(XRB_EndSet(0), XRB_NO_SET);
 }
 
-TEST_F(EngineTest, InterleavedSetsAndReadsKeepTheirPlaces) {
+TEST_P(EngineTest, InterleavedSetsAndReadsKeepTheirPlaces) {
     for (int32_t id = 1; id <= 6; ++id) {
         Add(LogEntry(id, id <= 3 ? 1 : 2, 1), 52);
         Add(Patient(id, "P"), 19);
@@ -168,7 +168,7 @@ TEST_F(EngineTest, InterleavedSetsAndReadsKeepTheirPlaces) {
     EXPECT_EQ(c.GetInt("entryId"), 2);
 }
 
-TEST_F(EngineTest, FindsOnADuplicatesKeyBetweenStepsLeaveTheSetInPlace) {
+TEST_P(EngineTest, FindsOnADuplicatesKeyBetweenStepsLeaveTheSetInPlace) {
     // Codes "B" with ids 1..4 and "C" with 5: the set walks "B", finds move the same index.
     for (int32_t id = 1; id <= 5; ++id) {
         Record r(1);
@@ -194,7 +194,7 @@ TEST_F(EngineTest, FindsOnADuplicatesKeyBetweenStepsLeaveTheSetInPlace) {
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
 }
 
-TEST_F(EngineTest, ASetGoesOnOverWhatWasWrittenMeanwhile) {
+TEST_P(EngineTest, ASetGoesOnOverWhatWasWrittenMeanwhile) {
     for (int32_t id = 10; id <= 50; id += 10) {
         Add(LogEntry(id, 9, 9), 52);
     }
@@ -216,7 +216,7 @@ TEST_F(EngineTest, ASetGoesOnOverWhatWasWrittenMeanwhile) {
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
 }
 
-TEST_F(EngineTest, StartSetRefusesWhatItCannotRead) {
+TEST_P(EngineTest, StartSetRefusesWhatItCannotRead) {
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 52);
     Record buffer(52);
@@ -232,7 +232,7 @@ TEST_F(EngineTest, StartSetRefusesWhatItCannotRead) {
 
 // A step or an end on a handle that names no set (0 after a start that failed, or one
 // ended) answers 203 in the status of the session whose call came last, not that call's.
-TEST_F(EngineTest, AStepOnNoSetSaysSoInTheLatestSessionsStatus) {
+TEST_P(EngineTest, AStepOnNoSetSaysSoInTheLatestSessionsStatus) {
     Add(LogEntry(1, 5, 5), 52);
     const XRB_SESSION a = Session();
     const XRB_SESSION b = Session();

@@ -6,10 +6,15 @@
 
 #include <vector>
 
-#include "cp1252.h"
+#include "qlmdb/cp1252.h"
 #include "qlmdb/dictionary.h"
 
 namespace dbtool {
+using qlmdb::Cp1252Failure;
+using qlmdb::Cp1252Result;
+using qlmdb::Cp1252ToUtf8;
+using qlmdb::Utf8ToCp1252;
+
 namespace {
 
 const qlmdb::Field& LogField(std::string_view name) {

@@ -68,7 +68,8 @@ bool CreatedFolderGuard::CreateIfMissing() {
             throw;
         }
     }
-    armed_ = true;
+    // A server has no folder to take away: a failed load there leaves the empty schema.
+    armed_ = !qlmdb::IsServerUri(folder_.string());
     qlmdb::CreateDatabase(folder_);
     return true;
 }
@@ -107,7 +108,10 @@ void Stat(const fs::path& folder) {
         std::printf("%-12.*s %12llu\n", static_cast<int>(table.name.size()), table.name.data(),
                     static_cast<unsigned long long>(writer.Count(table.number)));
     }
-    std::printf("Size on disk: %llu bytes\n", static_cast<unsigned long long>(SizeOnDisk(folder)));
+    if (!qlmdb::IsServerUri(folder.string())) {
+        std::printf("Size on disk: %llu bytes\n",
+                    static_cast<unsigned long long>(SizeOnDisk(folder)));
+    }
 }
 
 void Import(const fs::path& folder, const std::string& tableName, const fs::path& file) {

@@ -6,10 +6,14 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "cp1252.h"
 #include "qlm32.h"
+#include "qlmdb/cp1252.h"
 
 namespace dbtool {
+using qlmdb::Cp1252Result;
+using qlmdb::Cp1252ToUtf8;
+using qlmdb::Utf8ToCp1252;
+
 namespace {
 
 using qlmdb::Field;

@@ -7,10 +7,12 @@
 #include <array>
 #include <string_view>
 
-#include "cp1252.h"
+#include "qlmdb/cp1252.h"
 #include "random.h"
 
 namespace dbtool {
+using qlmdb::Utf8ToCp1252;
+
 namespace {
 
 // A few names carry letters beyond ASCII, so the Windows-1252 path is always exercised.

@@ -2,15 +2,13 @@
 // ends, and everything at process exit.
 #include "engine_state.h"
 
-#include <unistd.h>
-
 namespace qlmdb::internal {
 namespace detail {
 EngineState g_engine;
 Session* g_latestSession = nullptr;
 }  // namespace detail
 
-XRB_SESSION EngineState::NewSession(std::shared_ptr<Database> db) {
+XRB_SESSION EngineState::NewSession(std::unique_ptr<SessionLink> link) {
     constexpr size_t kMaxSessions = 65535;
     for (size_t tries = 0; tries < kMaxSessions; ++tries) {
         const XRB_SESSION n = nextSession;
@@ -20,7 +18,7 @@ XRB_SESSION EngineState::NewSession(std::shared_ptr<Database> db) {
         }
         if (!sessions[n - 1]) {
             sessions[n - 1] = std::make_unique<Session>();
-            sessions[n - 1]->db = std::move(db);
+            sessions[n - 1]->link = std::move(link);
             LatestSession() = sessions[n - 1].get();
             return n;
         }
@@ -56,9 +54,6 @@ void EngineState::EndSession(XRB_SESSION n) {
     });
     for (XRB_FILE h : own) {
         CloseFile(h);
-    }
-    if (session->holdFd >= 0) {
-        ::close(session->holdFd);
     }
     if (LatestSession() == session) {
         LatestSession() = nullptr;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "database.h"
 #include "handles.h"
+#include "practice.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb32.h"
 #include "storage.h"
@@ -29,11 +29,10 @@ inline Session*& LatestSession() {
 }
 
 struct Session {
-    std::shared_ptr<Database> db;
+    std::unique_ptr<SessionLink> link;  // its storage and its hold of the database
     int16_t lastResult = 0;
     int16_t lastError = 0;
     int16_t lastFile = 0;
-    int holdFd = -1;  // the hold file while in access mode 1 or 2
 
     // Records the outcome of a call and returns its status.
     int16_t Answer(int16_t status, int16_t file) {
@@ -61,7 +60,7 @@ struct OpenSet {
 };
 
 struct EngineState {
-    std::shared_ptr<Database> ready;
+    std::shared_ptr<Practice> ready;
     std::vector<std::unique_ptr<Session>> sessions;  // session n at n - 1
     XRB_SESSION nextSession = 1;
     Handles<OpenTable> files;
@@ -71,7 +70,7 @@ struct EngineState {
         return n != 0 && n <= sessions.size() ? sessions[n - 1].get() : nullptr;
     }
     // A new session number, 0 when all 65535 are in use.
-    XRB_SESSION NewSession(std::shared_ptr<Database> db);
+    XRB_SESSION NewSession(std::unique_ptr<SessionLink> link);
     void EndSession(XRB_SESSION n);
     // Closes the file and the sets started on it.
     void CloseFile(XRB_FILE file);

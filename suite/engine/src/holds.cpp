@@ -10,10 +10,16 @@
 #include "database.h"
 #include "hold_file.h"
 #include "key_codec.h"
+#include "pg_connection.h"
+#include "pg_holds.h"
 
 namespace qlmdb {
 
-DatabaseHold::DatabaseHold(const std::filesystem::path& folder) {
+DatabaseHold::DatabaseHold(const std::filesystem::path& folder) : fd_(-1) {
+    if (internal::pg::IsServerUri(folder.string())) {
+        server_ = std::make_unique<internal::pg::ServerHold>(folder.string());
+        return;
+    }
     if (!Database::HasDatabaseFile(folder)) {
         throw Error(ErrorKind::NotADatabase, folder.string() + " holds no practice database");
     }
@@ -27,7 +33,8 @@ DatabaseHold::DatabaseHold(const std::filesystem::path& folder) {
     }
 }
 
-DatabaseHold::DatabaseHold(DatabaseHold&& other) noexcept : fd_(other.fd_) {
+DatabaseHold::DatabaseHold(DatabaseHold&& other) noexcept
+    : fd_(other.fd_), server_(std::move(other.server_)) {
     other.fd_ = -1;
 }
 
@@ -38,7 +45,7 @@ DatabaseHold::~DatabaseHold() {
 }
 
 RecordLock::RecordLock(const std::filesystem::path& folder, int16_t keyNo, RecordBytes keyValue)
-    : db_(Database::Open(folder)), fd_(-1) {
+    : fd_(-1) {
     const Key* key = KeyByNumber(keyNo);
     if (key == nullptr) {
         throw Error(ErrorKind::UnknownTable, "no key " + std::to_string(keyNo));
@@ -48,6 +55,12 @@ RecordLock::RecordLock(const std::filesystem::path& folder, int16_t keyNo, Recor
                                               std::to_string(key->length) + " bytes");
     }
     const Table& table = *TableForNumber(keyNo);
+    if (internal::pg::IsServerUri(folder.string())) {
+        server_ = std::make_unique<internal::pg::ServerRecordLock>(
+            folder.string(), table, *key, reinterpret_cast<const uint8_t*>(keyValue.data()));
+        return;
+    }
+    db_ = Database::Open(folder);
     uint8_t encoded[internal::kMaxIndexKey];
     internal::EncodeKeyValue(*key, reinterpret_cast<const uint8_t*>(keyValue.data()), encoded);
 
@@ -83,7 +96,8 @@ RecordLock::RecordLock(const std::filesystem::path& folder, int16_t keyNo, Recor
     }
 }
 
-RecordLock::RecordLock(RecordLock&& other) noexcept : db_(std::move(other.db_)), fd_(other.fd_) {
+RecordLock::RecordLock(RecordLock&& other) noexcept
+    : db_(std::move(other.db_)), fd_(other.fd_), server_(std::move(other.server_)) {
     other.fd_ = -1;
 }
 

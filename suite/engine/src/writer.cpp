@@ -10,6 +10,8 @@
 
 #include "database.h"
 #include "key_codec.h"
+#include "pg_connection.h"
+#include "pg_writer.h"
 
 namespace qlmdb {
 namespace {
@@ -48,6 +50,7 @@ const uint8_t* RecordOrThrow(const Table& table, RecordBytes record) {
 struct Transaction::State {
     std::shared_ptr<Database> db;
     MDB_txn* txn = nullptr;
+    std::unique_ptr<internal::pg::ServerTransaction> server;  // instead of txn on a server
 
     bool Exists(const Key& key, const std::string& indexKey) {
         MDB_val k = Val(indexKey);
@@ -96,6 +99,10 @@ Transaction::~Transaction() {
 void Transaction::Add(int16_t tableNo, RecordBytes bytes) {
     const Table& table = TableOrThrow(tableNo);
     const uint8_t* record = RecordOrThrow(table, bytes);
+    if (state_->server) {
+        state_->server->Add(table, record);
+        return;
+    }
     // Every check before the first write, so that a refused record leaves nothing behind.
     std::vector<std::string> indexKeys;
     for (const Key& key : table.keys) {
@@ -112,6 +119,10 @@ void Transaction::Add(int16_t tableNo, RecordBytes bytes) {
 void Transaction::Replace(int16_t tableNo, RecordBytes bytes) {
     const Table& table = TableOrThrow(tableNo);
     const uint8_t* record = RecordOrThrow(table, bytes);
+    if (state_->server) {
+        state_->server->Replace(table, record);
+        return;
+    }
     const std::string primary = IndexKeyOfRecord(table, PrimaryKey(table), record);
     const std::vector<uint8_t> old = state_->Stored(table, primary);
     if (old.empty()) {
@@ -144,6 +155,10 @@ void Transaction::Delete(int16_t keyNo, RecordBytes keyValue) {
         throw Error(ErrorKind::BadRecord, "key " + std::to_string(keyNo) + " values have " +
                                               std::to_string(key->length) + " bytes");
     }
+    if (state_->server) {
+        state_->server->Delete(table, *key, reinterpret_cast<const uint8_t*>(keyValue.data()));
+        return;
+    }
     uint8_t encoded[internal::kMaxIndexKey];
     internal::EncodeKeyValue(*key, reinterpret_cast<const uint8_t*>(keyValue.data()), encoded);
     MDB_val k{key->length, encoded};
@@ -161,21 +176,47 @@ void Transaction::Delete(int16_t keyNo, RecordBytes keyValue) {
 }
 
 void Transaction::Commit() {
+    if (state_->server) {
+        state_->server->Commit();
+        return;
+    }
     MDB_txn* txn = state_->txn;
     state_->txn = nullptr;
     const internal::CommitNews::Commit news(state_->db->commits());
     CheckLmdb(mdb_txn_commit(txn), "cannot commit");
 }
 
-void CreateDatabase(const std::filesystem::path& folder) {
-    Database::Create(folder);
+bool IsServerUri(std::string_view path) {
+    return internal::pg::IsServerUri(path);
 }
 
-Writer::Writer(const std::filesystem::path& folder) : db_(Database::Open(folder)) {}
+void CreateDatabase(const std::filesystem::path& folder) {
+    if (internal::pg::IsServerUri(folder.string())) {
+        internal::pg::CreateSchema(folder.string());
+    } else {
+        Database::Create(folder);
+    }
+}
+
+Writer::Writer(const std::filesystem::path& folder) {
+    if (internal::pg::IsServerUri(folder.string())) {
+        uri_ = folder.string();
+        server_ = internal::pg::ConnectToPractice(uri_);
+    } else {
+        db_ = Database::Open(folder);
+    }
+}
 Writer::~Writer() = default;
 
 Transaction Writer::Begin() {
     auto state = std::make_unique<Transaction::State>();
+    if (server_) {
+        if (!serverWrites_) {
+            serverWrites_ = internal::pg::ConnectToPractice(uri_);
+        }
+        state->server = std::make_unique<internal::pg::ServerTransaction>(serverWrites_);
+        return Transaction(std::move(state));
+    }
     state->db = db_;
     CheckLmdb(mdb_txn_begin(db_->env(), nullptr, 0, &state->txn), "cannot begin writing");
     return Transaction(std::move(state));
@@ -207,6 +248,11 @@ void Writer::BulkLoad(int16_t tableNo, RecordBytes records) {
     }
     Transaction t = Begin();
     const size_t count = records.size() / table.recordLength;
+    if (t.state_->server) {
+        t.state_->server->Load(table, reinterpret_cast<const uint8_t*>(records.data()), count);
+        t.Commit();
+        return;
+    }
     for (size_t i = 0; i < count; ++i) {
         try {
             t.Add(tableNo, records.subspan(i * table.recordLength, table.recordLength));
@@ -223,6 +269,10 @@ void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visi
         table != nullptr && table->number == keyNo ? &PrimaryKey(*table) : KeyByNumber(keyNo);
     if (key == nullptr) {
         throw Error(ErrorKind::UnknownTable, "no key " + std::to_string(keyNo));
+    }
+    if (server_) {
+        internal::pg::ForEachRecord(*server_, *table, *key, visit);
+        return;
     }
     MDB_txn* txn = nullptr;
     MDB_cursor* cursor = nullptr;
@@ -254,6 +304,9 @@ void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visi
 
 uint64_t Writer::Count(int16_t tableNo) const {
     const Table& table = TableOrThrow(tableNo);
+    if (server_) {
+        return internal::pg::CountRecords(*server_, table);
+    }
     MDB_txn* txn = nullptr;
     CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
     MDB_stat stat{};

@@ -1,21 +1,13 @@
 // The XRB calls of qlmdb32.h: sessions, access modes, files, keyed reads and sets over the
 // storage seam. Every call records its outcome in its session (last result, error, file).
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
-#include "database.h"
 #include "engine_state.h"
 #include "fault_hook.h"
-#include "hold_file.h"
 #include "key_codec.h"
-#include "qlmdb/error.h"
 #include "qlmdb32.h"
 
-using qlmdb::Database;
-using qlmdb::Error;
-using qlmdb::ErrorKind;
 using qlmdb::Key;
 using qlmdb::Table;
 using qlmdb::faults::Call;
@@ -60,7 +52,7 @@ XRB_FILE Open(XRB_SESSION sessionNo, int16_t tableNo, Call call) {
         return already;
     }
     const XRB_FILE file =
-        engine.files.Add(OpenTable{sessionNo, session, table, &session->db->storage()});
+        engine.files.Add(OpenTable{sessionNo, session, table, &session->link->storage()});
     session->Answer(XRB_OK, fileNo);
     return file;
 }
@@ -81,25 +73,15 @@ int16_t XRB_InitDataBase(const char* path) {
     if (const int16_t injected = InjectedStatus(Call::InitDataBase)) {
         return injected;
     }
-    if (path == nullptr || *path == 0 || !Database::HasDatabaseFile(path)) {
+    if (path == nullptr) {
         return XRB_INIT_NOT_FOUND;
     }
-    try {
-        // The XRB calls only read: the data file is opened and mapped read-only.
-        Engine().ready = Database::Open(path, Database::Access::Read);
-        return XRB_INIT_READY;
-    } catch (const Error& e) {
-        switch (e.kind()) {
-            case ErrorKind::NotADatabase:
-                return XRB_INIT_FOREIGN;
-            case ErrorKind::WrongVersion:
-                return XRB_INIT_VERSION;
-            default:
-                return XRB_INIT_FAILED;
-        }
-    } catch (const std::exception&) {
-        return XRB_INIT_FAILED;
+    std::shared_ptr<Practice> practice;
+    const int16_t status = OpenPractice(path, practice);
+    if (status == XRB_INIT_READY) {
+        Engine().ready = std::move(practice);
     }
+    return status;
 }
 
 XRB_SESSION XRB_StartSession(int16_t /*one*/) {
@@ -107,7 +89,8 @@ XRB_SESSION XRB_StartSession(int16_t /*one*/) {
     if (InjectedStatus(Call::StartSession) != 0 || !engine.ready) {
         return 0;
     }
-    return engine.NewSession(engine.ready);
+    std::unique_ptr<SessionLink> link = engine.ready->Link();
+    return link ? engine.NewSession(std::move(link)) : 0;
 }
 
 int16_t XRB_EndSession(XRB_SESSION sessionNo) {
@@ -131,27 +114,7 @@ int16_t XRB_SetAccessMode(XRB_SESSION sessionNo, int16_t mode) {
     if (const int16_t injected = InjectedStatus(Call::SetAccessMode)) {
         return session->Answer(injected, 0);
     }
-    if (mode != 1 && mode != 2) {
-        if (session->holdFd >= 0) {
-            ::close(session->holdFd);
-            session->holdFd = -1;
-        }
-        return session->Answer(XRB_OK, 0);
-    }
-    if (session->holdFd < 0) {
-        session->holdFd = OpenHoldFile(session->db->HoldFile());
-        if (session->holdFd < 0) {
-            return session->Answer(XRB_STORAGE, 0);
-        }
-    }
-    const bool exclusive = mode == 2;
-    if (TryHold(session->holdFd, exclusive)) {
-        return session->Answer(XRB_OK, 0);
-    }
-    // A refused conversion drops the hold the session had; the session keeps no hold then.
-    ::close(session->holdFd);
-    session->holdFd = -1;
-    return session->Answer(exclusive ? XRB_IN_USE : XRB_HELD, 0);
+    return session->Answer(session->link->SetAccessMode(mode), 0);
 }
 
 XRB_FILE XRB_OpenFile(XRB_SESSION session, int16_t tableNo) {

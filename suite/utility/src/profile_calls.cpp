@@ -48,14 +48,17 @@ int16_t CopyWhole(const std::string& path, char* buffer, int16_t size) {
     return 1;
 }
 
-// A folder setting of [GENERAL]; relative settings are taken inside the suite's folder.
+// A folder setting of [GENERAL]; relative settings are taken inside the suite's folder. A
+// database server's URI is no folder and is handed on as it stands.
 std::string FolderSetting(const char* key, const char* fallback) {
     const std::string home = corvane::SuiteHome();
     const auto configured = corvane::ProfileValue("GENERAL", key);
     if (!configured || configured->empty()) {
         return home + "/" + fallback;
     }
-    return (*configured)[0] == '/' ? *configured : home + "/" + *configured;
+    const bool asIs = (*configured)[0] == '/' || configured->starts_with("postgresql://") ||
+                      configured->starts_with("postgres://");
+    return asIs ? *configured : home + "/" + *configured;
 }
 
 }  // namespace

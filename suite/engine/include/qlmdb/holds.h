@@ -11,6 +11,12 @@
 #include "qlmdb/writer.h"
 
 namespace qlmdb {
+namespace internal::pg {
+class ServerHold;        // the same on a server (internal)
+class ServerRecordLock;  // the same on a server (internal)
+}  // namespace internal::pg
+
+// Both take a folder or a postgresql:// URI.
 
 // Holds the database in `folder` exclusively while the object lives: XRB_SetAccessMode(s, 1)
 // in any session, in any process, answers XRB_HELD meanwhile. Throws Error: NotADatabase,
@@ -25,6 +31,7 @@ class DatabaseHold {
 
   private:
     int fd_;
+    std::unique_ptr<internal::pg::ServerHold> server_;
 };
 
 // Locks the record whose key `keyNo` equals `keyValue` (record layout, the key's full length)
@@ -42,6 +49,7 @@ class RecordLock {
   private:
     std::shared_ptr<Database> db_;
     int fd_;
+    std::unique_ptr<internal::pg::ServerRecordLock> server_;
 };
 
 }  // namespace qlmdb

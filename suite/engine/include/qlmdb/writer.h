@@ -9,18 +9,29 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "qlmdb/error.h"
 
 namespace qlmdb {
 
 class Database;  // the process's open environment of one folder (internal)
+namespace internal::pg {
+class Connection;  // a connection to the practice's server (internal)
+}
 
 using RecordBytes = std::span<const std::byte>;
 
+// Whether `path` names a database server (a postgresql:// or postgres:// URI) rather than a
+// folder.
+bool IsServerUri(std::string_view path);
+
 // Creates an empty practice database of the current dictionary in `folder` (made with its
-// parents when missing). Throws Error: Exists when the folder holds a database already,
-// Storage when the files cannot be made.
+// parents when missing), or the schema in the empty server database that `folder` names
+// as a postgresql:// URI. Throws Error: Exists when it holds a database already,
+// NotADatabase when a server database holds something else, Storage when the files or
+// tables cannot be made.
 void CreateDatabase(const std::filesystem::path& folder);
 
 // A write transaction: everything added, replaced or deleted through it becomes visible at
@@ -52,8 +63,8 @@ class Transaction {
     std::unique_ptr<State> state_;
 };
 
-// A database opened for writing. Cheap to make; shares the process's environment of the
-// folder with the engine's readers.
+// A database opened for writing: a folder, whose environment it shares with the engine's
+// readers of this process, or a postgresql:// URI, over a connection of its own.
 class Writer {
   public:
     // Throws NotADatabase, WrongVersion or Storage.
@@ -82,6 +93,11 @@ class Writer {
 
   private:
     std::shared_ptr<Database> db_;
+    // Instead of db_ for a URI: the connection of the reads, and one of the transactions
+    // (made at the first), so that a read never sees what an open transaction did.
+    std::string uri_;
+    std::shared_ptr<internal::pg::Connection> server_;
+    std::shared_ptr<internal::pg::Connection> serverWrites_;
 };
 
 }  // namespace qlmdb

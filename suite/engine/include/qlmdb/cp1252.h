@@ -1,12 +1,12 @@
-// Conversion between the UTF-8 of the tool's CSV files and the single-byte Windows-1252
-// texts the suite stores in its records.
+// Conversion between UTF-8 (the tools' CSV files, the server's text columns) and the
+// single-byte Windows-1252 texts the suite stores in its records.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace dbtool {
+namespace qlmdb {
 
 // Why a UTF-8 text could not be converted, and where (byte offset into the input).
 struct Cp1252Failure {
@@ -33,4 +33,4 @@ Cp1252Result Utf8ToCp1252(std::string_view utf8);
 // Converts Windows-1252 bytes to UTF-8; every byte has a character, so this cannot fail.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
-}  // namespace dbtool
+}  // namespace qlmdb

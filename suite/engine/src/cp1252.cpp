@@ -1,12 +1,12 @@
-// Windows-1252 <-> UTF-8 for the importer and exporter: a fixed table for 0x80..0x9F,
+// Windows-1252 <-> UTF-8 for the tools and the server's text columns: a fixed table for 0x80..0x9F,
 // identity elsewhere.
-#include "cp1252.h"
+#include "qlmdb/cp1252.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
-namespace dbtool {
+namespace qlmdb {
 namespace {
 
 // Characters of bytes 0x80..0x9F; the unassigned five map to the C1 control of the same
@@ -130,4 +130,4 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-}  // namespace dbtool
+}  // namespace qlmdb

@@ -1,0 +1,140 @@
+// libpq underneath: connection with the password check, prepared statements, notifications.
+#include "pg_connection.h"
+
+#include <algorithm>
+
+#include "qlmdb/error.h"
+
+namespace qlmdb::internal::pg {
+namespace {
+
+// True when the connection string gives a password (in the URI's user part or as an
+// option), which must never be written where the suite keeps its settings.
+bool HasPassword(const std::string& uri) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+    if (options == nullptr) {
+        PQfreemem(error);
+        return false;  // libpq refuses it when connecting, with its own message
+    }
+    bool found = false;
+    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+        if (std::string_view(o->keyword) == "password" && o->val != nullptr && *o->val != 0) {
+            found = true;
+        }
+    }
+    PQconninfoFree(options);
+    return found;
+}
+
+std::string MessageOf(PGconn* conn) {
+    std::string text = PQerrorMessage(conn);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+bool IsServerUri(std::string_view path) {
+    return path.starts_with("postgresql://") || path.starts_with("postgres://");
+}
+
+Connection::Connection(const std::string& uri) {
+    if (HasPassword(uri)) {
+        throw Error(ErrorKind::Storage,
+                    "the database URI holds a password, which is refused: use the password "
+                    "file, a service file or certificate authentication instead");
+    }
+    conn_ = PQconnectdb(uri.c_str());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const std::string message = MessageOf(conn_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw Error(ErrorKind::Storage, "cannot connect to the database server: " + message);
+    }
+    Run("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO'");
+}
+
+Connection::~Connection() {
+    PQfinish(conn_);
+}
+
+void Connection::Run(const std::string& sql) {
+    Result r(PQexec(conn_, sql.c_str()));
+    Check(r.get(), "the database server");
+}
+
+Result Connection::Query(const std::string& sql, const std::vector<std::string>& params) {
+    std::vector<const char*> values;
+    for (const std::string& p : params) {
+        values.push_back(p.c_str());
+    }
+    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                          values.data(), nullptr, nullptr, 0));
+    Check(r.get(), "the database server");
+    return r;
+}
+
+void Connection::Prepare(const std::string& name, const std::string& sql) {
+    if (std::find(prepared_.begin(), prepared_.end(), name) != prepared_.end()) {
+        return;
+    }
+    Result r(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+    Check(r.get(), "cannot prepare a statement");
+    prepared_.push_back(name);
+}
+
+Result Connection::Execute(const std::string& name, const std::vector<Param>& params,
+                           bool binaryResult) {
+    constexpr size_t kMaxParams = 64;
+    const char* values[kMaxParams];
+    int lengths[kMaxParams];
+    int formats[kMaxParams];
+    const size_t n = std::min(params.size(), kMaxParams);
+    for (size_t i = 0; i < n; ++i) {
+        values[i] = params[i].data;
+        lengths[i] = params[i].length;
+        formats[i] = params[i].text ? 0 : 1;
+    }
+    return Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(n), values, lengths, formats,
+                                 binaryResult ? 1 : 0));
+}
+
+std::vector<std::string> Connection::Notifications(bool& lost) {
+    std::vector<std::string> names;
+    lost = PQconsumeInput(conn_) == 0;
+    while (PGnotify* n = PQnotifies(conn_)) {
+        names.emplace_back(n->extra);
+        PQfreemem(n);
+    }
+    return names;
+}
+
+void Check(const PGresult* result, const std::string& what) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN) {
+        return;
+    }
+    std::string message = result != nullptr ? PQresultErrorMessage(result) : "no result";
+    while (!message.empty() && message.back() == '\n') {
+        message.pop_back();
+    }
+    throw Error(ErrorKind::Storage, what + ": " + message);
+}
+
+std::string StateOf(const PGresult* result) {
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state != nullptr ? state : "";
+}
+
+std::string Quoted(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return out + "\"";
+}
+
+}  // namespace qlmdb::internal::pg

@@ -1,0 +1,73 @@
+// One libpq connection to the practice's server, and the few ways the engine talks through
+// it: statements prepared once, binary parameters and results, and the news channel.
+#ifndef QLMDB_PG_CONNECTION_H
+#define QLMDB_PG_CONNECTION_H
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlmdb::internal::pg {
+
+// Whether `path` names a server (a postgresql:// or postgres:// URI) rather than a folder.
+bool IsServerUri(std::string_view path);
+
+struct ResultFree {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+// A parameter of a prepared statement: bytes, binary unless `text`; a null pointer is NULL.
+struct Param {
+    const char* data;
+    int length;
+    bool text = false;
+};
+
+class Connection {
+  public:
+    // Connects to `uri`. Throws Error: Storage naming the server's refusal; a URI that
+    // carries a password is refused before any connection is tried.
+    explicit Connection(const std::string& uri);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    PGconn* get() const { return conn_; }
+
+    // Runs `sql` (no parameters, any number of statements). Throws Error(Storage).
+    void Run(const std::string& sql);
+    // Runs `sql` with text parameters and returns its result, text format. Throws
+    // Error(Storage) when the statement fails.
+    Result Query(const std::string& sql, const std::vector<std::string>& params = {});
+
+    // Prepares `sql` as `name` once per connection.
+    void Prepare(const std::string& name, const std::string& sql);
+    // Runs a prepared statement; results in binary. Returns nullptr when the connection
+    // failed; a failed statement's result is returned for the caller to read.
+    Result Execute(const std::string& name, const std::vector<Param>& params,
+                   bool binaryResult = true);
+
+    // The names of the notifications that arrived since the last call, without waiting and
+    // without a round trip. Sets `lost` when the connection broke.
+    std::vector<std::string> Notifications(bool& lost);
+
+  private:
+    PGconn* conn_ = nullptr;
+    std::vector<std::string> prepared_;
+};
+
+// Throws Error(Storage) with `what` and the result's message unless it is a success.
+void Check(const PGresult* result, const std::string& what);
+// The SQLSTATE of a failed result ("" when none).
+std::string StateOf(const PGresult* result);
+
+// SQL quoting of an identifier: "name".
+std::string Quoted(std::string_view name);
+
+}  // namespace qlmdb::internal::pg
+
+#endif

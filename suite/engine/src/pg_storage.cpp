@@ -1,0 +1,263 @@
+// Reads over the server: a find is one prepared statement that also answers whether the
+// record is locked; a set reads its records in pages by keyset, from after the last key it
+// read to the end of its prefix, and pages grow as the set goes on, so that a long walk costs
+// few round trips. A page is good until news of a commit to its table, or of a lock, arrives.
+#include "pg_storage.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "key_codec.h"
+#include "pg_news.h"
+#include "pg_schema.h"
+#include "qlmdb32.h"
+
+namespace qlmdb::internal::pg {
+namespace {
+
+Param Bytes(const std::string& s) {
+    return Param{s.data(), static_cast<int>(s.size())};
+}
+
+const std::atomic<uint64_t>& NoLockHint() {
+    // Locks are checked by the statements themselves: the caller never asks IsLocked.
+    static const std::atomic<uint64_t> none{0};
+    return none;
+}
+
+class ServerStorage final : public Storage {
+  public:
+    explicit ServerStorage(Connection& connection) : Storage(NoLockHint()), c_(connection) {
+        c_.Run(std::string("LISTEN ") + kNewsChannel);
+        seenLocal_ = LocalNews().load(std::memory_order_acquire);
+    }
+
+    int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
+                 const uint8_t*& record) override {
+        TakeNews();
+        Prepare(table, key);
+        uint8_t encoded[kMaxIndexKey];
+        EncodeKeyValue(key, keyValue, encoded);
+        const std::string value(reinterpret_cast<const char*>(encoded), key.length);
+        const std::string end = KeyRangeEnd(value);
+        const std::string number = std::to_string(key.number);
+        Result r = key.unique ? c_.Execute("f" + number, {Bytes(value)})
+                              : c_.Execute("d" + number, {Bytes(value), Bytes(end)});
+        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            return XRB_STORAGE;
+        }
+        if (PQntuples(r.get()) == 0) {
+            return XRB_NO_RECORD;
+        }
+        if (PQgetlength(r.get(), 0, 0) != table.recordLength) {
+            return XRB_STORAGE;
+        }
+        if (*PQgetvalue(r.get(), 0, 1) != 0) {
+            return XRB_BUSY;
+        }
+        found_ = std::move(r);
+        record = reinterpret_cast<const uint8_t*>(PQgetvalue(found_.get(), 0, 0));
+        return XRB_OK;
+    }
+
+    int16_t Next(SetPlace& place, void* record) override {
+        TakeNews();
+        const Table& table = *place.table;
+        const Key& key = *place.key;
+        Page* page = PageOf(place);
+        for (;;) {
+            if (page == nullptr || page->next == page->count) {
+                if (page != nullptr && page->count < page->limit) {
+                    return XRB_NO_RECORD;  // the last page: nothing more in the prefix
+                }
+                page = Fetch(place, page);
+                if (page == nullptr) {
+                    return XRB_STORAGE;
+                }
+                if (page->count == 0) {
+                    return XRB_NO_RECORD;
+                }
+            }
+            PGresult* rows = page->rows.get();
+            const int row = page->next;
+            const auto* data = reinterpret_cast<const uint8_t*>(PQgetvalue(rows, row, 1));
+            if (PQgetlength(rows, row, 1) != table.recordLength) {
+                page->Drop();
+                return XRB_STORAGE;
+            }
+            if (!place.rawPrefix.empty() && !HasRawPrefix(key, place.rawPrefix, data)) {
+                ++page->next;  // passed over, the place stays at the last record delivered
+                continue;
+            }
+            if (*PQgetvalue(rows, row, 2) != 0) {
+                page->Drop();  // not passed: the next step asks the server again
+                return XRB_BUSY;
+            }
+            std::memcpy(record, data, table.recordLength);
+            place.position.assign(PQgetvalue(rows, row, 0),
+                                  static_cast<size_t>(PQgetlength(rows, row, 0)));
+            page->expect = place.position;
+            ++page->next;
+            return XRB_OK;
+        }
+    }
+
+    bool IsLocked(const Table&, const uint8_t*) override { return false; }
+
+    void Idle() override {}
+
+  private:
+    // A page of a set: rows (_k, _raw, locked) in key order from after `after`.
+    struct Page {
+        uint64_t mark = 0;  // the set's mark; 0 when the slot is free
+        int16_t table = 0;
+        Result rows;
+        int count = 0;
+        int next = 0;
+        int limit = 0;
+        std::string expect;  // the set's position while this page is where it stands
+        uint64_t used = 0;
+        void Drop() {
+            mark = 0;
+            rows.reset();
+        }
+    };
+    static constexpr int kFirstPage = 32;
+    static constexpr int kLargestPage = 1024;
+    static constexpr size_t kPages = 16;
+
+    // Prepares the key's statements on first use.
+    void Prepare(const Table& table, const Key& key) {
+        bool& prepared = prepared_[static_cast<size_t>(key.number)];
+        if (prepared) {
+            return;
+        }
+        prepared = true;
+        const std::string from = " FROM " + TableName(table) + " t WHERE t." + KeyColumn(key);
+        const std::string order = " ORDER BY t." + KeyColumn(key);
+        const std::string locked = LockedCondition(table);
+        const std::string n = std::to_string(key.number);
+        const std::string k = "t." + KeyColumn(key);
+        if (key.unique) {
+            c_.Prepare("f" + n, "SELECT t._raw, " + locked + from + " = $1");
+        } else {
+            c_.Prepare("d" + n, "SELECT t._raw, " + locked + from + " >= $1 AND " + k + " < $2" +
+                                    order + " LIMIT 1");
+        }
+        const std::string page = "SELECT " + k + ", t._raw, " + locked + from;
+        c_.Prepare("s" + n, page + " >= $1 AND " + k + " < $2" + order + " LIMIT $3::integer");
+        c_.Prepare("n" + n, page + " > $1 AND " + k + " < $2" + order + " LIMIT $3::integer");
+    }
+
+    Page* PageOf(const SetPlace& place) {
+        for (Page& page : pages_) {
+            if (page.mark != 0 && page.mark == place.mark && page.expect == place.position) {
+                page.used = ++uses_;
+                return &page;
+            }
+        }
+        return nullptr;
+    }
+
+    // The set's next page: after the last row of `done` (its page, read to its end), or
+    // after the set's position when it has none.
+    Page* Fetch(SetPlace& place, Page* done) {
+        const Key& key = *place.key;
+        Prepare(*place.table, key);
+        const int limit = done != nullptr ? std::min(done->limit * 2, kLargestPage) : kFirstPage;
+        std::string after = place.position;
+        if (done != nullptr && done->count > 0) {
+            PGresult* rows = done->rows.get();
+            after.assign(PQgetvalue(rows, done->count - 1, 0),
+                         static_cast<size_t>(PQgetlength(rows, done->count - 1, 0)));
+        }
+        const std::string end = KeyRangeEnd(place.prefix);
+        const std::string limitText = std::to_string(limit);
+        const Param limitParam{limitText.c_str(), 0, true};
+        const std::string n = std::to_string(key.number);
+        Result r = after.empty()
+                       ? c_.Execute("s" + n, {Bytes(place.prefix), Bytes(end), limitParam})
+                       : c_.Execute("n" + n, {Bytes(after), Bytes(end), limitParam});
+        Page* page = done != nullptr ? done : FreeSlot();
+        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            page->Drop();
+            return nullptr;
+        }
+        if (done == nullptr) {
+            place.mark = ++placed_;
+        }
+        page->mark = place.mark;
+        page->table = place.table->number;
+        page->rows = std::move(r);
+        page->count = PQntuples(page->rows.get());
+        page->next = 0;
+        page->limit = limit;
+        page->expect = place.position;
+        page->used = ++uses_;
+        return page;
+    }
+
+    Page* FreeSlot() {
+        Page* oldest = &pages_[0];
+        for (Page& page : pages_) {
+            if (page.mark == 0) {
+                return &page;
+            }
+            if (page.used < oldest->used) {
+                oldest = &page;
+            }
+        }
+        oldest->Drop();
+        return oldest;
+    }
+
+    static bool HasRawPrefix(const Key& key, const std::string& rawPrefix, const uint8_t* record) {
+        uint8_t raw[kMaxIndexKey];
+        KeyValueOfRecord(key, record, raw);
+        return std::memcmp(raw, rawPrefix.data(), rawPrefix.size()) == 0;
+    }
+
+    // Drops the pages that news makes stale: this process's own writes and locks, and the
+    // notifications of the server that arrived so far (no round trip).
+    void TakeNews() {
+        const uint64_t local = LocalNews().load(std::memory_order_acquire);
+        if (local != seenLocal_) {
+            seenLocal_ = local;
+            DropPages(0);
+        }
+        bool lost = false;
+        for (const std::string& news : c_.Notifications(lost)) {
+            DropPages(news == kLockNews ? 0 : static_cast<int16_t>(std::atoi(news.c_str())));
+        }
+        if (lost) {
+            DropPages(0);
+        }
+    }
+
+    // Drops the pages of table `tableNo`, or all of them for 0.
+    void DropPages(int16_t tableNo) {
+        for (Page& page : pages_) {
+            if (tableNo == 0 || page.table == tableNo) {
+                page.Drop();
+            }
+        }
+    }
+
+    Connection& c_;
+    std::array<bool, 512> prepared_{};  // by key number
+    Result found_;                      // the last find's row, which its record points into
+    std::array<Page, kPages> pages_{};
+    uint64_t placed_ = 0;
+    uint64_t uses_ = 0;
+    uint64_t seenLocal_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Storage> MakeServerStorage(Connection& connection) {
+    return std::make_unique<ServerStorage>(connection);
+}
+
+}  // namespace qlmdb::internal::pg

@@ -1,0 +1,220 @@
+// Writes to the server: each record change in a savepoint (so that a refused one leaves the
+// transaction as it was), bulk loads through COPY, and the readers told through the
+// tables' statement triggers and this process's own news.
+#include "pg_writer.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "key_codec.h"
+#include "pg_news.h"
+#include "pg_schema.h"
+#include "qlmdb/error.h"
+
+namespace qlmdb::internal::pg {
+namespace {
+
+// The key named by a unique index of the schema ("ProcLog_k53"), for the message.
+std::string KeyOfIndex(const char* index) {
+    const std::string_view name = index != nullptr ? index : "";
+    const size_t at = name.rfind("_k");
+    return at == std::string_view::npos ? std::string(name) : std::string(name.substr(at + 2));
+}
+
+[[noreturn]] void ThrowDuplicate(const Table& table, const std::string& key) {
+    throw Error(ErrorKind::DuplicateKey,
+                "duplicate value of key " + key + " in " + std::string(table.name));
+}
+
+std::string Placeholders(size_t from, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        text += (i == 0 ? "$" : ", $") + std::to_string(from + i);
+    }
+    return text;
+}
+
+}  // namespace
+
+void CreateSchema(const std::string& uri) {
+    Connection connection(uri);
+    uint32_t version = 0;
+    switch (Inspect(connection, version)) {
+        case Found::Empty:
+            break;
+        case Found::Foreign:
+            throw Error(ErrorKind::NotADatabase,
+                        "the database holds something else; a practice needs an empty one");
+        default:
+            throw Error(ErrorKind::Exists, "the database holds a practice already");
+    }
+    connection.Run(SchemaSql());
+}
+
+std::unique_ptr<Connection> ConnectToPractice(const std::string& uri) {
+    auto connection = std::make_unique<Connection>(uri);
+    uint32_t version = 0;
+    switch (Inspect(*connection, version)) {
+        case Found::Ready:
+            return connection;
+        case Found::WrongVersion:
+            throw Error(
+                ErrorKind::WrongVersion,
+                "the server holds a database of dictionary version " + std::to_string(version));
+        default:
+            throw Error(ErrorKind::NotADatabase, "the server database holds no practice");
+    }
+}
+
+ServerTransaction::ServerTransaction(std::shared_ptr<Connection> connection)
+    : c_(std::move(connection)) {
+    c_->Run("BEGIN");
+}
+
+ServerTransaction::~ServerTransaction() {
+    if (open_) {
+        Result(PQexec(c_->get(), "ROLLBACK"));
+    }
+}
+
+uint64_t ServerTransaction::Change(const Table& table, const std::string& name,
+                                   const std::string& sql,
+                                   const std::vector<std::optional<std::string>>& values) {
+    c_->Prepare(name, sql);
+    std::vector<Param> params;
+    for (const std::optional<std::string>& v : values) {
+        params.push_back(v ? Param{v->c_str(), 0, true} : Param{nullptr, 0, true});
+    }
+    c_->Run("SAVEPOINT change");
+    Result r = c_->Execute(name, params, false);
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        const std::string state = StateOf(r.get());
+        const std::string index =
+            state == "23505" ? KeyOfIndex(PQresultErrorField(r.get(), PG_DIAG_CONSTRAINT_NAME))
+                             : "";
+        c_->Run("ROLLBACK TO SAVEPOINT change");
+        if (state == "23505") {
+            ThrowDuplicate(table, index);
+        }
+        Check(r.get(), "cannot write to " + std::string(table.name));
+    }
+    c_->Run("RELEASE SAVEPOINT change");
+    return std::stoull(PQcmdTuples(r.get()));
+}
+
+void ServerTransaction::Add(const Table& table, const uint8_t* record) {
+    const auto values = RowValues(table, record);
+    Change(table, "i" + std::to_string(table.number),
+           "INSERT INTO " + TableName(table) + " (" + WriteColumns(table) + ") VALUES (" +
+               Placeholders(1, values.size()) + ")",
+           values);
+}
+
+void ServerTransaction::Replace(const Table& table, const uint8_t* record) {
+    auto values = RowValues(table, record);
+    const size_t n = values.size();
+    values.push_back(values[1]);  // the primary key's column comes first after _raw
+    const uint64_t changed =
+        Change(table, "u" + std::to_string(table.number),
+               "UPDATE " + TableName(table) + " SET (" + WriteColumns(table) + ") = ROW(" +
+                   Placeholders(1, n) + ") WHERE " + KeyColumn(PrimaryKey(table)) + " = $" +
+                   std::to_string(n + 1),
+               values);
+    if (changed == 0) {
+        throw Error(ErrorKind::NotFound, "no such record in " + std::string(table.name));
+    }
+}
+
+void ServerTransaction::Delete(const Table& table, const Key& key, const uint8_t* keyValue) {
+    uint8_t encoded[kMaxIndexKey];
+    EncodeKeyValue(key, keyValue, encoded);
+    const uint64_t changed =
+        Change(table, "x" + std::to_string(key.number),
+               "DELETE FROM " + TableName(table) + " WHERE " + KeyColumn(key) + " = $1",
+               {HexText(encoded, key.length)});
+    if (changed == 0) {
+        throw Error(ErrorKind::NotFound, "no such record in " + std::string(table.name));
+    }
+}
+
+void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t count) {
+    // Duplicates inside the load are found here, so that the error can name the record.
+    std::vector<std::unordered_set<std::string>> seen(table.keys.size());
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* record = records + i * table.recordLength;
+        for (size_t k = 0; k < table.keys.size(); ++k) {
+            const Key& key = table.keys[k];
+            if (key.unique && !seen[k].insert(IndexKeyOfRecord(table, key, record)).second) {
+                throw Error(ErrorKind::DuplicateKey,
+                            "record " + std::to_string(i) + ": duplicate value of key " +
+                                std::to_string(key.number) + " in " + std::string(table.name));
+            }
+        }
+    }
+    c_->Run("SAVEPOINT load");
+    Result start(
+        PQexec(c_->get(),
+               ("COPY " + TableName(table) + " (" + WriteColumns(table) + ") FROM STDIN").c_str()));
+    Check(start.get(), "cannot load " + std::string(table.name));
+    std::string chunk;
+    bool sent = true;
+    for (size_t i = 0; i < count && sent; ++i) {
+        chunk += CopyLine(table, records + i * table.recordLength);
+        if (chunk.size() > (size_t{1} << 20) || i + 1 == count) {
+            sent = PQputCopyData(c_->get(), chunk.data(), static_cast<int>(chunk.size())) == 1;
+            chunk.clear();
+        }
+    }
+    PQputCopyEnd(c_->get(), sent ? nullptr : "the load was cut short");
+    Result end(PQgetResult(c_->get()));
+    while (Result more{PQgetResult(c_->get())}) {
+    }
+    if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
+        const std::string state = StateOf(end.get());
+        const std::string index =
+            state == "23505" ? KeyOfIndex(PQresultErrorField(end.get(), PG_DIAG_CONSTRAINT_NAME))
+                             : "";
+        c_->Run("ROLLBACK TO SAVEPOINT load");
+        if (state == "23505") {
+            ThrowDuplicate(table, index);
+        }
+        Check(end.get(), "cannot load " + std::string(table.name));
+    }
+    c_->Run("RELEASE SAVEPOINT load");
+}
+
+void ServerTransaction::Commit() {
+    open_ = false;
+    c_->Run("COMMIT");
+    TellLocalNews();
+}
+
+void ForEachRecord(Connection& connection, const Table& table, const Key& key,
+                   const std::function<void(RecordBytes)>& visit) {
+    const std::string sql = "SELECT _raw FROM " + TableName(table) + " ORDER BY " + KeyColumn(key);
+    PGconn* conn = connection.get();
+    if (PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1) != 1 ||
+        PQsetSingleRowMode(conn) != 1) {
+        throw Error(ErrorKind::Storage, std::string("cannot read: ") + PQerrorMessage(conn));
+    }
+    std::string failure;
+    while (Result r{PQgetResult(conn)}) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_SINGLE_TUPLE && failure.empty()) {
+            visit(RecordBytes(reinterpret_cast<const std::byte*>(PQgetvalue(r.get(), 0, 0)),
+                              static_cast<size_t>(PQgetlength(r.get(), 0, 0))));
+        } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            failure = PQresultErrorMessage(r.get());
+        }
+    }
+    if (!failure.empty()) {
+        throw Error(ErrorKind::Storage, "cannot read " + std::string(table.name) + ": " + failure);
+    }
+}
+
+uint64_t CountRecords(Connection& connection, const Table& table) {
+    Result r = connection.Query("SELECT count(*) FROM " + TableName(table));
+    return std::stoull(PQgetvalue(r.get(), 0, 0));
+}
+
+}  // namespace qlmdb::internal::pg

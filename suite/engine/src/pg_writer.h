@@ -1,0 +1,60 @@
+// The writer interface over the server: transactions of the session's own connection, bulk
+// loads through COPY, and the schema made in an empty database.
+#ifndef QLMDB_PG_WRITER_H
+#define QLMDB_PG_WRITER_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pg_connection.h"
+#include "qlmdb/dictionary.h"
+#include "qlmdb/writer.h"
+
+namespace qlmdb::internal::pg {
+
+// Makes the schema in the empty database at `uri`. Throws Error: Exists when it holds a
+// practice already, NotADatabase when it holds anything else, Storage.
+void CreateSchema(const std::string& uri);
+
+// Connects to the practice at `uri`. Throws Error: NotADatabase, WrongVersion, Storage.
+std::unique_ptr<Connection> ConnectToPractice(const std::string& uri);
+
+// One write transaction (BEGIN at construction, rolled back unless committed). A refused
+// record leaves the transaction usable, as the LMDB writer's does. The errors are those of
+// qlmdb::Transaction.
+class ServerTransaction {
+  public:
+    explicit ServerTransaction(std::shared_ptr<Connection> connection);
+    ~ServerTransaction();
+    ServerTransaction(const ServerTransaction&) = delete;
+    ServerTransaction& operator=(const ServerTransaction&) = delete;
+
+    void Add(const Table& table, const uint8_t* record);
+    void Replace(const Table& table, const uint8_t* record);
+    void Delete(const Table& table, const Key& key, const uint8_t* keyValue);
+    // Adds `count` records back to back through COPY; a refused one names its index.
+    void Load(const Table& table, const uint8_t* records, size_t count);
+    void Commit();
+
+  private:
+    // Runs the prepared statement `name` with text values inside a savepoint; returns the
+    // number of rows it changed. Throws DuplicateKey naming the key, or Storage.
+    uint64_t Change(const Table& table, const std::string& name, const std::string& sql,
+                    const std::vector<std::optional<std::string>>& values);
+
+    std::shared_ptr<Connection> c_;
+    bool open_ = true;
+};
+
+// Every record of `key`'s table in key order, streamed; the span is valid during the call.
+void ForEachRecord(Connection& connection, const Table& table, const Key& key,
+                   const std::function<void(RecordBytes)>& visit);
+uint64_t CountRecords(Connection& connection, const Table& table);
+
+}  // namespace qlmdb::internal::pg
+
+#endif

@@ -1,0 +1,45 @@
+// What XRB_InitDataBase makes ready and what a session reads and holds through, whichever
+// backend keeps the practice: an LMDB folder (lmdb_practice.cpp) or a PostgreSQL server
+// (pg_practice.cpp).
+#ifndef QLMDB_PRACTICE_H
+#define QLMDB_PRACTICE_H
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "storage.h"
+
+namespace qlmdb::internal {
+
+// One engine session's link to the practice: its storage, and its hold of the database.
+class SessionLink {
+  public:
+    virtual ~SessionLink() = default;
+    // The storage this session's files read through; valid as long as the link.
+    virtual Storage& storage() = 0;
+    // Mode 1 takes the shared hold, 2 the exclusive one, any other drops the hold. Returns
+    // XRB_OK, XRB_HELD (another module holds the database), XRB_IN_USE (mode 2: the
+    // database is in use) or XRB_STORAGE; a refused mode leaves the session with no hold.
+    virtual int16_t SetAccessMode(int16_t mode) = 0;
+};
+
+// A practice made ready by XRB_InitDataBase.
+class Practice {
+  public:
+    virtual ~Practice() = default;
+    // A link for a new session; nullptr when none can be made (the server refused).
+    virtual std::unique_ptr<SessionLink> Link() = 0;
+};
+
+// Opens the practice at `path` (a folder, or a postgresql:// URI). Returns an
+// XRB_InitDataBase status; `practice` is set when it is XRB_INIT_READY.
+int16_t OpenPractice(std::string_view path, std::shared_ptr<Practice>& practice);
+
+// The LMDB folder and the server backends of OpenPractice.
+int16_t OpenLmdbPractice(std::string_view folder, std::shared_ptr<Practice>& practice);
+int16_t OpenServerPractice(std::string_view uri, std::shared_ptr<Practice>& practice);
+
+}  // namespace qlmdb::internal
+
+#endif

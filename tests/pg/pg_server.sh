@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The private PostgreSQL server of a test run: `start STATEFILE` makes a cluster in a fresh
+# temporary folder (a Unix socket there, no TCP) and writes the folder's path to STATEFILE;
+# `stop STATEFILE` stops that server and removes the folder. As root the server runs as
+# nobody, since initdb and postgres refuse to run as root.
+set -euo pipefail
+action=$1
+state=$2
+bindir=${DAYBROOK_PG_BINDIR:-/usr/lib/postgresql/15/bin}
+
+as_server() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u nobody -- "$@"
+    else
+        "$@"
+    fi
+}
+
+case "$action" in
+start)
+    folder=$(mktemp -d "${TMPDIR:-/tmp}/daybrook-pg.XXXXXX")
+    chmod 0711 "$folder"
+    [ "$(id -u)" -eq 0 ] && chown nobody "$folder"
+    echo "$folder" >"$state"
+    as_server "$bindir/initdb" -D "$folder/data" -U daybrook -E UTF8 --locale=C \
+        --auth=trust --no-sync >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log"; exit 1; }
+    # Nobody but the account of the run may connect: the socket folder is its own.
+    as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start \
+        -o "-c listen_addresses='' -k $folder -c unix_socket_permissions=0700 -c fsync=off \
+            -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        >/dev/null || { cat "$folder/server.log"; exit 1; }
+    ;;
+stop)
+    [ -f "$state" ] || exit 0
+    folder=$(cat "$state")
+    if [ -d "$folder/data" ]; then
+        as_server "$bindir/pg_ctl" -D "$folder/data" -m fast -w -t 60 stop >/dev/null || true
+    fi
+    rm -rf "$folder" "$state"
+    ;;
+*)
+    echo "usage: $0 start|stop STATEFILE" >&2
+    exit 2
+    ;;
+esac

@@ -72,6 +72,19 @@ void CheckPrivate(int fd) {
     }
 }
 
+// Checks the open trail, takes the lock (LOCK_EX or LOCK_SH) and returns its size under it.
+off_t LockedSize(int fd, int lock) {
+    CheckPrivate(fd);
+    if (flock(fd, lock) != 0) {
+        FailErrno("cannot lock");
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        FailErrno("cannot inspect");
+    }
+    return info.st_size;
+}
+
 std::string ReadFrom(int fd, off_t offset, off_t size) {
     std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
@@ -201,15 +214,7 @@ long AppendAuditEntry(const std::vector<AuditField>& fields) {
     if (trail.get() < 0) {
         FailErrno("cannot open");
     }
-    CheckPrivate(trail.get());
-    if (flock(trail.get(), LOCK_EX) != 0) {
-        FailErrno("cannot lock");
-    }
-    struct stat info {};
-    if (fstat(trail.get(), &info) != 0) {
-        FailErrno("cannot inspect");
-    }
-    const std::string last = LastLine(trail.get(), info.st_size);
+    const std::string last = LastLine(trail.get(), LockedSize(trail.get(), LOCK_EX));
     long seq = 1;
     if (!last.empty()) {
         const long lastSeq = SeqOf(last);
@@ -244,15 +249,7 @@ std::vector<AuditLine> ReadAuditTrail() {
         }
         FailErrno("cannot open");
     }
-    CheckPrivate(trail.get());
-    if (flock(trail.get(), LOCK_SH) != 0) {
-        FailErrno("cannot lock");
-    }
-    struct stat info {};
-    if (fstat(trail.get(), &info) != 0) {
-        FailErrno("cannot inspect");
-    }
-    const std::string content = ReadFrom(trail.get(), 0, info.st_size);
+    const std::string content = ReadFrom(trail.get(), 0, LockedSize(trail.get(), LOCK_SH));
     std::vector<AuditLine> lines;
     std::size_t from = 0;
     while (from < content.size()) {

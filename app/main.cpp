@@ -4,7 +4,7 @@
 
 #include "app/program_seams.h"
 #include "app/win_main.h"
-#include "corvane/qt_presenter.h"
+#include "desktop.h"
 #include "options/options_dialog.h"
 
 int main(int argc, char* argv[]) {
@@ -13,11 +13,10 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName("Corvane Dental Systems, Inc.");
     QApplication::setDesktopFileName("daybrook");
 
-    corvane::QtPresenter presenter;
-    corvane::SetPresenter(&presenter);
+    QLM_UseDesktopWindows(1);
     InstallOptionsDialog([](HWND window) { return ShowOptionsDialog(window, g_programInstance); });
     const int exitCode =
         WinMain(reinterpret_cast<HINSTANCE>(&application), nullptr, "", kShowNormal);
-    corvane::SetPresenter(nullptr);
+    QLM_UseDesktopWindows(0);
     return exitCode;
 }

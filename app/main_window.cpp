@@ -10,10 +10,10 @@
 #include "app/paint_progress.h"
 #include "app/program_seams.h"
 #include "app/report_viewer.h"
-#include "corvane/presenter.h"
-#include "corvane/qt_window.h"
 #include "db/sessions.h"
 #include "db/tables.h"
+#include "desktop.h"
+#include "qt_window.h"
 #include "report/report_options.h"
 #include "report/run_report.h"
 #include "resources/app/app_resources.h"
@@ -29,7 +29,7 @@ class ProgressView final : public QWidget {
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override { PaintProgress(corvane::WindowFromWidget(this)); }
+    void paintEvent(QPaintEvent*) override { PaintProgress(WindowFromWidget(this)); }
 };
 
 MainWindow::MainWindow() : view_(new ProgressView(this)) {
@@ -51,7 +51,7 @@ MainWindow::MainWindow() : view_(new ProgressView(this)) {
 MainWindow::~MainWindow() = default;
 
 HWND MainWindow::Handle() {
-    return corvane::WindowFromWidget(this);
+    return WindowFromWidget(this);
 }
 
 QWidget* MainWindow::ClientArea() const {
@@ -71,8 +71,8 @@ void MainWindow::GenerateReport() {
         return;
     }
     if (DbOpenTable(LockProbeTable) != 0) {
-        corvane::ShowBox(Handle(), "A Corvane module is still active,\n\"Daybrook\" cannot run.",
-                         "Daybrook", QLM_MB_OK | QLM_MB_ICONHAND);
+        MessageBox(Handle(), "A Corvane module is still active,\n\"Daybrook\" cannot run.",
+                   "Daybrook", QLM_MB_OK | QLM_MB_ICONHAND);
         DbEndSession();
         return;
     }
@@ -83,8 +83,8 @@ void MainWindow::GenerateReport() {
         if (g_reportOptions.autoLaunch != 0) {
             OpenReportFile(Handle(), g_reportOptions.outputPath);
         } else {
-            corvane::ShowBox(Handle(), "Report Complete!", "Procedure Log Report",
-                             QLM_MB_OK | QLM_MB_ICONINFORMATION);
+            MessageBox(Handle(), "Report Complete!", "Procedure Log Report",
+                       QLM_MB_OK | QLM_MB_ICONINFORMATION);
         }
     }
     CloseTable(LockProbeTable);

@@ -10,9 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "corvane/home.h"
-#include "corvane/presenter.h"
-#include "corvane/profile.h"
+#include "desktop.h"
 
 WrapperLoaderState g_wrapperLoader{};
 
@@ -65,8 +63,7 @@ void ShowLoadFailure(long errorCode) {
                   "Unable to load NETWRAPPER.DLL\nPlease make sure the location of all Corvane "
                   "Executables is included in the PATH Statement\nError Code = %ld",
                   errorCode);
-    corvane::Presenter& presenter = corvane::CurrentPresenter();
-    corvane::ShowBox(presenter.ActiveWindow(), text, "Corvane Loader", QLM_MB_OK);
+    MessageBox(GetActiveWindow(), text, "Corvane Loader", QLM_MB_OK);
 }
 
 }  // namespace
@@ -78,9 +75,8 @@ int32_t GetExePath(char* folder) {
     if (!registered.isEmpty()) {
         return StoreFolder(folder, registered.toStdString());
     }
-    const std::optional<std::string> fromIni =
-        corvane::ProfileValueFrom(corvane::ProfilePath(), "GENERAL", "ExePath");
-    return StoreFolder(folder, fromIni.value_or(std::string()));
+    return static_cast<int32_t>(
+        GetPrivateProfileString("GENERAL", "ExePath", "", folder, kExePathSize, "CORVANE.INI"));
 }
 
 int32_t LoadWrapperLibrary() {

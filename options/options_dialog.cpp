@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/calendar.h"
-#include "corvane/presenter.h"
+#include "desktop.h"
 #include "options/date_fields.h"
 #include "options/range_pickers.h"
 #include "report/report_options.h"
@@ -147,7 +147,7 @@ void OnOk(HWND dialog) {
         return;
     }
     if (options.fromDate > options.toDate) {
-        corvane::ShowBox(dialog, "Invalid Date Range", "Error", QLM_MB_OK);
+        MessageBox(dialog, "Invalid Date Range", "Error", QLM_MB_OK);
         Focus(dialog, kFromDate);
         return;
     }

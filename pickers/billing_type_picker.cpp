@@ -5,11 +5,11 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "corvane/qt_window.h"
 #include "db/db_layer.h"
 #include "db/keyed_reads.h"
 #include "db/tables.h"
 #include "pickers/wait_cursor.h"
+#include "qt_window.h"
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
@@ -138,7 +138,7 @@ int FillDefinitionList(HWND dialog, HWND list, std::uint8_t definitionType,
         }
         CloseTable(table);
         win::SetRedraw(list, true);
-        if (QWidget* widget = corvane::WidgetFromWindow(list)) {
+        if (QWidget* widget = WidgetFromWindow(list)) {
             widget->repaint();
         }
     }

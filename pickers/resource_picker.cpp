@@ -5,9 +5,9 @@
 #include <QTreeWidget>
 #include <cstring>
 
-#include "corvane/qt_window.h"
 #include "pickers/lbrsc.h"
 #include "pickers/list_control.h"
+#include "qt_window.h"
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
@@ -63,7 +63,7 @@ void SetUpList(HWND dialog) {
     picker.info.listOperatories = picker.kind == kPickOperatories ? 1 : 0;
     picker.info.listProviders = providers ? 1 : 0;
     picker.info.listStaff = !providers && picker.kind != kPickOperatories ? 1 : 0;
-    if (auto* tree = qobject_cast<QTreeWidget*>(corvane::WidgetFromWindow(list))) {
+    if (auto* tree = qobject_cast<QTreeWidget*>(WidgetFromWindow(list))) {
         ListControl::Prepare(tree);
     }
 }

@@ -2,13 +2,13 @@
 // options dialog (installed by the main window or the batch tool) and the confirmation.
 #include <utility>
 
-#include "corvane/presenter.h"
+#include "desktop.h"
 #include "report/run_prompts.h"
 
 namespace {
 
 int AskRunDaybrook(HWND window) {
-    return corvane::ShowBox(window, "Run Daybrook?", "Daybrook", QLM_MB_OKCANCEL);
+    return MessageBox(window, "Run Daybrook?", "Daybrook", QLM_MB_OKCANCEL);
 }
 
 OptionsDialogFunction g_optionsDialog;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <limits>
 
-#include "corvane/qt_window.h"
+#include "qt_window.h"
 #include "resources/dialog_builder.h"
 #include "resources/dialog_edit.h"
 #include "resources/dialog_text.h"
@@ -24,7 +24,7 @@ namespace win {
 namespace {
 
 QWidget* Widget(HWND window) {
-    return corvane::WidgetFromWindow(window);
+    return WidgetFromWindow(window);
 }
 
 template <typename T>
@@ -137,7 +137,7 @@ bool ParseDecimal(const QByteArray& text, bool isSigned, unsigned* value) {
 }  // namespace
 
 HWND GetDlgItem(HWND dialog, int number) {
-    return corvane::WindowFromWidget(Control(As<QDialog>(dialog), number));
+    return WindowFromWidget(Control(As<QDialog>(dialog), number));
 }
 
 int GetDlgCtrlID(HWND control) {
@@ -248,7 +248,7 @@ HWND SetFocus(HWND window) {
 }
 
 HWND GetFocus() {
-    return corvane::WindowFromWidget(QApplication::focusWidget());
+    return WindowFromWidget(QApplication::focusWidget());
 }
 
 void Edit_LimitText(HWND edit, int count) {

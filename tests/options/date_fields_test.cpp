@@ -7,11 +7,11 @@
 #include <string>
 
 #include "corvane/clock.h"
-#include "corvane/qt_window.h"
 #include "corvane/testing/recording_presenter.h"
 #include "options/date_fields.h"
 #include "options/options_dialog.h"
 #include "options/trim_blanks.h"
+#include "qt_window.h"
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
@@ -160,8 +160,8 @@ class DateFieldsTest : public QObject {
         QFETCH(QByteArray, shown);
         QFETCH(int, date);
         openDialog();
-        auto* field = dynamic_cast<QLineEdit*>(
-            corvane::WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
+        auto* field =
+            dynamic_cast<QLineEdit*>(WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
         win::SetFocus(win::GetDlgItem(dialog_, 1040));
         QTRY_VERIFY(!field->hasFocus());
         win::SetDlgItemText(dialog_, kFromDate, typed.constData());
@@ -190,8 +190,8 @@ class DateFieldsTest : public QObject {
 
     void leavingTheFieldRewritesIt() {
         openDialog();
-        auto* field = dynamic_cast<QLineEdit*>(
-            corvane::WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
+        auto* field =
+            dynamic_cast<QLineEdit*>(WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
         QTRY_VERIFY(field->hasFocus());
         field->clear();
         QTest::keyClicks(field, "010203");
@@ -225,7 +225,7 @@ class DateFieldsTest : public QObject {
         dialog_ =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, OptionsDialogProc, 0);
         QVERIFY(dialog_ != nullptr);
-        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(dialog_)));
+        QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(dialog_)));
     }
 
     std::unique_ptr<corvane::testing::TempSuiteHome> home_;

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "corvane/qt_window.h"
+#include "qt_window.h"
 #include "resources/dialog_builder.h"
 #include "resources/dialog_edit.h"
 #include "resources/dialog_items.h"
@@ -43,7 +43,7 @@ struct ShownDialog {
         dialog->show();
         dialog->activateWindow();
     }
-    HWND handle() const { return corvane::WindowFromWidget(dialog.get()); }
+    HWND handle() const { return WindowFromWidget(dialog.get()); }
     QWidget* control(int number) const { return Control(dialog.get(), number); }
 
     std::unique_ptr<TemplateDialog> dialog;
@@ -214,7 +214,7 @@ class DialogBuilderTest : public QObject {
         const HWND dialog = shown.handle();
         auto* field = dynamic_cast<DialogEdit*>(shown.control(413));
         win::SetDlgItemText(dialog, 413, "<ALL>");
-        win::Edit_LimitText(corvane::WindowFromWidget(field), 4);
+        win::Edit_LimitText(WindowFromWidget(field), 4);
         QCOMPARE(field->text(), QStringLiteral("<ALL>"));
         field->setCursorPosition(5);
         QTest::keyClicks(field, "x");
@@ -262,7 +262,7 @@ class DialogBuilderTest : public QObject {
         QFETCH(bool, translated);
         QFETCH(unsigned, value);
         auto dialog = Build(kOptionsDialogName);
-        const HWND handle = corvane::WindowFromWidget(dialog.get());
+        const HWND handle = WindowFromWidget(dialog.get());
         win::SetDlgItemText(handle, 1003, text.toLatin1().constData());
         bool ok = !translated;
         QCOMPARE(win::GetDlgItemInt(handle, 1003, &ok, isSigned), value);

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "corvane/qt_window.h"
+#include "qt_window.h"
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
@@ -102,7 +102,7 @@ class DialogProcTest : public QObject {
         const HWND dialog =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, RecordingProc, 0);
         QVERIFY(dialog != nullptr);
-        QWidget* widget = corvane::WidgetFromWindow(dialog);
+        QWidget* widget = WidgetFromWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(widget));
         QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(dialog, 1020));
         win::DestroyWindow(dialog);
@@ -111,7 +111,7 @@ class DialogProcTest : public QObject {
         g_focusInInit = 1040;
         const HWND own =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, RecordingProc, 0);
-        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(own)));
+        QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(own)));
         QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(own, 1040));
         win::DestroyWindow(own);
     }
@@ -119,7 +119,7 @@ class DialogProcTest : public QObject {
     void postedCommandArrivesAfterTheCurrentMessage() {
         const HWND dialog =
             win::CreateDialogParam(nullptr, kFindDefinitionDialogName, nullptr, RecordingProc, 0);
-        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(dialog)));
+        QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(dialog)));
         g_calls.clear();
         QVERIFY(win::PostMessage(dialog, win::WM_COMMAND, win::MAKEWPARAM(1, 0), 0));
         QVERIFY(g_calls.empty());

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "corvane/clock.h"
-#include "corvane/qt_window.h"
 #include "corvane/testing/recording_presenter.h"
 #include "db/table_desc.h"
 #include "options/options_dialog.h"
 #include "options/range_pickers.h"
 #include "pickers/resource_picker.h"
+#include "qt_window.h"
 #include "report/report_options.h"
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
@@ -79,8 +79,7 @@ class OptionsDialogTest : public QObject {
         QVERIFY(!checked(1030) && !checked(1031) && !checked(1032) && !checked(1033));
         QVERIFY(!checked(1010));
         QVERIFY(win::IsWindowEnabled(item(1001)));
-        QCOMPARE(corvane::WidgetFromWindow(dialog_)->windowTitle(),
-                 QStringLiteral("Procedure Log Report"));
+        QCOMPARE(WidgetFromWindow(dialog_)->windowTitle(), QStringLiteral("Procedure Log Report"));
         QTRY_COMPARE(win::GetFocus(), item(1020));
         QCOMPARE(edit(1020)->selectedText(), QStringLiteral("05/17/2024"));
     }
@@ -283,7 +282,7 @@ class OptionsDialogTest : public QObject {
         } else if (way == 1) {
             QTest::keyClick(widget(1020), Qt::Key_Escape);
         } else {
-            corvane::WidgetFromWindow(dialog_)->close();
+            WidgetFromWindow(dialog_)->close();
         }
         QVERIFY(win::IsDialogEnded(dialog_));
         QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{0});
@@ -296,8 +295,8 @@ class OptionsDialogTest : public QObject {
         connect(&timer, &QTimer::timeout, [&timer] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 timer.stop();
-                const HWND ok = win::GetDlgItem(corvane::WindowFromWidget(modal), 1);
-                QTest::mouseClick(corvane::WidgetFromWindow(ok), Qt::LeftButton);
+                const HWND ok = win::GetDlgItem(WindowFromWidget(modal), 1);
+                QTest::mouseClick(WidgetFromWindow(ok), Qt::LeftButton);
             }
         });
         timer.start(10);
@@ -382,10 +381,10 @@ class OptionsDialogTest : public QObject {
         dialog_ =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, OptionsDialogProc, 0);
         QVERIFY(dialog_ != nullptr);
-        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(dialog_)));
+        QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(dialog_)));
     }
     HWND item(int number) const { return win::GetDlgItem(dialog_, number); }
-    QWidget* widget(int number) const { return corvane::WidgetFromWindow(item(number)); }
+    QWidget* widget(int number) const { return WidgetFromWindow(item(number)); }
     QLineEdit* edit(int number) const { return dynamic_cast<QLineEdit*>(widget(number)); }
     bool checked(int number) const {
         return win::IsDlgButtonChecked(dialog_, number) == win::BST_CHECKED;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <regex>
 
-#include "corvane/presenter.h"
+#include "desktop.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ std::optional<ReportOptions> BuildReportOptions(const BatchArguments& a) {
     options.fromDate = *from;
     options.toDate = *to;
     if (options.fromDate > options.toDate) {
-        corvane::ShowBox(nullptr, "Invalid Date Range", "Error", QLM_MB_OK);
+        MessageBox(nullptr, "Invalid Date Range", "Error", QLM_MB_OK);
         return std::nullopt;
     }
     if (!CopyProvider(a.fromProvider, "--from-provider", options.fromProvider) ||

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "batch_options.h"
-#include "corvane/presenter.h"
 #include "db/sessions.h"
 #include "db/table_desc.h"
 #include "db/tables.h"
+#include "desktop.h"
 #include "report/progress.h"
 #include "report/run_report.h"
 #include "sign_on.h"
@@ -71,8 +71,8 @@ int RunBatch(const ReportOptions& options, const std::string& user) {
         return kSignOnRefused;
     }
     if (DbOpenTable(LockProbeTable) != 0) {
-        corvane::ShowBox(nullptr, "A Corvane module is still active,\n\"Daybrook\" cannot run.",
-                         "Daybrook", QLM_MB_ICONHAND);
+        MessageBox(nullptr, "A Corvane module is still active,\n\"Daybrook\" cannot run.",
+                   "Daybrook", QLM_MB_ICONHAND);
         DbEndSession();
         return kNoDatabase;
     }

@@ -65,7 +65,7 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
     std::vector<std::byte> record(dbtest::RecordLength(PatientTable.firstKeyNo));
     const int32_t id = 7;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, 20, &id, 4, record.data()), 0);
+    EXPECT_EQ(ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, record.data()), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     EXPECT_EQ(dbtest::PatientIdOf(record), 7);
     EXPECT_EQ(callsBeforePrompt, 3u);
@@ -77,7 +77,7 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
 
     // The other records of the table were never busy.
     const int32_t other = 5;
-    EXPECT_EQ(DbFindRecord(20, &other, record.data()), 0);
+    EXPECT_EQ(DbFindRecord(kPatientIdKey, &other, record.data()), 0);
 }
 
 TEST_F(OtherModuleTest, AnExclusiveHoldElsewhereStopsTheProbeUntilItsProcessDies) {

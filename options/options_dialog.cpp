@@ -11,35 +11,12 @@
 #include "report/report_options.h"
 #include "resources/dialog_items.h"
 #include "resources/dialog_template.h"
+#include "resources/options_controls.h"
 
 namespace {
 
-// Control numbers of IDD_TALLYRUNOPTIONS.
-enum : int {
-    kFromDate = 1020,
-    kToDate = 1021,
-    kEntryDate = 1011,
-    kProcedureDate = 1010,
-    kFromProvider = 413,
-    kToProvider = 414,
-    kPickFromProvider = 464,
-    kPickToProvider = 514,
-    kLedgerOnly = 1002,
-    kIncludeInsurance = 1001,
-    kInitialBalancesOnly = 1033,
-    kSpecialAdjustmentsOnly = 1032,
-    kAllButSpecial = 1031,
-    kAllRecords = 1030,
-    kFileName = 1040,
-    kAutoLaunch = 1000,
-    kFromBillingType = 1003,
-    kToBillingType = 1004,
-    kPickFromBillingType = 491,
-    kPickToBillingType = 492
-};
+using namespace options_controls;
 
-constexpr char kAll[] = "<ALL>";
-constexpr char kDefaultFileName[] = "tallyrun.txt";
 constexpr int kProviderTypingLimit = 4;
 // At most this many characters are read of a provider field and of the file name on OK.
 constexpr int kProviderRead = 28;
@@ -73,9 +50,9 @@ void InitOptionsDialog(HWND dialog) {
         win::CheckDlgButton(dialog, control, win::BST_UNCHECKED);
     }
 
-    win::SetDlgItemText(dialog, kFileName, kDefaultFileName);
+    win::SetDlgItemText(dialog, kFileName, kDefaultReportFileName);
     for (int control : {kFromProvider, kToProvider, kToBillingType, kFromBillingType}) {
-        win::SetDlgItemText(dialog, control, kAll);
+        win::SetDlgItemText(dialog, control, kAllProviders);
     }
     win::Edit_LimitText(win::GetDlgItem(dialog, kFromProvider), kProviderTypingLimit);
     win::Edit_LimitText(win::GetDlgItem(dialog, kToProvider), kProviderTypingLimit);
@@ -153,8 +130,8 @@ void OnOk(HWND dialog) {
     }
     ReadProviderBound(dialog, kToProvider, options.toProvider);
     ReadProviderBound(dialog, kFromProvider, options.fromProvider);
-    if (std::strcmp(options.fromProvider, kAll) != 0 &&
-        std::strcmp(options.toProvider, kAll) != 0 &&
+    if (std::strcmp(options.fromProvider, kAllProviders) != 0 &&
+        std::strcmp(options.toProvider, kAllProviders) != 0 &&
         CompareIgnoringCase(options.fromProvider, options.toProvider) > 0) {
         QLM_MessageByNumber(dialog, QLM_KIND_RANGE, QLM_MSG_RANGE_ORDER, 0, 0, 0);
         Focus(dialog, kFromProvider);

@@ -7,11 +7,11 @@
 #include "db/table_desc.h"
 #include "pickers/billing_type_picker.h"
 #include "pickers/resource_picker.h"
+#include "report/report_options.h"
 #include "resources/dialog_items.h"
 
 namespace {
 
-constexpr char kAll[] = "<ALL>";
 constexpr int kProviders = 1;
 constexpr std::uint8_t kBillingTypes = 1;
 // What is read of a provider field for the picker, and the picker's work buffer.
@@ -35,13 +35,13 @@ void SetRangePickers(RangePickers pickers) {
 void PickProviderInto(HWND dialog, HINSTANCE instance, int control) {
     char work[kProviderWorkSize] = {};
     win::GetDlgItemText(dialog, control, work, kProviderFieldRead + 1);
-    if (std::strcmp(work, kAll) == 0 || work[0] == '\0') {
+    if (std::strcmp(work, kAllProviders) == 0 || work[0] == '\0') {
         // The picker then starts without a current provider.
         std::memset(work, 0, sizeof work);
     }
     const std::int32_t chosen = Pickers().selectResource(dialog, instance, kProviders, work, 1);
     if (chosen == kAllResourcesValue) {
-        win::SetDlgItemText(dialog, control, kAll);
+        win::SetDlgItemText(dialog, control, kAllProviders);
     } else if (chosen != 0) {
         char id[5] = {};
         const auto packed = static_cast<std::uint32_t>(chosen);
@@ -63,7 +63,7 @@ void PickBillingTypeInto(HWND dialog, HINSTANCE instance, int control) {
     if (chosen > 0) {
         win::SetDlgItemInt(dialog, control, static_cast<unsigned>(chosen), false);
     } else if (chosen == 0) {
-        win::SetDlgItemText(dialog, control, kAll);
+        win::SetDlgItemText(dialog, control, kAllProviders);
     }
     win::SetFocus(win::GetDlgItem(dialog, control));
 }

@@ -14,10 +14,11 @@
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
+#include "resources/find_def_controls.h"
 
 namespace {
 
-constexpr int kDefinitionList = 903;
+using find_def_controls::kDefinitionList;
 constexpr std::size_t kDefinitionSize = 54;  // DefinitionRecord
 constexpr std::size_t kNumberOffset = 1;
 constexpr std::size_t kTextOffset = 2;

@@ -29,7 +29,8 @@ void ReadNames(XRB_FILE file) {
     const int16_t part = 1;
     std::memcpy(key + 4, &part, sizeof part);
     unsigned char record[kRecordSize] = {};
-    const XRB_SET set = XRB_StartSet(file, kFeeScheduleNumberKey, 0, key, record, kNamesPrefixLength);
+    const XRB_SET set =
+        XRB_StartSet(file, kFeeScheduleNumberKey, 0, key, record, kNamesPrefixLength);
     if (set == 0) {
         return;
     }

@@ -11,11 +11,11 @@
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
+#include "resources/select_rsc_controls.h"
 
 namespace {
 
-constexpr int kResourceList = 928;
-constexpr int kListInactiveBox = 929;
+using namespace select_rsc_controls;
 constexpr int kPreselectionSize = 60;  // as the profile gives it
 constexpr int kIdShown = 4;
 constexpr int kRowsAboveScroll = 6;  // rows past the 7th are brought into view

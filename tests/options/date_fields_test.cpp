@@ -15,10 +15,11 @@
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
+#include "resources/options_controls.h"
+
+using namespace options_controls;
 
 namespace {
-
-constexpr int kFromDate = 1020;
 
 void SetToday(int year, int month, int day) {
     corvane::SetTodayForTesting(QLM_DateIn(static_cast<int16_t>(year), static_cast<int16_t>(month),
@@ -162,7 +163,7 @@ class DateFieldsTest : public QObject {
         openDialog();
         auto* field =
             dynamic_cast<QLineEdit*>(WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
-        win::SetFocus(win::GetDlgItem(dialog_, 1040));
+        win::SetFocus(win::GetDlgItem(dialog_, kFileName));
         QTRY_VERIFY(!field->hasFocus());
         win::SetDlgItemText(dialog_, kFromDate, typed.constData());
         presenter_->Clear();

@@ -9,6 +9,11 @@
 #include "resources/dialog_items.h"
 #include "resources/dialog_proc.h"
 #include "resources/dialog_template.h"
+#include "resources/find_def_controls.h"
+#include "resources/options_controls.h"
+
+using namespace options_controls;
+using namespace find_def_controls;
 
 namespace {
 
@@ -77,7 +82,8 @@ class DialogProcTest : public QObject {
         QCOMPARE(result, win::INT_PTR{42});
         QVERIFY(!g_calls.empty());
         QCOMPARE(g_calls.front().message, win::WM_INITDIALOG);
-        QCOMPARE(g_calls.front().number, 903);  // the first Tab stop comes with the message
+        // The first Tab stop comes with the message.
+        QCOMPARE(g_calls.front().number, kDefinitionList);
         QCOMPARE(g_calls.back().message, win::WM_COMMAND);
         QCOMPARE(g_calls.back().number, win::IDCANCEL);
     }
@@ -104,15 +110,15 @@ class DialogProcTest : public QObject {
         QVERIFY(dialog != nullptr);
         QWidget* widget = WidgetFromWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(widget));
-        QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(dialog, 1020));
+        QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(dialog, kFromDate));
         win::DestroyWindow(dialog);
 
         g_initAnswer = 0;
-        g_focusInInit = 1040;
+        g_focusInInit = kFileName;
         const HWND own =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, RecordingProc, 0);
         QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(own)));
-        QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(own, 1040));
+        QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(own, kFileName));
         win::DestroyWindow(own);
     }
 

@@ -11,7 +11,10 @@
 #include "pickers/billing_type_picker.h"
 #include "qlmdb/faults.h"
 #include "resources/dialog_builder.h"
+#include "resources/find_def_controls.h"
 #include "test_practice.h"
+
+using namespace find_def_controls;
 
 using pickers_test::DoubleClick;
 using pickers_test::ModalWatch;
@@ -21,7 +24,7 @@ using pickers_test::WhenModalShows;
 namespace {
 
 QListWidget* ListOf(QWidget* dialog) {
-    return qobject_cast<QListWidget*>(Control(qobject_cast<QDialog*>(dialog), 903));
+    return qobject_cast<QListWidget*>(Control(qobject_cast<QDialog*>(dialog), kDefinitionList));
 }
 
 QStringList Lines(QListWidget* list) {

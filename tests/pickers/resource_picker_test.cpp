@@ -13,7 +13,10 @@
 #include "pickers/rsc_row_blocks.h"
 #include "qlmdb/faults.h"
 #include "resources/dialog_builder.h"
+#include "resources/select_rsc_controls.h"
 #include "test_practice.h"
+
+using namespace select_rsc_controls;
 
 using pickers_test::Resource;
 using pickers_test::TestPractice;
@@ -40,7 +43,7 @@ std::vector<Resource> PickerPractice() {
 }
 
 QTreeWidget* ListOf(QWidget* dialog) {
-    return qobject_cast<QTreeWidget*>(Control(qobject_cast<QDialog*>(dialog), 928));
+    return qobject_cast<QTreeWidget*>(Control(qobject_cast<QDialog*>(dialog), kResourceList));
 }
 
 QStringList Ids(QTreeWidget* tree) {
@@ -98,7 +101,7 @@ class ResourcePickerTest : public QObject {
             ids = Ids(list);
             selected = SelectedRow(list);
             caption = dialog->windowTitle();
-            auto* box = Control(qobject_cast<QDialog*>(dialog), 929);
+            auto* box = Control(qobject_cast<QDialog*>(dialog), kListInactiveBox);
             boxHidden = box->isHidden();
             boxEnabled = box->isEnabled();
             ClickOk(dialog);

@@ -382,6 +382,25 @@ class OptionsDialogTest : public QObject {
         QTRY_COMPARE(win::GetFocus(), item(kFromBillingType));
     }
 
+    void withoutPickersTheButtonsLeaveTheField_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("provider") << kFromProvider << kPickFromProvider << QByteArray("DR1");
+        QTest::newRow("billing type") << kToBillingType << kPickToBillingType << QByteArray("12");
+    }
+    void withoutPickersTheButtonsLeaveTheField() {
+        QFETCH(int, field);
+        QFETCH(int, button);
+        QFETCH(QByteArray, text);
+        SetRangePickers({});
+        open();
+        win::SetDlgItemText(dialog_, field, text.constData());
+        QTest::mouseClick(widget(button), Qt::LeftButton);
+        QCOMPARE(QByteArray(this->text(field).c_str()), text);
+        QTRY_COMPARE(win::GetFocus(), item(field));
+    }
+
   private:
     void open() {
         dialog_ =

@@ -75,7 +75,9 @@ void BM_XrbFindRec(benchmark::State& state) {
 }
 
 void BM_DbFindRecord(benchmark::State& state) {
-    RunReads(state, [](int32_t id, std::byte* record) { return DbFindRecord(kPatientIdKey, &id, record); });
+    RunReads(state, [](int32_t id, std::byte* record) {
+        return DbFindRecord(kPatientIdKey, &id, record);
+    });
 }
 
 void BM_ReadRecordByKey(benchmark::State& state) {

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         return 4;
     }
     const XRB_SESSION session = XRB_StartSession(1);
-    const auto log = ReadTable<ProcLogRecord>(session, ProcLogTable.firstKeyNo, ProcLogRecord::kEntryDateKey);
+    const auto log =
+        ReadTable<ProcLogRecord>(session, ProcLogTable.firstKeyNo, ProcLogRecord::kEntryDateKey);
     const auto patients = ByKey<PatientRecord, int32_t>(
         ReadTable<PatientRecord>(session, PatientTable.firstKeyNo, PatientRecord::kIdKey),
         [](const PatientRecord& r) { return record_bytes::ReadInt32(r.bytes, 0); });
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
         ReadTable<ProcCodeRecord>(session, ProcCodeTable.firstKeyNo, ProcCodeRecord::kIdKey),
         [](const ProcCodeRecord& r) { return record_bytes::ReadInt32(r.bytes, 60); });
     const auto definitions = ByKey<DefinitionRecord, int32_t>(
-        ReadTable<DefinitionRecord>(session, DefinitionTable.firstKeyNo, DefinitionRecord::kTypeNumberKey),
+        ReadTable<DefinitionRecord>(session, DefinitionTable.firstKeyNo,
+                                    DefinitionRecord::kTypeNumberKey),
         [](const DefinitionRecord& r) { return r.defType() * 256 + r.defNumber(); });
     XRB_EndSession(session);
 

@@ -37,7 +37,8 @@ class KeyedReadsTest : public DbLayerTest {
         EXPECT_NE(shown.text.find("table 19 "), std::string::npos) << shown.text;
         EXPECT_EQ(presenter_.owners()[0], kActiveWindow);
     }
-    std::vector<std::byte> patient_ = std::vector<std::byte>(dbtest::RecordLength(PatientTable.firstKeyNo));
+    std::vector<std::byte> patient_ =
+        std::vector<std::byte>(dbtest::RecordLength(PatientTable.firstKeyNo));
     std::vector<std::byte> entry_ = std::vector<std::byte>(dbtest::RecordLength(52));
 };
 
@@ -132,7 +133,8 @@ TEST_F(KeyedReadsTest, EveryReadRetriesAndReadsTheRecordOnceItIsFree) {
     EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[0]);
     EXPECT_NE(dbLayer.setHandles[ProcLogTable.fileNo], 0u);
     EXPECT_EQ(DbNextInSet(kProcLogProcDateKey, entry_.data()), 42);  // 10 busy calls: given up
-    EXPECT_EQ(DbNextInSet(kProcLogProcDateKey, entry_.data()), 0);   // 3 more busy answers, then the record
+    EXPECT_EQ(DbNextInSet(kProcLogProcDateKey, entry_.data()),
+              0);  // 3 more busy answers, then the record
     EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[1]);
     EXPECT_EQ(CallCount(Call::FindRec), 3u);
     EXPECT_EQ(CallCount(Call::StartSet), 4u);
@@ -160,10 +162,13 @@ TEST_F(KeyedReadsTest, TheRetriesPauseBetweenCalls) {
 TEST_F(KeyedReadsTest, ReadRecordByKeyReadsTheRecordAndIsSilentWhenItIsMissing) {
     OpenPatientsAndLog();
     const int32_t id = -3;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()), 0);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
+              0);
     EXPECT_EQ(dbtest::PatientIdOf(patient_), -3);
     const int32_t missing = 8;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &missing, 4, patient_.data()), 101);
+    EXPECT_EQ(
+        ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &missing, 4, patient_.data()),
+        101);
     EXPECT_TRUE(Shown().empty());
 }
 
@@ -171,7 +176,9 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyReadsTheRecordAndIsSilentWhenItIsMissing) 
 TEST_F(KeyedReadsTest, ReadRecordByKeyPadsAShortKeyValueWithZeros) {
     OpenPatientsAndLog();
     const unsigned char shortKey[4] = {5, 0, 0xFF, 0xFF};
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, shortKey, 2, patient_.data()), 0);
+    EXPECT_EQ(
+        ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, shortKey, 2, patient_.data()),
+        0);
     EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
 }
 
@@ -183,7 +190,8 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) 
     presenter_.QueueShowAnswer(QLM_IDRETRY);
     presenter_.QueueShowAnswer(QLM_IDRETRY);
     const int32_t id = 7;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()), 0);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
+              0);
     EXPECT_EQ(dbtest::PatientIdOf(patient_), 7);
     EXPECT_EQ(CallCount(Call::FindRec), 5u);
     ASSERT_EQ(presenter_.messages().size(), 2u);
@@ -199,7 +207,8 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) 
     qlmdb::faults::Inject(Call::FindRec, 42, 0);
     presenter_.QueueShowAnswer(QLM_IDRETRY);
     presenter_.QueueShowAnswer(QLM_IDCANCEL);
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()), 42);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
+              42);
     EXPECT_EQ(CallCount(Call::FindRec), 4u);
     EXPECT_EQ(presenter_.messages().size(), 2u);
 }
@@ -215,7 +224,8 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyReportsOtherErrorsOverTheActiveWindow) {
 
 TEST_F(KeyedReadsTest, ReadRecordByKeyWithoutASessionReportsError12) {
     const int32_t id = 5;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()), 12);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
+              12);
     ExpectLockMessage(12, 0);
 }
 
@@ -224,9 +234,10 @@ TEST_F(KeyedReadsTest, AKeyLengthNoBufferCanHoldIsRefusedWithMessage3040) {
     CountFromHere();
     const std::vector<std::byte> longKey(kMaxReadKeyLength + 1);
     const int32_t id = 5;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, -1, patient_.data()), 1);
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, longKey.data(), kMaxReadKeyLength + 1,
-                              patient_.data()),
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, -1, patient_.data()),
+              1);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, longKey.data(),
+                              kMaxReadKeyLength + 1, patient_.data()),
               1);
     const std::string noMemory = dbtest::Numbered(3040, 0, 0, QLM_MB_SYSTEMMODAL);
     EXPECT_EQ(Shown(), (std::vector<std::string>{noMemory, noMemory}));

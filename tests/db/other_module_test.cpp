@@ -65,7 +65,9 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
     std::vector<std::byte> record(dbtest::RecordLength(PatientTable.firstKeyNo));
     const int32_t id = 7;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, record.data()), 0);
+    EXPECT_EQ(
+        ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, record.data()),
+        0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     EXPECT_EQ(dbtest::PatientIdOf(record), 7);
     EXPECT_EQ(callsBeforePrompt, 3u);

@@ -22,7 +22,8 @@ class TablesTest : public DbLayerTest {
     bool ReadsPatient() {
         std::vector<std::byte> record(dbtest::RecordLength(PatientTable.firstKeyNo));
         const int32_t id = 5;
-        return DbFindRecord(kPatientIdKey, &id, record.data()) == 0 && dbtest::PatientIdOf(record) == 5;
+        return DbFindRecord(kPatientIdKey, &id, record.data()) == 0 &&
+               dbtest::PatientIdOf(record) == 5;
     }
 };
 
@@ -152,7 +153,7 @@ TEST_F(TablesTest, EndTableSetEndsOnlyARecordedSetOfAnOpenTable) {
     StartLayer();
     CountFromHere();
     EXPECT_EQ(DbEndTableSet(kProcLogProcDateKey), 0);  // table not open
-    EXPECT_EQ(DbEndTableSet(62), 0);  // no table
+    EXPECT_EQ(DbEndTableSet(62), 0);                   // no table
     ASSERT_EQ(OpenTable(ProcLogTable), 1);
     EXPECT_EQ(DbEndTableSet(kProcLogProcDateKey), 0);  // no set
     EXPECT_EQ(CallCount(Call::EndSet), 0u);

@@ -1,11 +1,14 @@
-// main: builds the application object, installs the desktop presenter and the options
-// dialog, and hands over to WinMain. The command line is not read.
+// main: builds the application object, installs the desktop presenter, the options dialog
+// and its pickers, and hands over to WinMain. The command line is not read.
 #include <QApplication>
 
 #include "app/program_seams.h"
 #include "app/win_main.h"
-#include "corvane/qt_presenter.h"
+#include "desktop.h"
 #include "options/options_dialog.h"
+#include "options/range_pickers.h"
+#include "pickers/billing_type_picker.h"
+#include "pickers/resource_picker.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -13,11 +16,11 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName("Corvane Dental Systems, Inc.");
     QApplication::setDesktopFileName("daybrook");
 
-    corvane::QtPresenter presenter;
-    corvane::SetPresenter(&presenter);
+    QLM_UseDesktopWindows(1);
+    SetRangePickers({SelectResource, SelectBillingType});
     InstallOptionsDialog([](HWND window) { return ShowOptionsDialog(window, g_programInstance); });
     const int exitCode =
         WinMain(reinterpret_cast<HINSTANCE>(&application), nullptr, "", kShowNormal);
-    corvane::SetPresenter(nullptr);
+    QLM_UseDesktopWindows(0);
     return exitCode;
 }

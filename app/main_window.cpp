@@ -11,9 +11,10 @@
 #include "app/program_seams.h"
 #include "app/report_viewer.h"
 #include "common/steady_clock.h"
-#include "corvane/presenter.h"
-#include "corvane/qt_window.h"
 #include "db/sessions.h"
+#include "db/tables.h"
+#include "desktop.h"
+#include "qt_window.h"
 #include "report/exclusive_use.h"
 #include "report/report_options.h"
 #include "report/run_report.h"
@@ -27,7 +28,7 @@ int32_t RunReport(HWND window) {
     if (OpenOptionsDialog(window) != 1) {
         return 0;
     }
-    if (corvane::ShowBox(window, "Run Daybrook?", "Daybrook", QLM_MB_OKCANCEL) != QLM_IDOK) {
+    if (MessageBox(window, "Run Daybrook?", "Daybrook", QLM_MB_OKCANCEL) != QLM_IDOK) {
         return 0;
     }
     return WriteReport(window, g_reportOptions).result;
@@ -46,7 +47,7 @@ class ProgressView final : public QWidget {
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override { PaintProgress(corvane::WindowFromWidget(this)); }
+    void paintEvent(QPaintEvent*) override { PaintProgress(WindowFromWidget(this)); }
 };
 
 MainWindow::MainWindow() : view_(new ProgressView(this)) {
@@ -68,7 +69,7 @@ MainWindow::MainWindow() : view_(new ProgressView(this)) {
 MainWindow::~MainWindow() = default;
 
 HWND MainWindow::Handle() {
-    return corvane::WindowFromWidget(this);
+    return WindowFromWidget(this);
 }
 
 QWidget* MainWindow::ClientArea() const {
@@ -94,8 +95,8 @@ void MainWindow::GenerateReport() {
         if (g_reportOptions.autoLaunch != 0) {
             OpenReportFile(Handle(), g_reportOptions.outputPath);
         } else {
-            corvane::ShowBox(Handle(), "Report Complete!", "Procedure Log Report",
-                             QLM_MB_OK | QLM_MB_ICONINFORMATION);
+            MessageBox(Handle(), "Report Complete!", "Procedure Log Report",
+                       QLM_MB_OK | QLM_MB_ICONINFORMATION);
         }
     }
     EndReportSession();

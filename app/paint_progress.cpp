@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/calendar.h"
-#include "corvane/qt_window.h"
+#include "qt_window.h"
 #include "report/progress.h"
 #include "report/report_options.h"
 
@@ -32,7 +32,7 @@ int FormatProgressText(char* text) {
 }
 
 int32_t PaintProgress(HWND window) {
-    QWidget* widget = corvane::WidgetFromWindow(window);
+    QWidget* widget = WidgetFromWindow(window);
     QPainter painter(widget);
     if (g_progressState.showProgress == 1) {
         char text[kProgressTextSize];

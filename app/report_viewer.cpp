@@ -1,7 +1,7 @@
 // The viewer launch after a report: spreadsheet first, then the word processor.
 #include "app/report_viewer.h"
 
-#include "corvane/presenter.h"
+#include "desktop.h"
 
 namespace {
 constexpr int16_t kShowMode = 5;  // shown normally
@@ -38,6 +38,6 @@ int OpenReportFile(HWND owner, const char* path) {
         QLM_RUN_NOT_STARTED) {
         return 1;
     }
-    corvane::ShowBox(owner, "Cannot Execute Excel or Word!", "Daybrook", QLM_MB_OK);
+    MessageBox(owner, "Cannot Execute Excel or Word!", "Daybrook", QLM_MB_OK);
     return 0;
 }

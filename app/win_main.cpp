@@ -5,8 +5,8 @@
 
 #include "app/main_window.h"
 #include "app/wrapper_loader.h"
-#include "corvane/presenter.h"
 #include "db/sessions.h"
+#include "desktop.h"
 #include "resources/app/app_resources.h"
 
 HINSTANCE g_programInstance = nullptr;
@@ -37,8 +37,7 @@ bool AcceptBackupWarning() {
     char text[kBackupTextSize];
     LoadProgramString(kStringBackupCaption, caption, kBackupCaptionSize);
     LoadProgramString(kStringBackupWarning, text, kBackupTextSize);
-    return corvane::ShowBox(nullptr, text, caption, QLM_MB_OKCANCEL | QLM_MB_ICONEXCLAMATION) ==
-           QLM_IDOK;
+    return MessageBox(nullptr, text, caption, QLM_MB_OKCANCEL | QLM_MB_ICONEXCLAMATION) == QLM_IDOK;
 }
 
 void ShowWithCommand(MainWindow& window, int showCommand) {

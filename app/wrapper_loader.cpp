@@ -11,9 +11,7 @@
 #include <string>
 
 #include "app/program_folder.h"
-#include "corvane/home.h"
-#include "corvane/presenter.h"
-#include "corvane/profile.h"
+#include "desktop.h"
 
 WrapperLoaderState g_wrapperLoader{};
 
@@ -66,8 +64,7 @@ void ShowLoadFailure(long errorCode) {
                   "Unable to load NETWRAPPER.DLL\nPlease make sure the location of all Corvane "
                   "Executables is included in the PATH Statement\nError Code = %ld",
                   errorCode);
-    corvane::Presenter& presenter = corvane::CurrentPresenter();
-    corvane::ShowBox(presenter.ActiveWindow(), text, "Corvane Loader", QLM_MB_OK);
+    MessageBox(GetActiveWindow(), text, "Corvane Loader", QLM_MB_OK);
 }
 
 }  // namespace
@@ -79,9 +76,8 @@ int32_t GetExePath(char* folder) {
     if (!registered.isEmpty()) {
         return StoreFolder(folder, registered.toStdString());
     }
-    const std::optional<std::string> fromIni =
-        corvane::ProfileValueFrom(corvane::ProfilePath(), "GENERAL", "ExePath");
-    return StoreFolder(folder, fromIni.value_or(std::string()));
+    return static_cast<int32_t>(
+        GetPrivateProfileString("GENERAL", "ExePath", "", folder, kExePathSize, "CORVANE.INI"));
 }
 
 int32_t LoadWrapperLibrary() {
@@ -94,9 +90,10 @@ int32_t LoadWrapperLibrary() {
     if (!folderText.empty()) {
         // Code comes only from a folder that no one but its user (or root) could have filled.
         if (const std::string why = ProgramFolderRefusal(folderText); !why.empty()) {
-            corvane::ShowBox(corvane::CurrentPresenter().ActiveWindow(),
-                             "The program folder " + folderText + " is not used: " + why + ".",
-                             "Corvane Loader", QLM_MB_OK | QLM_MB_ICONHAND);
+            const std::string text =
+                "The program folder " + folderText + " is not used: " + why + ".";
+            MessageBox(GetActiveWindow(), text.c_str(), "Corvane Loader",
+                       QLM_MB_OK | QLM_MB_ICONHAND);
             return 0;
         }
     }

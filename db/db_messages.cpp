@@ -5,8 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "corvane/presenter.h"
 #include "db/layer_status.h"
+#include "desktop.h"
 #include "qlm32.h"
 
 namespace {
@@ -65,6 +65,6 @@ int16_t ShowMessageBox(const char* format, ...) {
     if (written < 0) {
         text[0] = '\0';
     }
-    corvane::ShowBox(ActiveWindow(), text, "Message", QLM_MB_OK);
+    MessageBox(ActiveWindow(), text, "Message", QLM_MB_OK);
     return 1;
 }

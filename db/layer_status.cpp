@@ -1,7 +1,7 @@
 // The layer's process-wide state and the status refresh shared by all its operations.
 #include "db/layer_status.h"
 
-#include "corvane/presenter.h"
+#include "desktop.h"
 
 DbLayer dbLayer;
 
@@ -14,5 +14,5 @@ int16_t RefreshDbStatus() {
 }
 
 HWND ActiveWindow() {
-    return corvane::CurrentPresenter().ActiveWindow();
+    return GetActiveWindow();
 }

@@ -15,6 +15,9 @@ struct TableDesc {
 // Bit 0 of openFlags; no other bit is read.
 inline constexpr uint32_t kTableOpenShared = 1;
 
+// The descriptors, one per slot. Table5 ... Table33 are the suite's tables that this program
+// never opens: they keep their slots and key ranges so that the numbering stays the suite's
+// and no key number of theirs is taken for another table.
 // The exclusive-use probe: no table, only the database's access mode.
 inline constexpr TableDesc LockProbeTable{1, 0, 3};
 inline constexpr TableDesc ProcCodeTable{2, 1, 1};
@@ -49,6 +52,18 @@ inline constexpr TableDesc Table30{30, 116, 1};
 inline constexpr TableDesc Table31{31, 110, 1};
 inline constexpr TableDesc Table32{32, 113, 1};
 inline constexpr TableDesc Table33{33, 120, 1};
+
+// The key numbers the program passes in keyed reads and sets, each inside its table's range.
+inline constexpr int16_t kProcCodeIdKey = 2;             // ProcCodeTable: 4-byte code id
+inline constexpr int16_t kProviderKindKey = 7;           // ProviderTable: kind byte + id
+inline constexpr int16_t kPatientIdKey = 20;             // PatientTable: 4-byte patient id
+inline constexpr int16_t kDefinitionTypeNumberKey = 45;  // DefinitionTable: type byte + number
+inline constexpr int16_t kProcLogProcDateKey = 59;       // ProcLogTable: procedure DateNum
+inline constexpr int16_t kProcLogEntryDateKey = 60;      // ProcLogTable: entry DateNum
+inline constexpr int16_t kAccountGuarantorKey = 71;      // AccountTable: guarantor's patient id
+inline constexpr int16_t kFeeScheduleNumberKey = 107;    // FeeScheduleTable: opened by it, too
+inline constexpr int16_t kInsPlanIdKey = 269;            // InsPlanTable: 4-byte plan id
+inline constexpr int16_t kCoverageIdKey = 283;           // CoverageTable: 4-byte coverage id
 
 // Every descriptor, in fileNo order (AllTableDescs[i]->fileNo == i + 1).
 inline constexpr const TableDesc* AllTableDescs[] = {

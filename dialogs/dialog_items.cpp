@@ -15,16 +15,16 @@
 #include <cstring>
 #include <limits>
 
-#include "corvane/qt_window.h"
 #include "dialogs/dialog_builder.h"
 #include "dialogs/dialog_edit.h"
 #include "dialogs/dialog_text.h"
+#include "qt_window.h"
 
 namespace win {
 namespace {
 
 QWidget* Widget(HWND window) {
-    return corvane::WidgetFromWindow(window);
+    return WidgetFromWindow(window);
 }
 
 template <typename T>
@@ -137,7 +137,7 @@ bool ParseDecimal(const QByteArray& text, bool isSigned, unsigned* value) {
 }  // namespace
 
 HWND GetDlgItem(HWND dialog, int number) {
-    return corvane::WindowFromWidget(Control(As<QDialog>(dialog), number));
+    return WindowFromWidget(Control(As<QDialog>(dialog), number));
 }
 
 int GetDlgCtrlID(HWND control) {
@@ -248,7 +248,7 @@ HWND SetFocus(HWND window) {
 }
 
 HWND GetFocus() {
-    return corvane::WindowFromWidget(QApplication::focusWidget());
+    return WindowFromWidget(QApplication::focusWidget());
 }
 
 void Edit_LimitText(HWND edit, int count) {

@@ -1,6 +1,6 @@
 // The controls of a template dialog as the dialog procedures handle them: found by number,
 // their texts as bounded byte texts, buttons, edit fields and list boxes. Every function
-// takes window handles (corvane::WindowFromWidget) and fails quietly on a wrong one.
+// takes window handles (WindowFromWidget) and fails quietly on a wrong one.
 #pragma once
 
 #include <cstdint>

@@ -7,14 +7,14 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "corvane/qt_window.h"
 #include "dialogs/dialog_builder.h"
+#include "qt_window.h"
 
 namespace win {
 namespace {
 
 TemplateDialog* DialogOf(HWND window) {
-    return dynamic_cast<TemplateDialog*>(corvane::WidgetFromWindow(window));
+    return dynamic_cast<TemplateDialog*>(WidgetFromWindow(window));
 }
 
 // The first control that the Tab key stops at, in resource order; nullptr when none.
@@ -36,17 +36,16 @@ std::unique_ptr<TemplateDialog> MakeDialog(const char* templateName, HWND owner,
     if (dialogTemplate == nullptr || proc == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<TemplateDialog> dialog =
-        BuildDialog(*dialogTemplate, corvane::WidgetFromWindow(owner));
-    const HWND handle = corvane::WindowFromWidget(dialog.get());
+    std::unique_ptr<TemplateDialog> dialog = BuildDialog(*dialogTemplate, WidgetFromWindow(owner));
+    const HWND handle = WindowFromWidget(dialog.get());
     TemplateDialog* raw = dialog.get();
     dialog->setCommandHandler([proc, handle, raw](int number, int code) {
         proc(handle, WM_COMMAND, MAKEWPARAM(number, code),
-             reinterpret_cast<LPARAM>(corvane::WindowFromWidget(Control(raw, number))));
+             reinterpret_cast<LPARAM>(WindowFromWidget(Control(raw, number))));
     });
     dialog->setNotifyHandler([proc, handle, raw](const ControlNotification& notification) {
         NMLISTVIEW detail{};
-        detail.hdr.hwndFrom = corvane::WindowFromWidget(Control(raw, notification.number));
+        detail.hdr.hwndFrom = WindowFromWidget(Control(raw, notification.number));
         detail.hdr.idFrom = static_cast<std::uintptr_t>(notification.number);
         detail.hdr.code = notification.code;
         detail.iItem = notification.item;
@@ -56,8 +55,7 @@ std::unique_ptr<TemplateDialog> MakeDialog(const char* templateName, HWND owner,
     });
     QWidget* first = FirstTabStop(*dialog);
     const INT_PTR wantsDefaultFocus =
-        proc(handle, WM_INITDIALOG, reinterpret_cast<WPARAM>(corvane::WindowFromWidget(first)),
-             initParam);
+        proc(handle, WM_INITDIALOG, reinterpret_cast<WPARAM>(WindowFromWidget(first)), initParam);
     if (wantsDefaultFocus != 0 && first != nullptr && !dialog->ended()) {
         // As if the user tabbed there: an edit field's text comes selected.
         first->setFocus(Qt::TabFocusReason);
@@ -89,7 +87,7 @@ HWND CreateDialogParam(HINSTANCE, const char* templateName, HWND owner, DLGPROC 
     if (!dialog->ended()) {
         dialog->show();
     }
-    return corvane::WindowFromWidget(dialog.release());
+    return WindowFromWidget(dialog.release());
 }
 
 void DestroyWindow(HWND dialog) {
@@ -116,7 +114,7 @@ INT_PTR DialogResult(HWND dialog) {
 }
 
 bool PostMessage(HWND window, unsigned message, WPARAM wParam, LPARAM) {
-    QWidget* widget = corvane::WidgetFromWindow(window);
+    QWidget* widget = WidgetFromWindow(window);
     if (auto* dialog = dynamic_cast<TemplateDialog*>(widget); dialog && message == WM_COMMAND) {
         QPointer<TemplateDialog> alive(dialog);
         QTimer::singleShot(0, dialog, [alive, wParam] {

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/table_desc.h"
 #include "lbrsc/wait_cursor.h"
 #include "qlmdb32.h"
 
 namespace {
 
-constexpr int16_t kFeeScheduleKey = 107;  // opened by its key's number, as the suite does
 constexpr std::size_t kRecordSize = 16;
 constexpr std::size_t kNumberOffset = 6;
 constexpr std::size_t kNameOffset = 8;
@@ -29,7 +29,8 @@ void ReadNames(XRB_FILE file) {
     const int16_t part = 1;
     std::memcpy(key + 4, &part, sizeof part);
     unsigned char record[kRecordSize] = {};
-    const XRB_SET set = XRB_StartSet(file, kFeeScheduleKey, 0, key, record, kNamesPrefixLength);
+    const XRB_SET set =
+        XRB_StartSet(file, kFeeScheduleNumberKey, 0, key, record, kNamesPrefixLength);
     if (set == 0) {
         return;
     }
@@ -56,7 +57,7 @@ void LoadFeeScheduleNames() {
         return;
     }
     const XRB_SESSION session = XRB_StartSession(1);
-    const XRB_FILE file = session != 0 ? XRB_OpenFile(session, kFeeScheduleKey) : 0;
+    const XRB_FILE file = session != 0 ? XRB_OpenFile(session, kFeeScheduleNumberKey) : 0;
     WaitCursor waitCursor;
     FeeScheduleNameCache.loaded = true;
     if (file != 0) {

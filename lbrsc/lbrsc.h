@@ -22,7 +22,7 @@ extern "C" {
  * while the list exists; the control only reads it. */
 typedef struct RscListInfo {
     HWND hwndOwner;            /* owner of the error messages (the dialog) */
-    HWND hwndList;             /* the list control (corvane::WindowFromWidget of the widget) */
+    HWND hwndList;             /* the list control (WindowFromWidget of the widget) */
     int32_t sortColumn;        /* column of the latest sort; kept by the caller */
     int32_t idColumnWidth;     /* pixels; 0 or less = 37 (operatory layout) or 50 */
     int32_t nameColumnWidth;   /* pixels; 0 or less = 263 (operatory layout) or 185 */

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "corvane/qt_window.h"
+#include "qt_window.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int kItemDataRole = Qt::UserRole;
 }  // namespace
 
 ListControl::ListControl(HWND window)
-    : tree_(qobject_cast<QTreeWidget*>(corvane::WidgetFromWindow(window))) {}
+    : tree_(qobject_cast<QTreeWidget*>(WidgetFromWindow(window))) {}
 
 void ListControl::Prepare(QTreeWidget* tree) {
     tree->setSortingEnabled(false);

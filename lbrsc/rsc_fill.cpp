@@ -3,6 +3,7 @@
 // needs no further reads.
 #include <cstring>
 
+#include "db/table_desc.h"
 #include "lbrsc/lbrsc.h"
 #include "lbrsc/list_control.h"
 #include "lbrsc/resource_record.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int16_t kProviderTableNo = 6;
-constexpr int16_t kKindKey = 7;          // kind + id
 constexpr std::size_t kKindKeySize = 6;  // only its first byte is significant here
 constexpr uint8_t kNoClassFilter = 255;
 
@@ -92,7 +91,7 @@ int32_t ListKind(ListControl& list, const RscListInfo& info, XRB_SESSION session
     unsigned char key[kKindKeySize] = {kind};
     unsigned char record[resource_record::kSize] = {};
     int32_t added = 0;
-    const XRB_SET set = XRB_StartSet(file, kKindKey, 0, key, record, 1);
+    const XRB_SET set = XRB_StartSet(file, kProviderKindKey, 0, key, record, 1);
     if (set != 0) {
         do {
             if (PassesFilters(info, ResourceRecord(record)) && AppendRow(list, info, record)) {
@@ -125,7 +124,7 @@ extern "C" int32_t QLM_RscFillListCtrl(RscListInfo* info, int32_t mode) {
     if (session == 0) {
         return -1;
     }
-    const XRB_FILE file = XRB_OpenFile(session, kProviderTableNo);
+    const XRB_FILE file = XRB_OpenFile(session, ProviderTable.firstKeyNo);
     if (file == 0) {
         XRB_EndSession(session);
         return -1;

@@ -5,40 +5,19 @@
 #include <cstring>
 
 #include "common/calendar.h"
+#include "desktop.h"
 #include "dialogs/dialog_items.h"
 #include "options/date_fields.h"
 #include "options/range_pickers.h"
 #include "report/options_check.h"
 #include "report/report_options.h"
 #include "resources/dialog_template.h"
+#include "resources/options_controls.h"
 
 namespace {
 
-// Control numbers of IDD_TALLYRUNOPTIONS.
-enum : int {
-    kFromDate = 1020,
-    kToDate = 1021,
-    kEntryDate = 1011,
-    kProcedureDate = 1010,
-    kFromProvider = 413,
-    kToProvider = 414,
-    kPickFromProvider = 464,
-    kPickToProvider = 514,
-    kLedgerOnly = 1002,
-    kIncludeInsurance = 1001,
-    kInitialBalancesOnly = 1033,
-    kSpecialAdjustmentsOnly = 1032,
-    kAllButSpecial = 1031,
-    kAllRecords = 1030,
-    kFileName = 1040,
-    kAutoLaunch = 1000,
-    kFromBillingType = 1003,
-    kToBillingType = 1004,
-    kPickFromBillingType = 491,
-    kPickToBillingType = 492
-};
+using namespace options_controls;
 
-constexpr char kDefaultFileName[] = "tallyrun.txt";
 constexpr int kProviderTypingLimit = 4;
 // At most this many characters are read of a provider field and of the file name on OK.
 constexpr int kProviderRead = 28;
@@ -72,7 +51,7 @@ void InitOptionsDialog(HWND dialog) {
         win::CheckDlgButton(dialog, control, win::BST_UNCHECKED);
     }
 
-    win::SetDlgItemText(dialog, kFileName, kDefaultFileName);
+    win::SetDlgItemText(dialog, kFileName, kDefaultReportFileName);
     for (int control : {kFromProvider, kToProvider, kToBillingType, kFromBillingType}) {
         win::SetDlgItemText(dialog, control, kAllProviders);
     }

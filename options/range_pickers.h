@@ -20,13 +20,15 @@ struct RangePickers {
         selectBillingType;
 };
 
-// Replaces the pickers for tests; a member left empty restores the real picker. Lives until
-// the next call; single-threaded use only.
+// Installs the pickers that the ">>" buttons open: main installs the real ones, tests their
+// own. Until then, and for a member left empty, the button leaves its field as it is (the
+// focus still goes to the field). Lives until the next call; single-threaded use only.
 void SetRangePickers(RangePickers pickers);
 
 // Opens the provider picker for provider field control of dialog and writes its answer:
-// nothing chosen leaves the field, the all row gives "<ALL>", a provider its ID (up to 4
-// characters, cut at the first blank or zero). The focus goes back to the field.
+// nothing chosen leaves the field, the all row (the packed ID "<ALL") gives "<ALL>", a
+// provider its ID (up to 4 characters, cut at the first blank or zero). The focus goes back
+// to the field.
 void PickProviderInto(HWND dialog, HINSTANCE instance, int control);
 
 // Opens the billing-type picker for billing-type field control of dialog and writes its

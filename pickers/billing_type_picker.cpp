@@ -5,19 +5,20 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "corvane/qt_window.h"
 #include "db/db_layer.h"
 #include "db/keyed_reads.h"
+#include "db/table_desc.h"
 #include "db/tables.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
 #include "lbrsc/wait_cursor.h"
+#include "qt_window.h"
 #include "resources/dialog_template.h"
+#include "resources/find_def_controls.h"
 
 namespace {
 
-constexpr int kDefinitionList = 903;
-constexpr int16_t kTypeNumberKey = 45;       // definition type + number
+using find_def_controls::kDefinitionList;
 constexpr std::size_t kDefinitionSize = 54;  // DefinitionRecord
 constexpr std::size_t kNumberOffset = 1;
 constexpr std::size_t kTextOffset = 2;
@@ -55,7 +56,7 @@ void ReportReadError(HWND dialog) {
 int ListOnePass(HWND dialog, HWND list, std::uint8_t definitionType) {
     const unsigned char key[2] = {definitionType, 0};
     unsigned char record[kDefinitionSize] = {};
-    if (DbStartSet(kTypeNumberKey, key, record, 1) != 0) {
+    if (DbStartSet(kDefinitionTypeNumberKey, key, record, 1) != 0) {
         switch (dbLayer.status.lastError) {
             case XRB_CHANGED:
                 return -1;
@@ -70,7 +71,7 @@ int ListOnePass(HWND dialog, HWND list, std::uint8_t definitionType) {
     for (;;) {
         ++count;
         AddLine(list, record[kNumberOffset], reinterpret_cast<const char*>(record + kTextOffset));
-        if (DbNextInSet(kTypeNumberKey, record) == 0) {
+        if (DbNextInSet(kDefinitionTypeNumberKey, record) == 0) {
             continue;
         }
         switch (dbLayer.status.lastError) {
@@ -138,7 +139,7 @@ int FillDefinitionList(HWND dialog, HWND list, std::uint8_t definitionType,
         }
         CloseTable(table);
         win::SetRedraw(list, true);
-        if (QWidget* widget = corvane::WidgetFromWindow(list)) {
+        if (QWidget* widget = WidgetFromWindow(list)) {
             widget->repaint();
         }
     }

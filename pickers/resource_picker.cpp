@@ -5,17 +5,17 @@
 #include <QTreeWidget>
 #include <cstring>
 
-#include "corvane/qt_window.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
 #include "lbrsc/lbrsc.h"
 #include "lbrsc/list_control.h"
+#include "qt_window.h"
 #include "resources/dialog_template.h"
+#include "resources/select_rsc_controls.h"
 
 namespace {
 
-constexpr int kResourceList = 928;
-constexpr int kListInactiveBox = 929;
+using namespace select_rsc_controls;
 constexpr int kPreselectionSize = 60;  // as the profile gives it
 constexpr int kIdShown = 4;
 constexpr int kRowsAboveScroll = 6;  // rows past the 7th are brought into view
@@ -63,7 +63,7 @@ void SetUpList(HWND dialog) {
     picker.info.listOperatories = picker.kind == kPickOperatories ? 1 : 0;
     picker.info.listProviders = providers ? 1 : 0;
     picker.info.listStaff = !providers && picker.kind != kPickOperatories ? 1 : 0;
-    if (auto* tree = qobject_cast<QTreeWidget*>(corvane::WidgetFromWindow(list))) {
+    if (auto* tree = qobject_cast<QTreeWidget*>(WidgetFromWindow(list))) {
         ListControl::Prepare(tree);
     }
 }

@@ -15,26 +15,37 @@ typedef uint32_t XRB_FILE;    /* 0 = none */
 typedef uint32_t XRB_SET;     /* 0 = none */
 
 /* Results of XRB_InitDataBase. */
-enum { XRB_INIT_READY = 1, XRB_INIT_NOT_FOUND = 2, XRB_INIT_FOREIGN = 3, XRB_INIT_VERSION = 4,
-       XRB_INIT_FAILED = 5 };
+enum {
+    XRB_INIT_READY = 1,     /* the database is ready for sessions */
+    XRB_INIT_NOT_FOUND = 2, /* no database in the folder, or no such folder */
+    XRB_INIT_FOREIGN = 3,   /* the folder holds something that is not a practice database */
+    XRB_INIT_VERSION = 4,   /* a practice database of another dictionary version */
+    XRB_INIT_FAILED = 5     /* the database is there but could not be opened */
+};
 
 /* Status numbers (last result / last error of a session). */
 enum {
     XRB_OK = 0,
-    XRB_NO_SESSION = 12,     /* no such session */
-    XRB_OPEN_FAILED_14 = 14, /* open failed, but the system carries on */
+    XRB_NO_SESSION = 12, /* no such session */
+    /* 14, 15: the open failed, but the caller may carry on without the table. This engine
+     * never answers them by itself (nor 160): only fault injection does, so that the
+     * callers' handling can be tested. */
+    XRB_OPEN_FAILED_14 = 14,
     XRB_OPEN_FAILED_15 = 15,
-    XRB_NOT_OPEN = 26,       /* the file handle names no open table */
-    XRB_BUSY = 42,           /* record locked by another process */
-    XRB_OPEN_ALREADY = 46,   /* this session has the table open already */
-    XRB_NO_RECORD = 101,     /* no such record, or no more records in the set */
-    XRB_CHANGED = 160,       /* the record changed while it was read */
+    XRB_NOT_OPEN = 26,     /* the file handle names no open table */
+    XRB_BUSY = 42,         /* the record is locked by another module: repeat the call */
+    XRB_OPEN_ALREADY = 46, /* this session has the table open already; the call returns the
+                              handle it has */
+    XRB_NO_RECORD = 101,   /* no such record, or no more records in the set */
+    XRB_CHANGED = 160,     /* the record changed while it was read: repeat the same call */
     /* The engine's own numbers. */
     XRB_UNKNOWN_TABLE = 201, /* the dictionary knows no such table or key */
-    XRB_BAD_KEY = 202,       /* the key number is not a key of the file's table */
-    XRB_NO_SET = 203,        /* the set handle names no set */
-    XRB_HELD = 204,          /* another process holds the database exclusively */
-    XRB_IN_USE = 205,        /* exclusive hold refused: another process uses the database */
+    XRB_BAD_KEY = 202,       /* the key number is not a key of the file's table; also a
+                                missing key value or record buffer, a negative set length */
+    XRB_NO_SET = 203,        /* the set handle names no set (answered in the status of the
+                                session whose call came last) */
+    XRB_HELD = 204,          /* access mode 1: another process holds the database exclusively */
+    XRB_IN_USE = 205,        /* access mode 2 refused: another process uses the database */
     XRB_NO_DATABASE = 206,   /* XRB_InitDataBase has not made a database ready */
     XRB_STORAGE = 207        /* the storage failed (disk, map size, corruption) */
 };
@@ -50,8 +61,8 @@ int16_t XRB_CloseFile(XRB_FILE file);
 
 /* Record buffers hold the table's whole record (its length is in the dictionary). */
 int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* record);
-XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t zero, const void* keyValue,
-                     void* record, int16_t length);
+XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t zero, const void* keyValue, void* record,
+                     int16_t length);
 int16_t XRB_NextRecInSet(XRB_SET set, void* record); /* non-zero when a record was read */
 int16_t XRB_EndSet(XRB_SET set);
 

@@ -1,17 +1,17 @@
 // The exclusive-use probe of a report command, its stop message and the session end.
 #include "report/exclusive_use.h"
 
-#include "corvane/presenter.h"
 #include "db/sessions.h"
 #include "db/table_desc.h"
 #include "db/tables.h"
+#include "desktop.h"
 
 bool ClaimDatabaseForReport(HWND owner) {
     if (DbOpenTable(LockProbeTable) == 0) {
         return true;
     }
-    corvane::ShowBox(owner, "A Corvane module is still active,\n\"Daybrook\" cannot run.",
-                     "Daybrook", QLM_MB_OK | QLM_MB_ICONHAND);
+    MessageBox(owner, "A Corvane module is still active,\n\"Daybrook\" cannot run.", "Daybrook",
+               QLM_MB_OK | QLM_MB_ICONHAND);
     DbEndSession();
     return false;
 }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "corvane/presenter.h"
+#include "desktop.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ OptionsRefusal CheckReportOptions(const ReportOptions& options) {
 void ShowOptionsRefusal(HWND owner, const OptionsRefusal& refusal) {
     switch (refusal.message) {
         case OptionsMessage::InvalidDateRange:
-            corvane::ShowBox(owner, "Invalid Date Range", "Error", QLM_MB_OK);
+            MessageBox(owner, "Invalid Date Range", "Error", QLM_MB_OK);
             break;
         case OptionsMessage::RangeOrder:
             QLM_MessageByNumber(owner, QLM_KIND_RANGE, QLM_MSG_RANGE_ORDER, 0, 0, 0);

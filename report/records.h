@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "db/table_desc.h"
 #include "qlm32.h"
 
 namespace record_bytes {
@@ -38,11 +39,11 @@ inline void WriteInt32(uint8_t* bytes, int offset, int32_t value) {
 }  // namespace record_bytes
 
 // One entry of the procedure log: a charted procedure or a ledger transaction. Read in sets
-// on key 59 (procedure date) or 60 (entry date) with the day's 4-byte DateNum.
+// on the procedure-date or the entry-date key with the day's 4-byte DateNum.
 struct ProcLogRecord {
     static constexpr int kLength = 165;
-    static constexpr int16_t kProcDateKey = 59;
-    static constexpr int16_t kEntryDateKey = 60;
+    static constexpr int16_t kProcDateKey = kProcLogProcDateKey;
+    static constexpr int16_t kEntryDateKey = kProcLogEntryDateKey;
     static constexpr int16_t kKeyLength = 4;
     static constexpr int kProviderIdSize = 4;
 
@@ -68,10 +69,10 @@ struct ProcLogRecord {
     uint8_t toothCode3() const { return bytes[107]; }
 };
 
-// A patient or a guarantor. Fetched by key 20 with the 4-byte patient id.
+// A patient or a guarantor. Fetched by its id key with the 4-byte patient id.
 struct PatientRecord {
     static constexpr int kLength = 558;
-    static constexpr int16_t kIdKey = 20;
+    static constexpr int16_t kIdKey = kPatientIdKey;
     static constexpr int16_t kKeyLength = 4;
 
     uint8_t bytes[kLength];
@@ -82,10 +83,10 @@ struct PatientRecord {
     std::string_view middleInitial() const { return record_bytes::ReadText(bytes, 47, 2); }
 };
 
-// A guarantor's account. Fetched by key 71 with the guarantor's 4-byte patient id.
+// A guarantor's account. Fetched by its guarantor key with the guarantor's 4-byte patient id.
 struct AccountRecord {
     static constexpr int kLength = 144;
-    static constexpr int16_t kGuarantorKey = 71;
+    static constexpr int16_t kGuarantorKey = kAccountGuarantorKey;
     static constexpr int16_t kKeyLength = 4;
 
     uint8_t bytes[kLength];
@@ -93,10 +94,10 @@ struct AccountRecord {
     uint8_t billingType() const { return bytes[142]; }
 };
 
-// A procedure code. Fetched by key 2 with the 4-byte procedure code id.
+// A procedure code. Fetched by its id key with the 4-byte procedure code id.
 struct ProcCodeRecord {
     static constexpr int kLength = 469;
-    static constexpr int16_t kIdKey = 2;
+    static constexpr int16_t kIdKey = kProcCodeIdKey;
     static constexpr int16_t kKeyLength = 4;
 
     uint8_t bytes[kLength];
@@ -107,11 +108,11 @@ struct ProcCodeRecord {
     uint8_t toothInfo2() const { return bytes[198]; }
 };
 
-// One named choice of a definition type. Fetched by key 45 with the 2-byte value
+// One named choice of a definition type. Fetched by its type-number key with the 2-byte value
 // (type, number).
 struct DefinitionRecord {
     static constexpr int kLength = 54;
-    static constexpr int16_t kTypeNumberKey = 45;
+    static constexpr int16_t kTypeNumberKey = kDefinitionTypeNumberKey;
     static constexpr int16_t kKeyLength = 2;
 
     uint8_t bytes[kLength];
@@ -121,10 +122,10 @@ struct DefinitionRecord {
     std::string_view defText() const { return record_bytes::ReadText(bytes, 2, 52); }
 };
 
-// An insurance coverage. Fetched by key 283 with the 4-byte coverage id.
+// An insurance coverage. Fetched by its id key with the 4-byte coverage id.
 struct CoverageRecord {
     static constexpr int kLength = 468;
-    static constexpr int16_t kIdKey = 283;
+    static constexpr int16_t kIdKey = kCoverageIdKey;
     static constexpr int16_t kKeyLength = 4;
 
     uint8_t bytes[kLength];
@@ -133,10 +134,10 @@ struct CoverageRecord {
     int32_t secondaryCoverageId() const { return record_bytes::ReadInt32(bytes, 140); }
 };
 
-// An insurance plan. Fetched by key 269 with the 4-byte plan id.
+// An insurance plan. Fetched by its id key with the 4-byte plan id.
 struct InsPlanRecord {
     static constexpr int kLength = 468;
-    static constexpr int16_t kIdKey = 269;
+    static constexpr int16_t kIdKey = kInsPlanIdKey;
     static constexpr int16_t kKeyLength = 4;
 
     uint8_t bytes[kLength];

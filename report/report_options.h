@@ -9,8 +9,11 @@
 // Sizes of the text fields, terminating zero included.
 inline constexpr int kProviderBoundSize = 8;
 inline constexpr int kOutputPathSize = 288;
-// A provider bound that means "no bound"; compared exactly, letter case included.
+// A provider bound that means "no bound"; compared exactly, letter case included. The options
+// dialog shows it in the billing-type fields, too, for a bound of 0.
 inline constexpr char kAllProviders[] = "<ALL>";
+// The report file's name in the export folder unless the user types another.
+inline constexpr char kDefaultReportFileName[] = "tallyrun.txt";
 
 struct ReportOptions {
     int32_t dateKind;  // 1 = the range selects by entry date, 2 = by procedure date

@@ -83,6 +83,8 @@ DescriptionText LedgerText(const ProcLogRecord& log, const DefinitionRecord& def
                            char (&scratch)[32]) {
     switch (log.payClass()) {
         case 0:
+            // Six dashes in front on purpose: the Description drops one leading '-', so the
+            // file shows five. A text of the program's own: it gets no formula apostrophe.
             return {log.subType() != 0 ? "Initial Balance" : "------ Balance Forward ------",
                     false};
         case 1:

@@ -11,6 +11,7 @@
 #include "db/db_layer.h"
 #include "db/keyed_reads.h"
 #include "db/sessions.h"
+#include "db/table_desc.h"
 #include "db/tables.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
@@ -68,18 +69,20 @@ void RunReads(benchmark::State& state, Read read) {
 void BM_XrbFindRec(benchmark::State& state) {
     RunReads(state, [](int32_t id, std::byte* record) {
         const XRB_FILE file = dbLayer.fileHandles[PatientTable.fileNo];
-        XRB_FindRec(file, 20, &id, record);
+        XRB_FindRec(file, kPatientIdKey, &id, record);
         return XRB_GetLastResultNum(dbLayer.session);
     });
 }
 
 void BM_DbFindRecord(benchmark::State& state) {
-    RunReads(state, [](int32_t id, std::byte* record) { return DbFindRecord(20, &id, record); });
+    RunReads(state, [](int32_t id, std::byte* record) {
+        return DbFindRecord(kPatientIdKey, &id, record);
+    });
 }
 
 void BM_ReadRecordByKey(benchmark::State& state) {
     RunReads(state, [](int32_t id, std::byte* record) {
-        return ReadRecordByKey(nullptr, PatientTable, 20, &id, 4, record);
+        return ReadRecordByKey(nullptr, PatientTable, kPatientIdKey, &id, 4, record);
     });
 }
 

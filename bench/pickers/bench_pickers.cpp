@@ -9,12 +9,12 @@
 #include <span>
 #include <string>
 
-#include "corvane/qt_window.h"
 #include "lbrsc/lbrsc.h"
 #include "lbrsc/list_control.h"
 #include "lbrsc/resource_record.h"
 #include "qlmdb/writer.h"
 #include "qlmdb32.h"
+#include "qt_window.h"
 #include "tests/support/recording_presenter.h"
 
 namespace {
@@ -48,7 +48,7 @@ void MakePractice(const std::string& folder) {
 
 RscListInfo ProviderListInfo(QTreeWidget& tree) {
     RscListInfo info{};
-    info.hwndOwner = info.hwndList = corvane::WindowFromWidget(&tree);
+    info.hwndOwner = info.hwndList = WindowFromWidget(&tree);
     info.listProviders = info.listInactive = info.addAllRow = 1;
     info.classFilter = 255;
     return info;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/table_desc.h"
 #include "qlm32.h"
 #include "qlmdb32.h"
 #include "report/entry_texts.h"
@@ -82,18 +83,20 @@ int main(int argc, char** argv) {
         return 4;
     }
     const XRB_SESSION session = XRB_StartSession(1);
-    const auto log = ReadTable<ProcLogRecord>(session, 52, ProcLogRecord::kEntryDateKey);
+    const auto log =
+        ReadTable<ProcLogRecord>(session, ProcLogTable.firstKeyNo, ProcLogRecord::kEntryDateKey);
     const auto patients = ByKey<PatientRecord, int32_t>(
-        ReadTable<PatientRecord>(session, 19, PatientRecord::kIdKey),
+        ReadTable<PatientRecord>(session, PatientTable.firstKeyNo, PatientRecord::kIdKey),
         [](const PatientRecord& r) { return record_bytes::ReadInt32(r.bytes, 0); });
     const auto accounts = ByKey<AccountRecord, int32_t>(
-        ReadTable<AccountRecord>(session, 70, AccountRecord::kGuarantorKey),
+        ReadTable<AccountRecord>(session, AccountTable.firstKeyNo, AccountRecord::kGuarantorKey),
         [](const AccountRecord& r) { return record_bytes::ReadInt32(r.bytes, 0); });
     const auto codes = ByKey<ProcCodeRecord, int32_t>(
-        ReadTable<ProcCodeRecord>(session, 1, ProcCodeRecord::kIdKey),
+        ReadTable<ProcCodeRecord>(session, ProcCodeTable.firstKeyNo, ProcCodeRecord::kIdKey),
         [](const ProcCodeRecord& r) { return record_bytes::ReadInt32(r.bytes, 60); });
     const auto definitions = ByKey<DefinitionRecord, int32_t>(
-        ReadTable<DefinitionRecord>(session, 44, DefinitionRecord::kTypeNumberKey),
+        ReadTable<DefinitionRecord>(session, DefinitionTable.firstKeyNo,
+                                    DefinitionRecord::kTypeNumberKey),
         [](const DefinitionRecord& r) { return r.defType() * 256 + r.defNumber(); });
     XRB_EndSession(session);
 

@@ -2,7 +2,7 @@
 // start-up update check, answered from the suite's profile.
 #include <cstdint>
 
-#include "corvane/presenter.h"
+#include "desktop.h"
 #include "netwrapper.h"
 #include "qlm32.h"
 
@@ -14,9 +14,9 @@ extern "C" __attribute__((visibility("default"))) int32_t _SmartCheckForUpdates(
     if (QLM_GetProfileInt("GENERAL", "UpdatePending", 0) == 0) {
         return 0;
     }
-    corvane::ShowBox(corvane::CurrentPresenter().ActiveWindow(),
-                     "An update of the Corvane suite must be installed before this program can "
-                     "run.\nPlease install it, then start the program again.",
-                     "Corvane Update", QLM_MB_OK | QLM_MB_ICONEXCLAMATION);
+    MessageBox(GetActiveWindow(),
+               "An update of the Corvane suite must be installed before this program can "
+               "run.\nPlease install it, then start the program again.",
+               "Corvane Update", QLM_MB_OK | QLM_MB_ICONEXCLAMATION);
     return 1;
 }

@@ -8,13 +8,12 @@
 #include <QTest>
 
 #include "corvane/qt_presenter.h"
-#include "corvane/qt_window.h"
 #include "corvane/signon_dialog.h"
 #include "corvane/users.h"
+#include "qt_window.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/recording_presenter.h"
 
-using corvane::WindowFromWidget;
 using daybrook::testing::AnswerNextModal;
 
 namespace {

@@ -39,47 +39,48 @@ class KeyedReadsTest : public DbLayerTest {
         EXPECT_NE(shown.text.find("table 19 "), std::string::npos) << shown.text;
         EXPECT_EQ(presenter_.owners()[0], kActiveWindow);
     }
-    std::vector<std::byte> patient_ = std::vector<std::byte>(dbtest::RecordLength(19));
+    std::vector<std::byte> patient_ =
+        std::vector<std::byte>(dbtest::RecordLength(PatientTable.firstKeyNo));
     std::vector<std::byte> entry_ = std::vector<std::byte>(dbtest::RecordLength(52));
 };
 
 TEST_F(KeyedReadsTest, FindsARecordByKeyAndAnswers101ForAMissingOne) {
     OpenPatientsAndLog();
     for (int32_t id : dbtest::kPatientIds) {
-        EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 0);
+        EXPECT_EQ(DbFindRecord(kPatientIdKey, &id, patient_.data()), 0);
         EXPECT_EQ(dbtest::PatientIdOf(patient_), id);
     }
     const int32_t missing = 6;
-    EXPECT_EQ(DbFindRecord(20, &missing, patient_.data()), 101);
+    EXPECT_EQ(DbFindRecord(kPatientIdKey, &missing, patient_.data()), 101);
     EXPECT_EQ(dbLayer.status.lastError, 101);
 }
 
 TEST_F(KeyedReadsTest, ASetWalksTheDayInKeyOrderToTheEnd) {
     OpenPatientsAndLog();
     std::vector<int32_t> seen;
-    int16_t result = DbStartSet(59, &dbtest::kDay, entry_.data(), 4);
+    int16_t result = DbStartSet(kProcLogProcDateKey, &dbtest::kDay, entry_.data(), 4);
     while (result == 0) {
         seen.push_back(dbtest::EntryIdOf(entry_));
-        result = DbNextInSet(59, entry_.data());
+        result = DbNextInSet(kProcLogProcDateKey, entry_.data());
     }
     EXPECT_EQ(dbLayer.status.lastError, 101);
     EXPECT_EQ(seen, std::vector<int32_t>(std::begin(dbtest::kDayEntryIds),
                                          std::end(dbtest::kDayEntryIds)));
     const DateNum empty = dbtest::kDay + 100;
-    EXPECT_EQ(DbStartSet(60, &empty, entry_.data(), 4), 101);
+    EXPECT_EQ(DbStartSet(kProcLogEntryDateKey, &empty, entry_.data(), 4), 101);
 }
 
 TEST_F(KeyedReadsTest, WithoutASessionOrAnOpenTableNothingReachesTheEngine) {
     const int32_t id = 5;
     CountFromHere();
-    EXPECT_EQ(DbMakeKey(20, &id), nullptr);
-    EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 12);
+    EXPECT_EQ(DbMakeKey(kPatientIdKey, &id), nullptr);
+    EXPECT_EQ(DbFindRecord(kPatientIdKey, &id, patient_.data()), 12);
     EXPECT_EQ(dbLayer.status.lastError, 12);
     EXPECT_EQ(dbLayer.status.lastFile, 0);
 
     StartLayer();
     CountFromHere();
-    EXPECT_EQ(DbMakeKey(20, &id), &id);
+    EXPECT_EQ(DbMakeKey(kPatientIdKey, &id), &id);
     EXPECT_EQ(dbLayer.status.lastResult, 0);
     struct Case {
         int16_t keyNo;
@@ -93,7 +94,11 @@ TEST_F(KeyedReadsTest, WithoutASessionOrAnOpenTableNothingReachesTheEngine) {
         return DbStartSet(keyNo, &dbtest::kDay, record, 4);
     };
     auto next = [](int16_t keyNo, void* record) { return DbNextInSet(keyNo, record); };
-    const Case cases[] = {{20, find}, {60, start}, {59, next}, {62, find}, {0, start}};
+    const Case cases[] = {{kPatientIdKey, find},
+                          {kProcLogEntryDateKey, start},
+                          {kProcLogProcDateKey, next},
+                          {62, find},
+                          {0, start}};
     std::vector<std::byte> big(4096);
     for (const Case& c : cases) {
         EXPECT_EQ(c.read(c.keyNo, big.data()), 26) << c.keyNo;
@@ -111,7 +116,7 @@ TEST_F(KeyedReadsTest, ABusyRecordIsReadAgainUpToRetryCountCallsAndAtLeastOnce) 
         dbLayer.retryCount = retryCount;
         CountFromHere();
         qlmdb::faults::Inject(Call::FindRec, 42, 0);
-        EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 42) << retryCount;
+        EXPECT_EQ(DbFindRecord(kPatientIdKey, &id, patient_.data()), 42) << retryCount;
         EXPECT_EQ(dbLayer.status.lastError, 42);
         EXPECT_EQ(CallCount(Call::FindRec), static_cast<uint64_t>(std::max(1, retryCount)));
     }
@@ -124,13 +129,14 @@ TEST_F(KeyedReadsTest, EveryReadRetriesAndReadsTheRecordOnceItIsFree) {
     qlmdb::faults::Inject(Call::StartSet, 42, 3);
     qlmdb::faults::Inject(Call::NextRecInSet, 42, 13);
     const int32_t id = 5;
-    EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 0);
+    EXPECT_EQ(DbFindRecord(kPatientIdKey, &id, patient_.data()), 0);
     EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
-    EXPECT_EQ(DbStartSet(59, &dbtest::kDay, entry_.data(), 4), 0);
+    EXPECT_EQ(DbStartSet(kProcLogProcDateKey, &dbtest::kDay, entry_.data(), 4), 0);
     EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[0]);
     EXPECT_NE(dbLayer.setHandles[ProcLogTable.fileNo], 0u);
-    EXPECT_EQ(DbNextInSet(59, entry_.data()), 42);  // 10 busy calls: given up
-    EXPECT_EQ(DbNextInSet(59, entry_.data()), 0);   // 3 more busy answers, then the record
+    EXPECT_EQ(DbNextInSet(kProcLogProcDateKey, entry_.data()), 42);  // 10 busy calls: given up
+    EXPECT_EQ(DbNextInSet(kProcLogProcDateKey, entry_.data()),
+              0);  // 3 more busy answers, then the record
     EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[1]);
     EXPECT_EQ(CallCount(Call::FindRec), 3u);
     EXPECT_EQ(CallCount(Call::StartSet), 4u);
@@ -145,7 +151,7 @@ TEST_F(KeyedReadsTest, TheRetriesPauseBetweenCalls) {
     const int32_t id = 5;
     daybrook::testing::ManualSteadyClock clock;
     clock.AdvanceOnEachReading(1ms);  // the pause spins on the clock
-    EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 42);
+    EXPECT_EQ(DbFindRecord(kPatientIdKey, &id, patient_.data()), 42);
     // Two pauses between three calls, none after the last: 30 ms, and less than a third.
     EXPECT_GE(clock.Elapsed(), 30ms);
     EXPECT_LT(clock.Elapsed(), 45ms);
@@ -166,10 +172,13 @@ TEST_F(KeyedReadsTest, TheRetriesPauseBetweenCalls) {
 TEST_F(KeyedReadsTest, ReadRecordByKeyReadsTheRecordAndIsSilentWhenItIsMissing) {
     OpenPatientsAndLog();
     const int32_t id = -3;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 0);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
+              0);
     EXPECT_EQ(dbtest::PatientIdOf(patient_), -3);
     const int32_t missing = 8;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &missing, 4, patient_.data()), 101);
+    EXPECT_EQ(
+        ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &missing, 4, patient_.data()),
+        101);
     EXPECT_TRUE(Shown().empty());
 }
 
@@ -177,7 +186,9 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyReadsTheRecordAndIsSilentWhenItIsMissing) 
 TEST_F(KeyedReadsTest, ReadRecordByKeyPadsAShortKeyValueWithZeros) {
     OpenPatientsAndLog();
     const unsigned char shortKey[4] = {5, 0, 0xFF, 0xFF};
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, shortKey, 2, patient_.data()), 0);
+    EXPECT_EQ(
+        ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, shortKey, 2, patient_.data()),
+        0);
     EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
 }
 
@@ -189,7 +200,8 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) 
     presenter_.QueueShowAnswer(QLM_IDRETRY);
     presenter_.QueueShowAnswer(QLM_IDRETRY);
     const int32_t id = 7;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 0);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
+              0);
     EXPECT_EQ(dbtest::PatientIdOf(patient_), 7);
     EXPECT_EQ(CallCount(Call::FindRec), 5u);
     ASSERT_EQ(presenter_.messages().size(), 2u);
@@ -205,7 +217,8 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) 
     qlmdb::faults::Inject(Call::FindRec, 42, 0);
     presenter_.QueueShowAnswer(QLM_IDRETRY);
     presenter_.QueueShowAnswer(QLM_IDCANCEL);
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 42);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
+              42);
     EXPECT_EQ(CallCount(Call::FindRec), 4u);
     EXPECT_EQ(presenter_.messages().size(), 2u);
 }
@@ -214,14 +227,15 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyReportsOtherErrorsOverTheActiveWindow) {
     OpenPatientsAndLog();
     qlmdb::faults::Inject(Call::FindRec, XRB_STORAGE);
     const int32_t id = 5;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()),
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
               XRB_STORAGE);
     ExpectLockMessage(XRB_STORAGE, PatientTable.firstKeyNo);
 }
 
 TEST_F(KeyedReadsTest, ReadRecordByKeyWithoutASessionReportsError12) {
     const int32_t id = 5;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 12);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
+              12);
     ExpectLockMessage(12, 0);
 }
 
@@ -230,9 +244,10 @@ TEST_F(KeyedReadsTest, AKeyLengthNoBufferCanHoldIsRefusedWithMessage3040) {
     CountFromHere();
     const std::vector<std::byte> longKey(kMaxReadKeyLength + 1);
     const int32_t id = 5;
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, -1, patient_.data()), 1);
-    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, longKey.data(), kMaxReadKeyLength + 1,
-                              patient_.data()),
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, -1, patient_.data()),
+              1);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, longKey.data(),
+                              kMaxReadKeyLength + 1, patient_.data()),
               1);
     const std::string noMemory = dbtest::Numbered(3040, 0, 0, QLM_MB_SYSTEMMODAL);
     EXPECT_EQ(Shown(), (std::vector<std::string>{noMemory, noMemory}));

@@ -68,7 +68,9 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
     const int32_t id = 7;
     daybrook::testing::ManualSteadyClock clock;
     clock.AdvanceOnEachReading(1ms);  // the pause spins on the clock
-    EXPECT_EQ(ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, 20, &id, 4, record.data()), 0);
+    EXPECT_EQ(
+        ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, record.data()),
+        0);
     EXPECT_GE(clock.Elapsed(), 20ms);  // two pauses before the prompt, none after it
     EXPECT_LT(clock.Elapsed(), 30ms);
     EXPECT_EQ(dbtest::PatientIdOf(record), 7);
@@ -81,7 +83,7 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
 
     // The other records of the table were never busy.
     const int32_t other = 5;
-    EXPECT_EQ(DbFindRecord(20, &other, record.data()), 0);
+    EXPECT_EQ(DbFindRecord(kPatientIdKey, &other, record.data()), 0);
 }
 
 TEST_F(OtherModuleTest, AnExclusiveHoldElsewhereStopsTheProbeUntilItsProcessDies) {

@@ -22,7 +22,8 @@ class TablesTest : public DbLayerTest {
     bool ReadsPatient() {
         std::vector<std::byte> record(dbtest::RecordLength(PatientTable.firstKeyNo));
         const int32_t id = 5;
-        return DbFindRecord(20, &id, record.data()) == 0 && dbtest::PatientIdOf(record) == 5;
+        return DbFindRecord(kPatientIdKey, &id, record.data()) == 0 &&
+               dbtest::PatientIdOf(record) == 5;
     }
 };
 
@@ -70,7 +71,7 @@ TEST_F(TablesTest, WithoutASessionNothingReachesTheEngine) {
     CountFromHere();
     EXPECT_EQ(DbOpenTable(PatientTable), 12);
     EXPECT_EQ(DbCloseTable(PatientTable), 12);
-    EXPECT_EQ(DbEndTableSet(20), 0);
+    EXPECT_EQ(DbEndTableSet(kPatientIdKey), 0);
     EXPECT_EQ(dbLayer.status.lastError, 12);
     EXPECT_EQ(dbLayer.status.lastFile, 0);
     EXPECT_EQ(OpenTable(DefinitionTable), 0);
@@ -136,7 +137,7 @@ TEST_F(TablesTest, ClosingATableEndsItsRecordedSetFirst) {
     StartLayer();
     ASSERT_EQ(OpenTable(ProcLogTable), 1);
     std::vector<std::byte> record(dbtest::RecordLength(ProcLogTable.firstKeyNo));
-    ASSERT_EQ(DbStartSet(59, &dbtest::kDay, record.data(), 4), 0);
+    ASSERT_EQ(DbStartSet(kProcLogProcDateKey, &dbtest::kDay, record.data(), 4), 0);
     const XRB_SET set = dbLayer.setHandles[ProcLogTable.fileNo];
     ASSERT_NE(set, 0u);
     CountFromHere();
@@ -151,13 +152,13 @@ TEST_F(TablesTest, ClosingATableEndsItsRecordedSetFirst) {
 TEST_F(TablesTest, EndTableSetEndsOnlyARecordedSetOfAnOpenTable) {
     StartLayer();
     CountFromHere();
-    EXPECT_EQ(DbEndTableSet(59), 0);  // table not open
-    EXPECT_EQ(DbEndTableSet(62), 0);  // no table
+    EXPECT_EQ(DbEndTableSet(kProcLogProcDateKey), 0);  // table not open
+    EXPECT_EQ(DbEndTableSet(62), 0);                   // no table
     ASSERT_EQ(OpenTable(ProcLogTable), 1);
-    EXPECT_EQ(DbEndTableSet(59), 0);  // no set
+    EXPECT_EQ(DbEndTableSet(kProcLogProcDateKey), 0);  // no set
     EXPECT_EQ(CallCount(Call::EndSet), 0u);
     std::vector<std::byte> record(dbtest::RecordLength(ProcLogTable.firstKeyNo));
-    ASSERT_EQ(DbStartSet(60, &dbtest::kDay, record.data(), 4), 0);
+    ASSERT_EQ(DbStartSet(kProcLogEntryDateKey, &dbtest::kDay, record.data(), 4), 0);
     EXPECT_EQ(DbEndTableSet(53), 0);  // any key of the table finds its set
     EXPECT_EQ(CallCount(Call::EndSet), 1u);
     EXPECT_EQ(dbLayer.setHandles[ProcLogTable.fileNo], 0u);

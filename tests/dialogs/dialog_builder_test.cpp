@@ -15,11 +15,18 @@
 #include <utility>
 #include <vector>
 
-#include "corvane/qt_window.h"
 #include "dialogs/dialog_builder.h"
 #include "dialogs/dialog_edit.h"
 #include "dialogs/dialog_items.h"
+#include "qt_window.h"
 #include "resources/dialog_template.h"
+#include "resources/find_def_controls.h"
+#include "resources/options_controls.h"
+#include "resources/select_rsc_controls.h"
+
+using namespace options_controls;
+using namespace find_def_controls;
+using namespace select_rsc_controls;
 
 namespace {
 
@@ -43,7 +50,7 @@ struct ShownDialog {
         dialog->show();
         dialog->activateWindow();
     }
-    HWND handle() const { return corvane::WindowFromWidget(dialog.get()); }
+    HWND handle() const { return WindowFromWidget(dialog.get()); }
     QWidget* control(int number) const { return Control(dialog.get(), number); }
 
     std::unique_ptr<TemplateDialog> dialog;
@@ -89,9 +96,11 @@ class DialogBuilderTest : public QObject {
         struct Placed {
             int number, x, y, width, height;
         };
-        for (const Placed& p : {Placed{1020, 44, 40, 44, 13}, Placed{413, 145, 38, 32, 12},
-                                Placed{1001, 37, 153, 124, 11}, Placed{1, 167, 230, 33, 16},
-                                Placed{1004, 145, 108, 32, 12}, Placed{113, 131, 55, 12, 10}}) {
+        for (const Placed& p :
+             {Placed{kFromDate, 44, 40, 44, 13}, Placed{kFromProvider, 145, 38, 32, 12},
+              Placed{kIncludeInsurance, 37, 153, 124, 11}, Placed{1, 167, 230, 33, 16},
+              Placed{kToBillingType, 145, 108, 32, 12},
+              Placed{kToProviderLabel, 131, 55, 12, 10}}) {
             const QWidget* control = Control(dialog.get(), p.number);
             QVERIFY2(control != nullptr, qPrintable(QString::number(p.number)));
             QCOMPARE(control->geometry(),
@@ -102,27 +111,27 @@ class DialogBuilderTest : public QObject {
 
     void controlsAreFoundByNumberAsTheirKind() {
         auto options = Build(kOptionsDialogName);
-        QVERIFY(dynamic_cast<QLineEdit*>(Control(options.get(), 1020)) != nullptr);
-        QVERIFY(dynamic_cast<QRadioButton*>(Control(options.get(), 1011)) != nullptr);
-        QVERIFY(dynamic_cast<QCheckBox*>(Control(options.get(), 1001)) != nullptr);
-        QVERIFY(dynamic_cast<QPushButton*>(Control(options.get(), 464)) != nullptr);
-        auto* sunken = dynamic_cast<QLabel*>(Control(options.get(), 1003));
+        QVERIFY(dynamic_cast<QLineEdit*>(Control(options.get(), kFromDate)) != nullptr);
+        QVERIFY(dynamic_cast<QRadioButton*>(Control(options.get(), kEntryDate)) != nullptr);
+        QVERIFY(dynamic_cast<QCheckBox*>(Control(options.get(), kIncludeInsurance)) != nullptr);
+        QVERIFY(dynamic_cast<QPushButton*>(Control(options.get(), kPickFromProvider)) != nullptr);
+        auto* sunken = dynamic_cast<QLabel*>(Control(options.get(), kFromBillingType));
         QVERIFY(sunken != nullptr);
         QCOMPARE(sunken->frameShadow(), QFrame::Sunken);
-        auto* rightLabel = dynamic_cast<QLabel*>(Control(options.get(), 113));
+        auto* rightLabel = dynamic_cast<QLabel*>(Control(options.get(), kToProviderLabel));
         QVERIFY(rightLabel != nullptr);
         QVERIFY(rightLabel->alignment() & Qt::AlignRight);
-        QCOMPARE(ControlNumber(Control(options.get(), 1040)), 1040);
+        QCOMPARE(ControlNumber(Control(options.get(), kFileName)), kFileName);
         QVERIFY(Control(options.get(), 9999) == nullptr);
         QCOMPARE(ControlNumber(options.get()), 0);
 
         auto findDef = Build(kFindDefinitionDialogName);
-        QVERIFY(dynamic_cast<QListWidget*>(Control(findDef.get(), 903)) != nullptr);
+        QVERIFY(dynamic_cast<QListWidget*>(Control(findDef.get(), kDefinitionList)) != nullptr);
         QVERIFY(dynamic_cast<QPushButton*>(Control(findDef.get(), 1))->isDefault());
         QVERIFY(!dynamic_cast<QPushButton*>(Control(findDef.get(), 2))->isDefault());
 
         auto selectRsc = Build(kSelectResourceDialogName);
-        auto* view = dynamic_cast<QTreeWidget*>(Control(selectRsc.get(), 928));
+        auto* view = dynamic_cast<QTreeWidget*>(Control(selectRsc.get(), kResourceList));
         QVERIFY(view != nullptr);
         QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
         QVERIFY(!view->isHeaderHidden());
@@ -132,65 +141,80 @@ class DialogBuilderTest : public QObject {
     void tabVisitsTheTabStopsInResourceOrder() {
         ShownDialog shown(kOptionsDialogName);
         QVERIFY(QTest::qWaitForWindowActive(shown.dialog.get()));
-        shown.control(1020)->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), shown.control(1020));
-        std::vector<int> visited{1020};
+        shown.control(kFromDate)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), shown.control(kFromDate));
+        std::vector<int> visited{kFromDate};
         for (int i = 0; i < 13; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited.push_back(ControlNumber(QApplication::focusWidget()));
         }
-        const std::vector<int> expected{1020, 1021, 413, 414,  464, 514, 1001,
-                                        1040, 1,    2,   1000, 491, 492, 1020};
+        const std::vector<int> expected{kFromDate,
+                                        kToDate,
+                                        kFromProvider,
+                                        kToProvider,
+                                        kPickFromProvider,
+                                        kPickToProvider,
+                                        kIncludeInsurance,
+                                        kFileName,
+                                        1,
+                                        2,
+                                        kAutoLaunch,
+                                        kPickFromBillingType,
+                                        kPickToBillingType,
+                                        kFromDate};
         QCOMPARE(visited, expected);
     }
 
     void radioButtonsFormTheTemplatesGroups() {
         ShownDialog shown(kOptionsDialogName);
         const HWND dialog = shown.handle();
-        win::CheckDlgButton(dialog, 1011, win::BST_CHECKED);
-        win::CheckDlgButton(dialog, 1002, win::BST_CHECKED);
-        QTest::mouseClick(shown.control(1010), Qt::LeftButton);
-        QCOMPARE(win::IsDlgButtonChecked(dialog, 1010), win::BST_CHECKED);
-        QCOMPARE(win::IsDlgButtonChecked(dialog, 1011), win::BST_UNCHECKED);
-        QCOMPARE(win::IsDlgButtonChecked(dialog, 1002), win::BST_CHECKED);
+        win::CheckDlgButton(dialog, kEntryDate, win::BST_CHECKED);
+        win::CheckDlgButton(dialog, kLedgerOnly, win::BST_CHECKED);
+        QTest::mouseClick(shown.control(kProcedureDate), Qt::LeftButton);
+        QCOMPARE(win::IsDlgButtonChecked(dialog, kProcedureDate), win::BST_CHECKED);
+        QCOMPARE(win::IsDlgButtonChecked(dialog, kEntryDate), win::BST_UNCHECKED);
+        QCOMPARE(win::IsDlgButtonChecked(dialog, kLedgerOnly), win::BST_CHECKED);
 
-        QTest::mouseClick(shown.control(1030), Qt::LeftButton);
-        QCOMPARE(win::IsDlgButtonChecked(dialog, 1030), win::BST_CHECKED);
-        QCOMPARE(win::IsDlgButtonChecked(dialog, 1002), win::BST_UNCHECKED);
-        QCOMPARE(win::IsDlgButtonChecked(dialog, 1010), win::BST_CHECKED);
+        QTest::mouseClick(shown.control(kAllRecords), Qt::LeftButton);
+        QCOMPARE(win::IsDlgButtonChecked(dialog, kAllRecords), win::BST_CHECKED);
+        QCOMPARE(win::IsDlgButtonChecked(dialog, kLedgerOnly), win::BST_UNCHECKED);
+        QCOMPARE(win::IsDlgButtonChecked(dialog, kProcedureDate), win::BST_CHECKED);
 
-        const QButtonGroup* kinds = dynamic_cast<QRadioButton*>(shown.control(1002))->group();
+        const QButtonGroup* kinds =
+            dynamic_cast<QRadioButton*>(shown.control(kLedgerOnly))->group();
         QVERIFY(kinds != nullptr);
         QCOMPARE(kinds->buttons().size(), 5);
-        QVERIFY(dynamic_cast<QRadioButton*>(shown.control(1010))->group() != kinds);
+        QVERIFY(dynamic_cast<QRadioButton*>(shown.control(kProcedureDate))->group() != kinds);
 
         // The program may clear every button of a group, as the options dialog's opening does.
-        win::CheckDlgButton(dialog, 1030, win::BST_UNCHECKED);
-        for (int number : {1002, 1030, 1031, 1032, 1033}) {
+        win::CheckDlgButton(dialog, kAllRecords, win::BST_UNCHECKED);
+        for (int number : {kLedgerOnly, kAllRecords, kAllButSpecial, kSpecialAdjustmentsOnly,
+                           kInitialBalancesOnly}) {
             QCOMPARE(win::IsDlgButtonChecked(dialog, number), win::BST_UNCHECKED);
         }
-        QVERIFY(win::CheckRadioButton(dialog, 1030, 1033, 1032));
-        QCOMPARE(win::IsDlgButtonChecked(dialog, 1032), win::BST_CHECKED);
+        QVERIFY(win::CheckRadioButton(dialog, kAllRecords, kInitialBalancesOnly,
+                                      kSpecialAdjustmentsOnly));
+        QCOMPARE(win::IsDlgButtonChecked(dialog, kSpecialAdjustmentsOnly), win::BST_CHECKED);
     }
 
     void keyboardAndCloseSendCommands() {
         ShownDialog shown(kOptionsDialogName);
         QVERIFY(QTest::qWaitForWindowActive(shown.dialog.get()));
-        shown.control(1040)->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), shown.control(1040));
+        shown.control(kFileName)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), shown.control(kFileName));
         shown.commands.clear();
 
-        QTest::keyClick(shown.control(1040), Qt::Key_Return);
-        QTest::keyClick(shown.control(1040), Qt::Key_Escape);
+        QTest::keyClick(shown.control(kFileName), Qt::Key_Return);
+        QTest::keyClick(shown.control(kFileName), Qt::Key_Escape);
         shown.dialog->close();
         QCOMPARE(shown.commands, (std::vector<Command>{{1, 0}, {2, 0}, {2, 0}}));
         QVERIFY(shown.dialog->isVisible());
 
-        shown.control(464)->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), shown.control(464));
+        shown.control(kPickFromProvider)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), shown.control(kPickFromProvider));
         shown.commands.clear();
-        QTest::keyClick(shown.control(464), Qt::Key_Return);
-        QCOMPARE(shown.commands, (std::vector<Command>{{464, 0}}));
+        QTest::keyClick(shown.control(kPickFromProvider), Qt::Key_Return);
+        QCOMPARE(shown.commands, (std::vector<Command>{{kPickFromProvider, 0}}));
 
         shown.dialog->endDialog(7);
         QVERIFY(!shown.dialog->isVisible());
@@ -202,19 +226,19 @@ class DialogBuilderTest : public QObject {
     void editFieldsReportFocusChanges() {
         ShownDialog shown(kOptionsDialogName);
         QVERIFY(QTest::qWaitForWindowActive(shown.dialog.get()));
-        shown.control(1020)->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), shown.control(1020));
+        shown.control(kFromDate)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), shown.control(kFromDate));
         shown.commands.clear();
-        QTest::keyClick(shown.control(1020), Qt::Key_Tab);
-        QCOMPARE(shown.commands, (std::vector<Command>{{1020, 512}, {1021, 256}}));
+        QTest::keyClick(shown.control(kFromDate), Qt::Key_Tab);
+        QCOMPARE(shown.commands, (std::vector<Command>{{kFromDate, 512}, {kToDate, 256}}));
     }
 
     void typingLimitLeavesProgramTextWhole() {
         ShownDialog shown(kOptionsDialogName);
         const HWND dialog = shown.handle();
-        auto* field = dynamic_cast<DialogEdit*>(shown.control(413));
-        win::SetDlgItemText(dialog, 413, "<ALL>");
-        win::Edit_LimitText(corvane::WindowFromWidget(field), 4);
+        auto* field = dynamic_cast<DialogEdit*>(shown.control(kFromProvider));
+        win::SetDlgItemText(dialog, kFromProvider, "<ALL>");
+        win::Edit_LimitText(WindowFromWidget(field), 4);
         QCOMPARE(field->text(), QStringLiteral("<ALL>"));
         field->setCursorPosition(5);
         QTest::keyClicks(field, "x");
@@ -227,17 +251,17 @@ class DialogBuilderTest : public QObject {
     void textsAreBoundedByTheirBuffers() {
         ShownDialog shown(kOptionsDialogName);
         const HWND dialog = shown.handle();
-        QVERIFY(win::SetDlgItemText(dialog, 1040, "abcdef"));
+        QVERIFY(win::SetDlgItemText(dialog, kFileName, "abcdef"));
         char buffer[4] = {'x', 'x', 'x', 'x'};
-        QCOMPARE(win::GetDlgItemText(dialog, 1040, buffer, sizeof buffer), 3);
+        QCOMPARE(win::GetDlgItemText(dialog, kFileName, buffer, sizeof buffer), 3);
         QCOMPARE(QByteArray(buffer), QByteArray("abc"));
         QCOMPARE(win::GetDlgItemText(dialog, 9999, buffer, sizeof buffer), 0);
         QCOMPARE(buffer[0], '\0');
         QVERIFY(!win::SetDlgItemText(dialog, 9999, "x"));
         // Bytes of the suite's code page survive the trip through a widget.
-        QVERIFY(win::SetDlgItemText(dialog, 1040, "Caf\xe9 \x80"));
+        QVERIFY(win::SetDlgItemText(dialog, kFileName, "Caf\xe9 \x80"));
         char text[16] = {};
-        win::GetDlgItemText(dialog, 1040, text, sizeof text);
+        win::GetDlgItemText(dialog, kFileName, text, sizeof text);
         QCOMPARE(QByteArray(text), QByteArray("Caf\xe9 \x80"));
     }
 
@@ -262,16 +286,16 @@ class DialogBuilderTest : public QObject {
         QFETCH(bool, translated);
         QFETCH(unsigned, value);
         auto dialog = Build(kOptionsDialogName);
-        const HWND handle = corvane::WindowFromWidget(dialog.get());
-        win::SetDlgItemText(handle, 1003, text.toLatin1().constData());
+        const HWND handle = WindowFromWidget(dialog.get());
+        win::SetDlgItemText(handle, kFromBillingType, text.toLatin1().constData());
         bool ok = !translated;
-        QCOMPARE(win::GetDlgItemInt(handle, 1003, &ok, isSigned), value);
+        QCOMPARE(win::GetDlgItemInt(handle, kFromBillingType, &ok, isSigned), value);
         QCOMPARE(ok, translated);
     }
 
     void sortedListBoxKeepsItsLinesInOrder() {
         ShownDialog shown(kFindDefinitionDialogName);
-        const HWND list = win::GetDlgItem(shown.handle(), 903);
+        const HWND list = win::GetDlgItem(shown.handle(), kDefinitionList);
         for (const char* line : {"10: Ten", " 2: b", " 0: <ALL>", " 1: A", " 2: A"}) {
             QVERIFY(win::ListBox_AddString(list, line) >= 0);
         }
@@ -287,27 +311,27 @@ class DialogBuilderTest : public QObject {
                  (std::vector<QByteArray>{" 0: <ALL>", " 1: A", " 2: A", " 2: b", "10: Ten"}));
         // Focus alone selects nothing; the user's selection is reported.
         QVERIFY(QTest::qWaitForWindowActive(shown.dialog.get()));
-        shown.control(903)->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), shown.control(903));
+        shown.control(kDefinitionList)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), shown.control(kDefinitionList));
         QCOMPARE(win::ListBox_GetCurSel(list), win::LB_ERR);
         shown.commands.clear();
         QCOMPARE(win::ListBox_SetCurSel(list, 4), 4);
         QVERIFY(shown.commands.empty());
         QCOMPARE(win::ListBox_GetCurSel(list), 4);
-        auto* widget = dynamic_cast<QListWidget*>(shown.control(903));
+        auto* widget = dynamic_cast<QListWidget*>(shown.control(kDefinitionList));
         const QPoint second = widget->visualItemRect(widget->item(1)).center();
         // A double-click is a click followed by the double-click event.
         QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, second);
         QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, second);
         QCOMPARE(win::ListBox_GetCurSel(list), 1);
-        QVERIFY(std::find(shown.commands.begin(), shown.commands.end(), Command{903, 1}) !=
-                shown.commands.end());
-        QCOMPARE(shown.commands.back(), (Command{903, 2}));
+        QVERIFY(std::find(shown.commands.begin(), shown.commands.end(),
+                          Command{kDefinitionList, 1}) != shown.commands.end());
+        QCOMPARE(shown.commands.back(), (Command{kDefinitionList, 2}));
     }
 
     void listViewReportsHeaderClicksAndDoubleClicks() {
         ShownDialog shown(kSelectResourceDialogName);
-        auto* view = dynamic_cast<QTreeWidget*>(shown.control(928));
+        auto* view = dynamic_cast<QTreeWidget*>(shown.control(kResourceList));
         view->setHeaderLabels({"ID", "Name", "Status"});
         for (const char* id : {"<ALL>", "DR1", "DR2"}) {
             view->addTopLevelItem(new QTreeWidgetItem(QStringList{id, "x", "y"}));
@@ -320,7 +344,7 @@ class DialogBuilderTest : public QObject {
         QCOMPARE(shown.notes.size(), std::size_t{1});
         QCOMPARE(shown.notes[0].code, -108);
         QCOMPARE(shown.notes[0].column, 1);
-        QCOMPARE(shown.notes[0].number, 928);
+        QCOMPARE(shown.notes[0].number, kResourceList);
 
         shown.notes.clear();
         const QPoint row = view->visualItemRect(view->topLevelItem(2)).center();
@@ -335,12 +359,12 @@ class DialogBuilderTest : public QObject {
     void manualCheckBoxOnlyReportsItsClick() {
         ShownDialog shown(kSelectResourceDialogName);
         QVERIFY(QTest::qWaitForWindowExposed(shown.dialog.get()));
-        auto* box = dynamic_cast<QCheckBox*>(shown.control(929));
+        auto* box = dynamic_cast<QCheckBox*>(shown.control(kListInactiveBox));
         shown.commands.clear();
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(!box->isChecked());
-        QCOMPARE(shown.commands, (std::vector<Command>{{929, 0}}));
-        QVERIFY(win::CheckDlgButton(shown.handle(), 929, win::BST_CHECKED));
+        QCOMPARE(shown.commands, (std::vector<Command>{{kListInactiveBox, 0}}));
+        QVERIFY(win::CheckDlgButton(shown.handle(), kListInactiveBox, win::BST_CHECKED));
         QVERIFY(box->isChecked());
     }
 };

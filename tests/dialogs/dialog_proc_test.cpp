@@ -4,11 +4,16 @@
 #include <QTest>
 #include <vector>
 
-#include "corvane/qt_window.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
+#include "qt_window.h"
 #include "resources/dialog_template.h"
+#include "resources/find_def_controls.h"
+#include "resources/options_controls.h"
 #include "tests/support/modal_answer.h"
+
+using namespace options_controls;
+using namespace find_def_controls;
 
 namespace {
 
@@ -69,7 +74,8 @@ class DialogProcTest : public QObject {
         QCOMPARE(result, win::INT_PTR{42});
         QVERIFY(!g_calls.empty());
         QCOMPARE(g_calls.front().message, win::WM_INITDIALOG);
-        QCOMPARE(g_calls.front().number, 903);  // the first Tab stop comes with the message
+        // The first Tab stop comes with the message.
+        QCOMPARE(g_calls.front().number, kDefinitionList);
         QCOMPARE(g_calls.back().message, win::WM_COMMAND);
         QCOMPARE(g_calls.back().number, win::IDCANCEL);
     }
@@ -94,24 +100,24 @@ class DialogProcTest : public QObject {
         const HWND dialog =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, RecordingProc, 0);
         QVERIFY(dialog != nullptr);
-        QWidget* widget = corvane::WidgetFromWindow(dialog);
+        QWidget* widget = WidgetFromWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(widget));
-        QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(dialog, 1020));
+        QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(dialog, kFromDate));
         win::DestroyWindow(dialog);
 
         g_initAnswer = 0;
-        g_focusInInit = 1040;
+        g_focusInInit = kFileName;
         const HWND own =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, RecordingProc, 0);
-        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(own)));
-        QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(own, 1040));
+        QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(own)));
+        QTRY_COMPARE(win::GetFocus(), win::GetDlgItem(own, kFileName));
         win::DestroyWindow(own);
     }
 
     void postedCommandArrivesAfterTheCurrentMessage() {
         const HWND dialog =
             win::CreateDialogParam(nullptr, kFindDefinitionDialogName, nullptr, RecordingProc, 0);
-        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(dialog)));
+        QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(dialog)));
         g_calls.clear();
         QVERIFY(win::PostMessage(dialog, win::WM_COMMAND, win::MAKEWPARAM(1, 0), 0));
         QVERIFY(g_calls.empty());

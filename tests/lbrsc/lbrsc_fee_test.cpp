@@ -5,11 +5,11 @@
 #include <QtTest>
 #include <cstring>
 
-#include "corvane/qt_window.h"
 #include "lbrsc/fee_schedules.h"
 #include "lbrsc/lbrsc.h"
 #include "lbrsc/list_control.h"
 #include "qlmdb/faults.h"
+#include "qt_window.h"
 #include "test_practice.h"
 
 using pickers_test::Resource;
@@ -42,7 +42,7 @@ class LbrscFeeScheduleTest : public QObject {
         QTreeWidget tree;
         ListControl::Prepare(&tree);
         RscListInfo info{};
-        info.hwndOwner = info.hwndList = corvane::WindowFromWidget(&tree);
+        info.hwndOwner = info.hwndList = WindowFromWidget(&tree);
         info.classFilter = 255;
         info.listProviders = info.listStaff = info.listInactive = info.showFeeSchedule = 1;
         QCOMPARE(QLM_RscFillListCtrl(&info, 1), 8);

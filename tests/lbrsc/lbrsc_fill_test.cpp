@@ -4,12 +4,12 @@
 #include <QtTest>
 #include <cstring>
 
-#include "corvane/qt_window.h"
 #include "lbrsc/lbrsc.h"
 #include "lbrsc/list_control.h"
 #include "lbrsc/resource_record.h"
 #include "lbrsc/rsc_row_blocks.h"
 #include "qlmdb/faults.h"
+#include "qt_window.h"
 #include "test_practice.h"
 
 using pickers_test::Resource;
@@ -77,8 +77,8 @@ class LbrscFillTest : public QObject {
         tree_ = std::make_unique<QTreeWidget>();
         ListControl::Prepare(tree_.get());
         info_ = RscListInfo{};
-        info_.hwndOwner = corvane::WindowFromWidget(tree_.get());
-        info_.hwndList = corvane::WindowFromWidget(tree_.get());
+        info_.hwndOwner = WindowFromWidget(tree_.get());
+        info_.hwndList = WindowFromWidget(tree_.get());
         info_.classFilter = 255;
     }
     void cleanup() {

@@ -8,10 +8,10 @@
 #include <array>
 #include <cstdio>
 
-#include "corvane/qt_window.h"
 #include "lbrsc/lbrsc.h"
 #include "lbrsc/list_control.h"
 #include "lbrsc/rsc_sort.h"
+#include "qt_window.h"
 #include "test_practice.h"
 
 using pickers_test::Resource;
@@ -78,7 +78,7 @@ class LbrscSortTest : public QObject {
         tree_ = std::make_unique<QTreeWidget>();
         ListControl::Prepare(tree_.get());
         info_ = RscListInfo{};
-        info_.hwndOwner = info_.hwndList = corvane::WindowFromWidget(tree_.get());
+        info_.hwndOwner = info_.hwndList = WindowFromWidget(tree_.get());
         info_.classFilter = 255;
         info_.listProviders = info_.listStaff = info_.listInactive = info_.addAllRow = 1;
         QCOMPARE(QLM_RscFillListCtrl(&info_, 1), 7);

@@ -7,18 +7,19 @@
 #include <string>
 
 #include "corvane/clock.h"
-#include "corvane/qt_window.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
 #include "options/date_fields.h"
 #include "options/options_dialog.h"
 #include "options/trim_blanks.h"
+#include "qt_window.h"
 #include "resources/dialog_template.h"
+#include "resources/options_controls.h"
 #include "tests/support/recording_presenter.h"
 
-namespace {
+using namespace options_controls;
 
-constexpr int kFromDate = 1020;
+namespace {
 
 void SetToday(int year, int month, int day) {
     corvane::SetTodayForTesting(QLM_DateIn(static_cast<int16_t>(year), static_cast<int16_t>(month),
@@ -160,9 +161,9 @@ class DateFieldsTest : public QObject {
         QFETCH(QByteArray, shown);
         QFETCH(int, date);
         openDialog();
-        auto* field = dynamic_cast<QLineEdit*>(
-            corvane::WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
-        win::SetFocus(win::GetDlgItem(dialog_, 1040));
+        auto* field =
+            dynamic_cast<QLineEdit*>(WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
+        win::SetFocus(win::GetDlgItem(dialog_, kFileName));
         QTRY_VERIFY(!field->hasFocus());
         win::SetDlgItemText(dialog_, kFromDate, typed.constData());
         presenter_->Clear();
@@ -190,8 +191,8 @@ class DateFieldsTest : public QObject {
 
     void leavingTheFieldRewritesIt() {
         openDialog();
-        auto* field = dynamic_cast<QLineEdit*>(
-            corvane::WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
+        auto* field =
+            dynamic_cast<QLineEdit*>(WidgetFromWindow(win::GetDlgItem(dialog_, kFromDate)));
         QTRY_VERIFY(field->hasFocus());
         field->clear();
         QTest::keyClicks(field, "010203");
@@ -225,7 +226,7 @@ class DateFieldsTest : public QObject {
         dialog_ =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, OptionsDialogProc, 0);
         QVERIFY(dialog_ != nullptr);
-        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(dialog_)));
+        QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(dialog_)));
     }
 
     std::unique_ptr<daybrook::testing::TempSuiteHome> home_;

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "corvane/clock.h"
-#include "corvane/qt_window.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
 #include "options/options_dialog.h"
+#include "qt_window.h"
 #include "report/report_options.h"
 #include "resources/dialog_template.h"
 #include "tests/support/recording_presenter.h"
@@ -156,7 +156,7 @@ class OptionsAgreementTest : public QObject {
         win::SetDlgItemText(dialog, 414, toProvider.constData());
         win::SetDlgItemText(dialog, 1003, fromBilling.constData());
         win::SetDlgItemText(dialog, 1004, toBilling.constData());
-        QTest::mouseClick(corvane::WidgetFromWindow(win::GetDlgItem(dialog, 1)), Qt::LeftButton);
+        QTest::mouseClick(WidgetFromWindow(win::GetDlgItem(dialog, 1)), Qt::LeftButton);
         if (win::IsDialogEnded(dialog) && win::DialogResult(dialog) == 1) {
             taken.options = g_reportOptions;
         } else if (!presenter_->messages().empty()) {

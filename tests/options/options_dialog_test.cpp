@@ -10,17 +10,20 @@
 #include <string>
 
 #include "corvane/clock.h"
-#include "corvane/qt_window.h"
 #include "db/table_desc.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
 #include "options/options_dialog.h"
 #include "options/range_pickers.h"
 #include "pickers/resource_picker.h"
+#include "qt_window.h"
 #include "report/report_options.h"
 #include "resources/dialog_template.h"
+#include "resources/options_controls.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/recording_presenter.h"
+
+using namespace options_controls;
 
 namespace {
 
@@ -69,20 +72,21 @@ class OptionsDialogTest : public QObject {
         open();
         QCOMPARE(g_reportOptions.includeInsurance, 0);
         QCOMPARE(g_reportOptions.autoLaunch, 0);
-        QCOMPARE(text(1020), std::string("05/17/2024"));
-        QCOMPARE(text(1021), std::string("05/17/2024"));
-        for (int control : {413, 414, 1003, 1004}) {
+        QCOMPARE(text(kFromDate), std::string("05/17/2024"));
+        QCOMPARE(text(kToDate), std::string("05/17/2024"));
+        for (int control : {kFromProvider, kToProvider, kFromBillingType, kToBillingType}) {
             QCOMPARE(text(control), std::string("<ALL>"));
         }
-        QCOMPARE(text(1040), std::string("tallyrun.txt"));
-        QVERIFY(checked(1002) && checked(1001) && checked(1011) && checked(1000));
-        QVERIFY(!checked(1030) && !checked(1031) && !checked(1032) && !checked(1033));
-        QVERIFY(!checked(1010));
-        QVERIFY(win::IsWindowEnabled(item(1001)));
-        QCOMPARE(corvane::WidgetFromWindow(dialog_)->windowTitle(),
-                 QStringLiteral("Procedure Log Report"));
-        QTRY_COMPARE(win::GetFocus(), item(1020));
-        QCOMPARE(edit(1020)->selectedText(), QStringLiteral("05/17/2024"));
+        QCOMPARE(text(kFileName), std::string("tallyrun.txt"));
+        QVERIFY(checked(kLedgerOnly) && checked(kIncludeInsurance) && checked(kEntryDate) &&
+                checked(kAutoLaunch));
+        QVERIFY(!checked(kAllRecords) && !checked(kAllButSpecial) &&
+                !checked(kSpecialAdjustmentsOnly) && !checked(kInitialBalancesOnly));
+        QVERIFY(!checked(kProcedureDate));
+        QVERIFY(win::IsWindowEnabled(item(kIncludeInsurance)));
+        QCOMPARE(WidgetFromWindow(dialog_)->windowTitle(), QStringLiteral("Procedure Log Report"));
+        QTRY_COMPARE(win::GetFocus(), item(kFromDate));
+        QCOMPARE(edit(kFromDate)->selectedText(), QStringLiteral("05/17/2024"));
     }
 
     void okAtOnceTakesTheDefaults() {
@@ -118,14 +122,14 @@ class OptionsDialogTest : public QObject {
         const QByteArray day("05/17/2024");
         const QByteArray all("<ALL>");
         QTest::newRow("equal dates") << day << day << all << all << all << all << 0 << 0;
-        QTest::newRow("first date a day late")
-            << QByteArray("05/18/2024") << day << all << all << all << all << kBoxMessage << 1020;
+        QTest::newRow("first date a day late") << QByteArray("05/18/2024") << day << all << all
+                                               << all << all << kBoxMessage << kFromDate;
         QTest::newRow("empty first date")
-            << QByteArray("") << day << all << all << all << all << 9046 << 1020;
+            << QByteArray("") << day << all << all << all << all << 9046 << kFromDate;
         QTest::newRow("bad last date")
-            << day << QByteArray("13/01/2024") << all << all << all << all << 9047 << 1021;
-        QTest::newRow("b after A")
-            << day << day << QByteArray("b") << QByteArray("A") << all << all << 9084 << 413;
+            << day << QByteArray("13/01/2024") << all << all << all << all << 9047 << kToDate;
+        QTest::newRow("b after A") << day << day << QByteArray("b") << QByteArray("A") << all << all
+                                   << 9084 << kFromProvider;
         QTest::newRow("a to B") << day << day << QByteArray("a") << QByteArray("B") << all << all
                                 << 0 << 0;
         QTest::newRow("equal IDs, case aside")
@@ -133,11 +137,12 @@ class OptionsDialogTest : public QObject {
         QTest::newRow("plain letter to a letter above 127")
             << day << day << QByteArray("Z") << QByteArray("\xc9") << all << all << 0 << 0;
         QTest::newRow("letter above 127 to a plain letter")
-            << day << day << QByteArray("\xc9") << QByteArray("Z") << all << all << 9084 << 413;
+            << day << day << QByteArray("\xc9") << QByteArray("Z") << all << all << 9084
+            << kFromProvider;
         QTest::newRow("all to any") << day << day << all << QByteArray("A") << all << all << 0 << 0;
         QTest::newRow("any to all") << day << day << QByteArray("Z") << all << all << all << 0 << 0;
-        QTest::newRow("billing 5 to 3")
-            << day << day << all << all << QByteArray("5") << QByteArray("3") << 9084 << 1003;
+        QTest::newRow("billing 5 to 3") << day << day << all << all << QByteArray("5")
+                                        << QByteArray("3") << 9084 << kFromBillingType;
         QTest::newRow("billing 5 to all")
             << day << day << all << all << QByteArray("5") << all << 0 << 0;
         QTest::newRow("billing all to 3")
@@ -155,12 +160,12 @@ class OptionsDialogTest : public QObject {
         QFETCH(int, message);
         QFETCH(int, focus);
         open();
-        win::SetDlgItemText(dialog_, 1020, fromDate.constData());
-        win::SetDlgItemText(dialog_, 1021, toDate.constData());
-        win::SetDlgItemText(dialog_, 413, fromProvider.constData());
-        win::SetDlgItemText(dialog_, 414, toProvider.constData());
-        win::SetDlgItemText(dialog_, 1003, fromBilling.constData());
-        win::SetDlgItemText(dialog_, 1004, toBilling.constData());
+        win::SetDlgItemText(dialog_, kFromDate, fromDate.constData());
+        win::SetDlgItemText(dialog_, kToDate, toDate.constData());
+        win::SetDlgItemText(dialog_, kFromProvider, fromProvider.constData());
+        win::SetDlgItemText(dialog_, kToProvider, toProvider.constData());
+        win::SetDlgItemText(dialog_, kFromBillingType, fromBilling.constData());
+        win::SetDlgItemText(dialog_, kToBillingType, toBilling.constData());
         QTest::mouseClick(widget(1), Qt::LeftButton);
 
         if (message == 0) {
@@ -193,11 +198,11 @@ class OptionsDialogTest : public QObject {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("recordKind");
         QTest::addColumn<int>("insurance");
-        QTest::newRow("all") << 1030 << 1 << 0;
-        QTest::newRow("all but special") << 1031 << 2 << 0;
-        QTest::newRow("special adjustments") << 1032 << 3 << 0;
-        QTest::newRow("initial balances") << 1033 << 4 << 0;
-        QTest::newRow("ledger transactions") << 1002 << 5 << 1;
+        QTest::newRow("all") << kAllRecords << 1 << 0;
+        QTest::newRow("all but special") << kAllButSpecial << 2 << 0;
+        QTest::newRow("special adjustments") << kSpecialAdjustmentsOnly << 3 << 0;
+        QTest::newRow("initial balances") << kInitialBalancesOnly << 4 << 0;
+        QTest::newRow("ledger transactions") << kLedgerOnly << 5 << 1;
     }
     void recordKindIsTheCheckedButton() {
         QFETCH(int, button);
@@ -205,7 +210,7 @@ class OptionsDialogTest : public QObject {
         QFETCH(int, insurance);
         open();
         QTest::mouseClick(widget(button), Qt::LeftButton);
-        QCOMPARE(win::IsWindowEnabled(item(1001)), insurance == 1);
+        QCOMPARE(win::IsWindowEnabled(item(kIncludeInsurance)), insurance == 1);
         QTest::mouseClick(widget(1), Qt::LeftButton);
         QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
         QCOMPARE(g_reportOptions.recordKind, recordKind);
@@ -214,20 +219,20 @@ class OptionsDialogTest : public QObject {
 
     void insuranceComesBackWithLedgerTransactions() {
         open();
-        QTest::mouseClick(widget(1001), Qt::LeftButton);
-        QVERIFY(!checked(1001));
-        QTest::mouseClick(widget(1033), Qt::LeftButton);
-        QVERIFY(!checked(1001));
-        QVERIFY(!win::IsWindowEnabled(item(1001)));
-        QTest::mouseClick(widget(1002), Qt::LeftButton);
-        QVERIFY(checked(1001));
-        QVERIFY(win::IsWindowEnabled(item(1001)));
+        QTest::mouseClick(widget(kIncludeInsurance), Qt::LeftButton);
+        QVERIFY(!checked(kIncludeInsurance));
+        QTest::mouseClick(widget(kInitialBalancesOnly), Qt::LeftButton);
+        QVERIFY(!checked(kIncludeInsurance));
+        QVERIFY(!win::IsWindowEnabled(item(kIncludeInsurance)));
+        QTest::mouseClick(widget(kLedgerOnly), Qt::LeftButton);
+        QVERIFY(checked(kIncludeInsurance));
+        QVERIFY(win::IsWindowEnabled(item(kIncludeInsurance)));
     }
 
     void procedureDateAndNoAutoLaunch() {
         open();
-        QTest::mouseClick(widget(1010), Qt::LeftButton);
-        QTest::mouseClick(widget(1000), Qt::LeftButton);
+        QTest::mouseClick(widget(kProcedureDate), Qt::LeftButton);
+        QTest::mouseClick(widget(kAutoLaunch), Qt::LeftButton);
         QTest::mouseClick(widget(1), Qt::LeftButton);
         QCOMPARE(g_reportOptions.dateKind, 2);
         QCOMPARE(g_reportOptions.autoLaunch, 0);
@@ -236,7 +241,7 @@ class OptionsDialogTest : public QObject {
     void longFileNameGivesItsFirst28Characters() {
         open();
         const std::string name(40, 'n');
-        win::SetDlgItemText(dialog_, 1040, (name.substr(0, 30) + "abcdefghij").c_str());
+        win::SetDlgItemText(dialog_, kFileName, (name.substr(0, 30) + "abcdefghij").c_str());
         QTest::mouseClick(widget(1), Qt::LeftButton);
         QCOMPARE(std::string(g_reportOptions.outputPath), ExportFolder() + name.substr(0, 28));
     }
@@ -256,11 +261,11 @@ class OptionsDialogTest : public QObject {
 
     void typedProviderIsAnOrdinaryId() {
         open();
-        QLineEdit* field = edit(413);
+        QLineEdit* field = edit(kFromProvider);
         field->selectAll();
         QTest::keyClicks(field, "<ALLX");
         QCOMPARE(field->text(), QStringLiteral("<ALL"));
-        win::SetDlgItemText(dialog_, 414, "!");
+        win::SetDlgItemText(dialog_, kToProvider, "!");
         QTest::mouseClick(widget(1), Qt::LeftButton);
         // "<ALL" sorts after "!", so it is a bound like any other ID.
         QCOMPARE(presenter_->messages().size(), std::size_t{1});
@@ -281,9 +286,9 @@ class OptionsDialogTest : public QObject {
         if (way == 0) {
             QTest::mouseClick(widget(2), Qt::LeftButton);
         } else if (way == 1) {
-            QTest::keyClick(widget(1020), Qt::Key_Escape);
+            QTest::keyClick(widget(kFromDate), Qt::Key_Escape);
         } else {
-            corvane::WidgetFromWindow(dialog_)->close();
+            WidgetFromWindow(dialog_)->close();
         }
         QVERIFY(win::IsDialogEnded(dialog_));
         QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{0});
@@ -293,8 +298,8 @@ class OptionsDialogTest : public QObject {
 
     void modalDialogReturnsOne() {
         daybrook::testing::AnswerNextModal([](QWidget* modal) {
-            const HWND ok = win::GetDlgItem(corvane::WindowFromWidget(modal), 1);
-            QTest::mouseClick(corvane::WidgetFromWindow(ok), Qt::LeftButton);
+            const HWND ok = win::GetDlgItem(WindowFromWidget(modal), 1);
+            QTest::mouseClick(WidgetFromWindow(ok), Qt::LeftButton);
         });
         QCOMPARE(ShowOptionsDialog(nullptr), 1);
         QCOMPARE(g_reportOptions.recordKind, 5);
@@ -334,13 +339,13 @@ class OptionsDialogTest : public QObject {
         };
         SetRangePickers(pickers);
         open();
-        win::SetDlgItemText(dialog_, 414, field.constData());
-        QTest::mouseClick(widget(514), Qt::LeftButton);
+        win::SetDlgItemText(dialog_, kToProvider, field.constData());
+        QTest::mouseClick(widget(kPickToProvider), Qt::LeftButton);
         QCOMPARE(seen, passed);
         QCOMPARE(seenKind, 1);
         QCOMPARE(seenOfferAll, 1);
-        QCOMPARE(QByteArray(text(414).c_str()), result);
-        QTRY_COMPARE(win::GetFocus(), item(414));
+        QCOMPARE(QByteArray(text(kToProvider).c_str()), result);
+        QTRY_COMPARE(win::GetFocus(), item(kToProvider));
     }
 
     void billingTypePickerAnswersBecomeTheField_data() {
@@ -364,12 +369,31 @@ class OptionsDialogTest : public QObject {
         };
         SetRangePickers(pickers);
         open();
-        win::SetDlgItemText(dialog_, 1003, "12");
-        QTest::mouseClick(widget(491), Qt::LeftButton);
+        win::SetDlgItemText(dialog_, kFromBillingType, "12");
+        QTest::mouseClick(widget(kPickFromBillingType), Qt::LeftButton);
         QCOMPARE(seenFile, int{DefinitionTable.fileNo});
         QCOMPARE(seenType, 1);
-        QCOMPARE(QByteArray(text(1003).c_str()), result);
-        QTRY_COMPARE(win::GetFocus(), item(1003));
+        QCOMPARE(QByteArray(text(kFromBillingType).c_str()), result);
+        QTRY_COMPARE(win::GetFocus(), item(kFromBillingType));
+    }
+
+    void withoutPickersTheButtonsLeaveTheField_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("provider") << kFromProvider << kPickFromProvider << QByteArray("DR1");
+        QTest::newRow("billing type") << kToBillingType << kPickToBillingType << QByteArray("12");
+    }
+    void withoutPickersTheButtonsLeaveTheField() {
+        QFETCH(int, field);
+        QFETCH(int, button);
+        QFETCH(QByteArray, text);
+        SetRangePickers({});
+        open();
+        win::SetDlgItemText(dialog_, field, text.constData());
+        QTest::mouseClick(widget(button), Qt::LeftButton);
+        QCOMPARE(QByteArray(this->text(field).c_str()), text);
+        QTRY_COMPARE(win::GetFocus(), item(field));
     }
 
   private:
@@ -377,10 +401,10 @@ class OptionsDialogTest : public QObject {
         dialog_ =
             win::CreateDialogParam(nullptr, kOptionsDialogName, nullptr, OptionsDialogProc, 0);
         QVERIFY(dialog_ != nullptr);
-        QVERIFY(QTest::qWaitForWindowActive(corvane::WidgetFromWindow(dialog_)));
+        QVERIFY(QTest::qWaitForWindowActive(WidgetFromWindow(dialog_)));
     }
     HWND item(int number) const { return win::GetDlgItem(dialog_, number); }
-    QWidget* widget(int number) const { return corvane::WidgetFromWindow(item(number)); }
+    QWidget* widget(int number) const { return WidgetFromWindow(item(number)); }
     QLineEdit* edit(int number) const { return dynamic_cast<QLineEdit*>(widget(number)); }
     bool checked(int number) const {
         return win::IsDlgButtonChecked(dialog_, number) == win::BST_CHECKED;

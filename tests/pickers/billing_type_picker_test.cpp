@@ -10,9 +10,12 @@
 #include "dialogs/dialog_builder.h"
 #include "pickers/billing_type_picker.h"
 #include "qlmdb/faults.h"
+#include "resources/find_def_controls.h"
 #include "test_practice.h"
 #include "tests/support/double_click.h"
 #include "tests/support/modal_answer.h"
+
+using namespace find_def_controls;
 
 using daybrook::testing::AnswerNextModal;
 using daybrook::testing::DoubleClick;
@@ -22,7 +25,7 @@ using pickers_test::TestPractice;
 namespace {
 
 QListWidget* ListOf(QWidget* dialog) {
-    return qobject_cast<QListWidget*>(Control(qobject_cast<QDialog*>(dialog), 903));
+    return qobject_cast<QListWidget*>(Control(qobject_cast<QDialog*>(dialog), kDefinitionList));
 }
 
 QStringList Lines(QListWidget* list) {

@@ -12,9 +12,12 @@
 #include "lbrsc/rsc_row_blocks.h"
 #include "pickers/resource_picker.h"
 #include "qlmdb/faults.h"
+#include "resources/select_rsc_controls.h"
 #include "test_practice.h"
 #include "tests/support/double_click.h"
 #include "tests/support/modal_answer.h"
+
+using namespace select_rsc_controls;
 
 using daybrook::testing::AnswerNextModal;
 using pickers_test::Resource;
@@ -41,7 +44,7 @@ std::vector<Resource> PickerPractice() {
 }
 
 QTreeWidget* ListOf(QWidget* dialog) {
-    return qobject_cast<QTreeWidget*>(Control(qobject_cast<QDialog*>(dialog), 928));
+    return qobject_cast<QTreeWidget*>(Control(qobject_cast<QDialog*>(dialog), kResourceList));
 }
 
 QStringList Ids(QTreeWidget* tree) {
@@ -99,7 +102,7 @@ class ResourcePickerTest : public QObject {
             ids = Ids(list);
             selected = SelectedRow(list);
             caption = dialog->windowTitle();
-            auto* box = Control(qobject_cast<QDialog*>(dialog), 929);
+            auto* box = Control(qobject_cast<QDialog*>(dialog), kListInactiveBox);
             boxHidden = box->isHidden();
             boxEnabled = box->isEnabled();
             ClickOk(dialog);

@@ -5,15 +5,12 @@
 #include <span>
 #include <stdexcept>
 
+#include "db/table_desc.h"
 #include "qlmdb/writer.h"
 #include "qlmdb32.h"
 
 namespace pickers_test {
 namespace {
-
-constexpr std::int16_t kProviderTableNo = 6;
-constexpr std::int16_t kDefinitionTableNo = 44;
-constexpr std::int16_t kFeeScheduleTableNo = 106;
 
 template <std::size_t N>
 void Put(std::array<unsigned char, N>& bytes, std::size_t offset, const std::string& text,
@@ -54,7 +51,7 @@ TestPractice::TestPractice() : dataPath_(home_.path() + "/data") {
 void TestPractice::AddResources(const std::vector<Resource>& resources) const {
     qlmdb::Transaction transaction = writer_->Begin();
     for (const Resource& resource : resources) {
-        transaction.Add(kProviderTableNo, AsBytes(ResourceBytes(resource)));
+        transaction.Add(ProviderTable.firstKeyNo, AsBytes(ResourceBytes(resource)));
     }
     transaction.Commit();
 }
@@ -65,7 +62,7 @@ void TestPractice::AddDefinition(std::uint8_t type, std::uint8_t number,
     bytes[0] = type;
     bytes[1] = number;
     Put(bytes, 2, text, 51);
-    writer_->Add(kDefinitionTableNo, AsBytes(bytes));
+    writer_->Add(DefinitionTable.firstKeyNo, AsBytes(bytes));
 }
 
 void TestPractice::AddFeeScheduleName(std::int32_t group, std::int16_t number,
@@ -76,7 +73,7 @@ void TestPractice::AddFeeScheduleName(std::int32_t group, std::int16_t number,
     std::memcpy(bytes.data() + 4, &part, 2);
     std::memcpy(bytes.data() + 6, &number, 2);
     Put(bytes, 8, name, 8);
-    writer_->Add(kFeeScheduleTableNo, AsBytes(bytes));
+    writer_->Add(FeeScheduleTable.firstKeyNo, AsBytes(bytes));
 }
 
 }  // namespace pickers_test

@@ -8,6 +8,7 @@
 
 #include "corvane/home.h"
 #include "corvane/users.h"
+#include "desktop.h"
 #include "qlm32.h"
 #include "tests/support/temp_suite_home.h"
 #include "tests/support/test_files.h"
@@ -42,6 +43,31 @@ TEST_F(Users, ChecksNamePasswordAndRight) {
     const std::string text = ReadFile(corvane::UsersFilePath());
     EXPECT_EQ(text.find("correct horse"), std::string::npos);
     EXPECT_NE(text.find("$argon2id$"), std::string::npos);
+}
+
+TEST_F(Users, BatchSignOnAnswersEachOutcomeAndCutsTheReason) {
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "correct horse");
+    corvane::AddUser("bob", {5}, "battery staple");
+    const struct {
+        const char* name;
+        const char* password;
+        int16_t answer;
+    } cases[] = {{"alice", "correct hors", QLM_CHECK_WRONG_NAME_OR_PASSWORD},
+                 {"bob", "battery staple", QLM_CHECK_NO_RIGHT},
+                 {"alice", "correct horse", QLM_CHECK_GRANTED}};
+    for (const auto& c : cases) {
+        char why[8] = "";
+        EXPECT_EQ(QLM_CheckSignOn(c.name, c.password, QLM_RIGHT_UTILITIES, why, sizeof why),
+                  c.answer)
+            << c.name << " / " << c.password;
+    }
+    EXPECT_EQ(corvane::SignedOnUser(), "alice");
+
+    ASSERT_EQ(chmod(corvane::UsersFilePath().c_str(), 0644), 0);
+    char why[8] = "unset";
+    EXPECT_EQ(QLM_CheckSignOn("alice", "correct horse", QLM_RIGHT_UTILITIES, why, sizeof why),
+              QLM_CHECK_UNAVAILABLE);
+    EXPECT_EQ(std::string(why).size(), sizeof why - 1);  // the reason, cut and terminated
 }
 
 TEST_F(Users, AddReplacesListShowsRemoveForgets) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <regex>
 
+#include "desktop.h"
 #include "report/options_check.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool CheckBilling(int value, const char* option) {
 bool DefaultOutputPath(char (&path)[kOutputPathSize]) {
     char folder[260] = {};
     QLM_GetExportPath(folder, 259);
-    const std::string full = std::string(folder) + "tallyrun.txt";
+    const std::string full = std::string(folder) + kDefaultReportFileName;
     if (full.size() >= sizeof path) {
         return Refuse("the export folder's path is too long for the report file");
     }

@@ -7,6 +7,9 @@
 
 #include "batch_options.h"
 #include "db/sessions.h"
+#include "db/table_desc.h"
+#include "db/tables.h"
+#include "desktop.h"
 #include "report/exclusive_use.h"
 #include "report/progress.h"
 #include "report/run_report.h"
@@ -52,8 +55,9 @@ void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
         ->capture_default_str();
     app.add_flag("--insurance", a.insurance, "Add the insurance columns (only with --kind ledger)");
     app.add_option("--out", a.out,
-                   "Report file (at most 287 characters); default: the export folder's "
-                   "tallyrun.txt");
+                   std::string("Report file (at most 287 characters); default: the export "
+                               "folder's ") +
+                       kDefaultReportFileName);
 }
 
 int RunBatch(const ReportOptions& options, const std::string& user) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "corvane/users.h"
+#include "desktop.h"
 #include "qlm32.h"
 
 namespace {
@@ -46,22 +46,20 @@ bool ReadPassword(const std::string& user, std::string* password) {
 }
 
 bool SignOnBatchUser(const std::string& user, const std::string& password) {
-    std::string why;
-    switch (corvane::CheckUser(user, password, QLM_RIGHT_UTILITIES, &why)) {
-        case corvane::CheckResult::Granted:
-            corvane::NoteSignedOn(user);
+    char why[200] = "";
+    switch (QLM_CheckSignOn(user.c_str(), password.c_str(), QLM_RIGHT_UTILITIES, why, sizeof why)) {
+        case QLM_CHECK_GRANTED:
             QLM_SetOverrideToLoggedIn();
             return true;
-        case corvane::CheckResult::WrongNameOrPassword:
+        case QLM_CHECK_WRONG_NAME_OR_PASSWORD:
             std::fprintf(stderr, "daybrook-report: sign-on refused: wrong name or password\n");
             return false;
-        case corvane::CheckResult::NoRight:
+        case QLM_CHECK_NO_RIGHT:
             std::fprintf(stderr, "daybrook-report: sign-on refused: %s may not run utilities\n",
                          user.c_str());
             return false;
-        case corvane::CheckResult::Unavailable:
-            std::fprintf(stderr, "daybrook-report: sign-on unavailable: %s\n", why.c_str());
+        default:
+            std::fprintf(stderr, "daybrook-report: sign-on unavailable: %s\n", why);
             return false;
     }
-    return false;
 }

@@ -1,6 +1,30 @@
 // Reads over LMDB: unique keys' indexes hold the records themselves (one B-tree step per
 // read); a key with duplicates maps its value plus the primary key to nothing, and the
 // record is read through the primary key.
+//
+// What the parts of this file promise each other. The read cache, the map trim and the commit
+// word only make reads faster; what a caller reads is decided by 1 and 2 alone.
+// 1. Snapshot. A call reads one snapshot, and it shows every commit that had ended when the
+//    call began: Fresh() keeps the snapshot only while the commit word equals the settled
+//    word seen when it was last found current, or the environment's last transaction is the
+//    snapshot's; otherwise it renews it and counts up generation_. Whatever is kept between
+//    calls and points into a snapshot (cursors, cached records) carries its generation and is
+//    not used in another.
+// 2. Set place. A set's next record follows from its prefix and the index key it delivered
+//    last (SetPlace::position), in whatever snapshot the step reads: Place() finds the first
+//    index key after it. The cursor left by the set's last step is a shortcut, taken only
+//    while the slot's mark is the set's, in the same generation, in a snapshot still current;
+//    any other step places again. A locked record is neither delivered nor passed.
+// 3. Read cache. It answers a find only with what a find of the same key value read in the
+//    same generation (a record, or none), so a cached answer is the snapshot's answer. The
+//    record lock is not cached: the caller checks it on every delivered record.
+// 4. Map trim. It only tells the kernel to drop resident pages of the read-only map
+//    (MADV_DONTNEED): addresses stay valid and read the same bytes again from the file, so
+//    snapshots, cursors and cached pointers are untouched. A working set under the cap is
+//    never trimmed.
+// 5. Commit word. Every commit of the engine's writer changes it (CommitNews::Commit), and a
+//    word that is unsettled or changed sends the reader to the environment; so it can cost a
+//    renewal, never keep a snapshot that misses a commit.
 #include "lmdb_storage.h"
 
 #include <lmdb.h>

@@ -7,6 +7,7 @@
 #include "corvane/home.h"
 #include "corvane/presenter.h"
 #include "corvane/profile.h"
+#include "desktop.h"
 #include "private_folder.h"
 #include "qlm32.h"
 
@@ -27,7 +28,7 @@ std::string ProfileFileOf(const char* profileName) {
 }
 
 // Copies text into buffer of size bytes, cut to fit and terminated; returns the length.
-int32_t CopyCut(const std::string& text, char* buffer, int16_t size) {
+int32_t CopyCut(const std::string& text, char* buffer, uint32_t size) {
     const std::size_t room = static_cast<std::size_t>(size) - 1;
     const std::size_t length = text.size() < room ? text.size() : room;
     std::memcpy(buffer, text.data(), length);
@@ -74,16 +75,25 @@ int32_t QLM_GetProfileInt(const char* section, const char* key, int32_t defaultV
 
 int32_t QLM_GetProfileString(const char* section, const char* key, const char* defaultValue,
                              char* buffer, int16_t size, const char* profileName) {
-    if (buffer == nullptr || size <= 0) {
+    if (size <= 0) {
+        return 0;
+    }
+    return static_cast<int32_t>(GetPrivateProfileString(section, key, defaultValue, buffer,
+                                                        static_cast<uint32_t>(size), profileName));
+}
+
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                 char* buffer, uint32_t size, const char* fileName) {
+    if (buffer == nullptr || size == 0) {
         return 0;
     }
     const std::string fallback = defaultValue != nullptr ? defaultValue : "";
-    const std::string file = ProfileFileOf(profileName);
+    const std::string file = ProfileFileOf(fileName);
     if (section == nullptr || key == nullptr || file.empty()) {
-        return CopyCut(fallback, buffer, size);
+        return static_cast<uint32_t>(CopyCut(fallback, buffer, size));
     }
     const auto value = corvane::ProfileValueFrom(file, section, key);
-    return CopyCut(value.value_or(fallback), buffer, size);
+    return static_cast<uint32_t>(CopyCut(value.value_or(fallback), buffer, size));
 }
 
 int16_t QLM_GetDataPath(char* buffer, int16_t size) {

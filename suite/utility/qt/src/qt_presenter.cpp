@@ -3,9 +3,10 @@
 
 #include <QApplication>
 
-#include "corvane/qt_window.h"
 #include "corvane/signon_dialog.h"
 #include "corvane/users.h"
+#include "desktop.h"
+#include "qt_window.h"
 
 namespace corvane {
 
@@ -48,3 +49,8 @@ HWND QtPresenter::ActiveWindow() {
 }
 
 }  // namespace corvane
+
+extern "C" void QLM_UseDesktopWindows(int16_t on) {
+    static corvane::QtPresenter desktop;
+    corvane::SetPresenter(on != 0 ? &desktop : nullptr);
+}

@@ -1,12 +1,10 @@
-// The one place where the suite's opaque window handle meets Qt: an HWND is the QWidget*
-// itself, so turning one into the other is a cast, and 0 stands for "no window".
+// The one place where the desktop's opaque window handle meets Qt, for the program and the
+// utility library alike: an HWND is the QWidget* itself, and 0 stands for "no window".
 #pragma once
 
 #include <QWidget>
 
 #include "qlm32.h"
-
-namespace corvane {
 
 // The widget behind a window handle; nullptr for 0. Valid as long as the widget lives.
 inline QWidget* WidgetFromWindow(HWND window) noexcept {
@@ -17,5 +15,3 @@ inline QWidget* WidgetFromWindow(HWND window) noexcept {
 inline HWND WindowFromWidget(QWidget* widget) noexcept {
     return reinterpret_cast<HWND>(widget);
 }
-
-}  // namespace corvane

@@ -106,7 +106,9 @@ void AddUsersCommands(CLI::App& app) {
                 }
                 rights += std::to_string(right);
             }
-            std::printf("%s\t%s\n", EscapeControls(user.name).c_str(), rights.c_str());
+            // A damaged hash would refuse every password: say so where it can be mended.
+            std::printf("%s\t%s%s\n", EscapeControls(user.name).c_str(), rights.c_str(),
+                        user.damaged ? "\tdamaged: set the password again with users add" : "");
         }
     });
 }

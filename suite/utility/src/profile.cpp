@@ -43,9 +43,8 @@ std::vector<std::string> ConfiguredOr(const char* key, const char* program,
 
 }  // namespace
 
-std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
-                                            const std::string& key) {
-    std::ifstream in(path);
+std::optional<std::string> ProfileValueIn(std::istream& in, const std::string& section,
+                                          const std::string& key) {
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
@@ -66,6 +65,12 @@ std::optional<std::string> ProfileValueFrom(const std::string& path, const std::
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
+                                            const std::string& key) {
+    std::ifstream in(path);
+    return ProfileValueIn(in, section, key);
 }
 
 std::optional<std::string> ProfileValue(const std::string& section, const std::string& key) {

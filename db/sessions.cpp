@@ -46,9 +46,12 @@ void LoadRetrySettings() {
     if (pause > kMaxPauseMs) {
         pause = kMaxPauseMs;
     }
-    // In 64 bits: a huge RETRY must still be capped, not wrap around.
-    if (pause > 0 && static_cast<int64_t>(retries) * pause > kMaxRetryWaitMs) {
-        retries = static_cast<int32_t>(kMaxRetryWaitMs / pause);
+    // In 64 bits: a huge RETRY must still be capped, not wrap around. Without a pause the
+    // calls are bounded as with the shortest pause, 1 ms, so a busy record cannot hold a
+    // read in a loop of billions of engine calls.
+    const int64_t countedPause = pause > 0 ? pause : 1;
+    if (static_cast<int64_t>(retries) * countedPause > kMaxRetryWaitMs) {
+        retries = static_cast<int32_t>(kMaxRetryWaitMs / countedPause);
     }
     dbLayer.retryCount = retries;
     dbLayer.pauseMs = pause;

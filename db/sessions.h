@@ -15,7 +15,8 @@ int16_t InitDatabase();
 int16_t DbStartSession();
 
 // Reads RETRY and PAUSE of section QLCTREEM into dbLayer: the pause is capped at 200 ms and,
-// with a positive pause, the retries so that one read waits at most about 2 s in all.
+// with a positive pause, the retries so that one read waits at most about 2 s in all;
+// without one, the retries at 2000 (as with a pause of 1 ms).
 void LoadRetrySettings();
 
 // Ends the session (status 0/0/0), or sets status 12/12/0 when there is none. The handle and

@@ -42,7 +42,8 @@ enum {
     QLM_CHECK_GRANTED = 1,
     QLM_CHECK_WRONG_NAME_OR_PASSWORD = 2,
     QLM_CHECK_NO_RIGHT = 3,
-    QLM_CHECK_UNAVAILABLE = 4 /* the users file is missing, unreadable, too open or malformed */
+    QLM_CHECK_UNAVAILABLE = 4,  /* the users file is missing, unreadable, too open or malformed */
+    QLM_CHECK_DAMAGED_ENTRY = 5 /* the user's entry in the users file is damaged */
 };
 int16_t QLM_CheckSignOn(const char* name, const char* password, int16_t right, char* why,
                         int16_t whySize);

@@ -18,16 +18,25 @@ bool StartsLikeFormula(char first) {
     return first == '=' || first == '+' || first == '-' || first == '@';
 }
 
+bool BecomesBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // A text from the database: cut to its limit, tabs and line breaks as blanks, and an
-// apostrophe in front when a spreadsheet would read it as a formula.
+// apostrophe in front when a spreadsheet would read it as a formula. Spreadsheets may trim
+// leading blanks on import, so the first character that is not a blank decides.
 char* PutDatabaseText(char* out, std::string_view text, int limit) {
     const size_t n = text.size() < static_cast<size_t>(limit) ? text.size() : limit;
-    if (n > 0 && StartsLikeFormula(text[0])) {
+    size_t first = 0;
+    while (first < n && BecomesBlank(text[first])) {
+        ++first;
+    }
+    if (first < n && StartsLikeFormula(text[first])) {
         *out++ = '\'';
     }
     for (size_t i = 0; i < n; ++i) {
         const char c = text[i];
-        *out++ = (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+        *out++ = BecomesBlank(c) ? ' ' : c;
     }
     return out;
 }

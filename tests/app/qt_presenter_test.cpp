@@ -1,6 +1,8 @@
 // Tests of the Qt presenter with real widgets: message boxes with their buttons, icons and
 // owners, the suite's numbered messages and prompts through it, and the sign-on dialog
 // checked against a real users file.
+#include <sys/stat.h>
+
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -221,6 +223,26 @@ class QtPresenterTest : public QObject {
         QCOMPARE(QLM_SignOn(WindowFromWidget(&owner), QLM_RIGHT_UTILITIES, 1),
                  int16_t{QLM_SIGNON_CLOSED});
         QVERIFY2(seen.text.contains("daybrook-db users"), qPrintable(seen.text));
+    }
+
+    void signOnWithADamagedEntrySaysSoAndAsksAgain() {
+        daybrook::testing::TempSuiteHome home;
+        home.WriteFile("users", "alice:171:$argon2id$damaged\n");
+        chmod((home.path() + "/users").c_str(), 0600);
+        AnswerSignOn("alice", "s3cret pass");
+        SeenBox seen;
+        QWidget owner;
+        AnswerNextModal(
+            [&seen](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box != nullptr);
+                seen.text = box->text();
+                box->button(QMessageBox::Ok)->click();
+            },
+            nullptr);
+        QCOMPARE(QLM_SignOn(WindowFromWidget(&owner), QLM_RIGHT_UTILITIES, 1),
+                 int16_t{QLM_SIGNON_REFUSED});
+        QVERIFY2(seen.text.contains("damaged"), qPrintable(seen.text));
     }
 
   private:

@@ -112,8 +112,12 @@ TEST_F(RetrySettingsTest, ThePauseIsCappedAndBoundsTheRetries) {
         {"RETRY=20\nPAUSE=150\n", 13, 150},
         {"RETRY=2147483647\nPAUSE=200\n", 10, 200},
         {"RETRY=2147483647\nPAUSE=1\n", 2000, 1},
-        {"RETRY=1000000\nPAUSE=0\n", 1000000, 0},
-        {"RETRY=1000000\nPAUSE=-40\n", 1000000, -40},
+        // Without a pause the calls are counted as with the shortest one.
+        {"RETRY=1000000\nPAUSE=0\n", 2000, 0},
+        {"RETRY=2147483647\n", 2000, 0},
+        {"RETRY=1000000\nPAUSE=-40\n", 2000, -40},
+        {"RETRY=2000\nPAUSE=0\n", 2000, 0},
+        {"RETRY=1999\n", 1999, 0},
         {"RETRY=-3\nPAUSE=100\n", -3, 100},
         {"RETRY=0\n", 0, 0},
     };

@@ -97,8 +97,11 @@ TEST_F(BatchTool, RefusesBadOptionsWithStatusTwo) {
 
 TEST_F(BatchTool, RefusesASignOnWithoutPasswordOrRightWithStatusThree) {
     EXPECT_EQ(Run(std::string("--user clerk ") + kRange, "wrong"), 3);
+    const std::string wrongPassword = stderr_;
     EXPECT_EQ(Run(std::string("--user guest ") + kRange, "guest"), 3);
-    EXPECT_NE(stderr_.find("may not run utilities"), std::string::npos) << stderr_;
+    // One text for both: a refusal never confirms that a guessed password was right.
+    EXPECT_EQ(stderr_, wrongPassword);
+    EXPECT_NE(stderr_.find("sign-on refused"), std::string::npos) << stderr_;
     EXPECT_EQ(ReportText(), "");
 }
 

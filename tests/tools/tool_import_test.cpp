@@ -99,6 +99,35 @@ TEST_F(ImportTest, BadInputNamesFileLineAndColumnAndChangesNothing) {
         std::string::npos);
 }
 
+TEST_F(ImportTest, MessagesShowOutsideTextEscapedAndCutShort) {
+    using namespace std::string_literals;
+    const std::string patientText(300, 'P');
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::string shown;  // what the message shows of the file's text
+    };
+    const std::vector<Case> cases = {
+        {"zero_in_header", "\0\x01\x02\x03,lastName\n"s,
+         "column 1 (\\x00\\x01\\x02\\x03): no such field"},
+        {"escape_in_header", "\x1B[2J,lastName\n", "column 1 (\\x1B[2J): no such field"},
+        {"escape_in_value", "patientId\n\x1B]0;owned\x07\n",
+         "not a whole number: \"\\x1B]0;owned\\x07\""},
+        {"long_value", "patientId\n" + patientText + "\n",
+         "not a whole number: \"" + patientText.substr(0, 32) + "...\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder_.Write(std::string(c.name) + ".csv", c.csv);
+        const std::string line = FailureLine(RunTool({"import", db_, "Patient", file}));
+        EXPECT_NE(line.find(c.shown), std::string::npos) << line;
+        EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
+        EXPECT_EQ(line.find(patientText.substr(0, 40)), std::string::npos) << line;
+    }
+    const std::string table = FailureLine(RunTool({"export", db_, "Pat\x1B[1mient"}));
+    EXPECT_NE(table.find("unknown table Pat\\x1B[1mient"), std::string::npos) << table;
+}
+
 TEST_F(ImportTest, ExportWritesTheStoredValuesInImportsForm) {
     EXPECT_EQ(Export(db_, "Patient"),
               "patientId,lastName,firstName,middleInitial\r\n1,Ann,B,\r\n"

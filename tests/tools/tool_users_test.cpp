@@ -1,6 +1,8 @@
 // daybrook-db users: add, list and remove sign-on users with the password on standard input;
-// the password is stored so that the utility library's check grants it.
+// the password is stored so that the utility library's check grants it; the list shows
+// what the file holds without letting it steer the terminal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "corvane/users.h"
 #include "tests/support/temp_suite_home.h"
@@ -25,6 +27,19 @@ TEST(Users, AddListAndRemoveWithThePasswordOnStdin) {
     const ToolResult again = RunTool({"users", "remove", "ann"});
     EXPECT_NE(again.status, 0);
     EXPECT_NE(again.err.find("no user named ann"), std::string::npos);
+}
+
+TEST(Users, ListShowsDamagedEntriesAndNoControlCharacters) {
+    const daybrook::testing::TempSuiteHome home;
+    home.WriteProfile();
+    ASSERT_EQ(RunTool({"users", "add", "ann", "--right", "171"}, "pw\n").status, 0);
+    const std::string path = home.path() + "/users";
+    home.WriteFile("users", daybrook::testing::ReadFile(path) +
+                                "b\x1B]0;x\x07ob:171:$argon2id$v=19$m=8,t=1,p=1$damaged\n");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(RunTool({"users", "list"}).out,
+              "ann\t171\n"
+              "b\\x1B]0;x\\x07ob\t171\tdamaged: set the password again with users add\n");
 }
 
 TEST(Users, AddRefusesAMissingPasswordOrRight) {

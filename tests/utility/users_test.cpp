@@ -1,10 +1,17 @@
-// The users file of sign-on: adding, listing, removing and checking users, and the file's
-// privacy.
+// The users file of sign-on: adding, listing, removing and checking users, the file's
+// privacy, the wait after failures and changes made by several processes at once.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "corvane/home.h"
 #include "corvane/users.h"
@@ -122,10 +129,19 @@ TEST_F(Users, MissingUnreadableOrMalformedFileIsUnavailable) {
         EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::Unavailable) << junk;
         EXPECT_THROW(corvane::ListUsers(), UsersFileError) << junk;
     }
-    // A hash libsodium cannot read is a wrong password, not a crash.
-    home.WriteFile("users", "alice:171:not-a-hash\n");
-    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::WrongNameOrPassword);
+    // A hash libsodium cannot read is a damaged entry, said as such, not a crash.
+    for (const char* damaged : {"not-a-hash", "$argon2id$v=19$m=8,t=1,p=1$", "$argon2id$x"}) {
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        corvane::AddUser("bob", {171}, "bobs");
+        home.WriteFile("users", std::string("alice:171:") + damaged + "\n" + ReadFile(path));
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::DamagedEntry) << damaged;
+        EXPECT_EQ(CheckUser("bob", "bobs", 171), CheckResult::Granted) << damaged;
+        const auto users = corvane::ListUsers();
+        ASSERT_EQ(users.size(), 2u);
+        EXPECT_TRUE(users[0].damaged) << damaged;
+        EXPECT_FALSE(users[1].damaged);
+    }
 }
 
 TEST_F(Users, RefusesNamesAndPasswordsTheFileCannotHold) {
@@ -141,13 +157,119 @@ TEST_F(Users, RefusesNamesAndPasswordsTheFileCannotHold) {
     EXPECT_EQ(CheckUser("Dr. Smith", "pw:with,odd\nchars", 171), CheckResult::Granted);
 }
 
-TEST_F(Users, AFailedCheckDelaysTheNextOne) {
+TEST_F(Users, AFailedCheckWaitsBeforeItAnswers) {
     home.WriteProfile("[SIGNON]\nHashCost=min\nFailDelayMs=150\nFailDelayMaxMs=150\n");
     corvane::AddUser("alice", {171}, "pw");
-    EXPECT_EQ(CheckUser("alice", "wrong", 171), CheckResult::WrongNameOrPassword);
+    for (const char* name : {"alice", "nobody"}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(CheckUser(name, "wrong", 171), CheckResult::WrongNameOrPassword);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+    }
+}
+
+// Runs work(i) for i in 0..count-1 in as many child processes, started together; true when
+// every child finished it without an exception.
+bool InChildProcesses(int count, const std::function<void(int)>& work) {
+    int release[2];
+    if (pipe(release) != 0) {
+        return false;
+    }
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(release[1]);
+            char go = 0;
+            const bool released = read(release[0], &go, 1) == 0;  // the parent closed it
+            int status = released ? 0 : 1;
+            try {
+                work(i);
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    close(release[0]);
+    close(release[1]);
+    bool ok = true;
+    for (const pid_t child : children) {
+        int status = 0;
+        ok = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+             ok;
+    }
+    return ok;
+}
+
+TEST_F(Users, FailuresInOtherProcessesCountToo) {
+    // Base 20 ms: the count of four other processes makes this failure the fifth in a row,
+    // which owes 16 x 20 ms; counted per process it would owe 20 ms.
+    home.WriteProfile("[SIGNON]\nHashCost=min\nFailDelayMs=20\nFailDelayMaxMs=10000\n");
+    corvane::AddUser("alice", {171}, "pw");
+    ASSERT_TRUE(InChildProcesses(4, [](int) {
+        if (CheckUser("alice", "guess", 171) != CheckResult::WrongNameOrPassword) {
+            throw std::runtime_error("not refused");
+        }
+    }));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::Granted);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+    EXPECT_EQ(CheckUser("alice", "guess", 171), CheckResult::WrongNameOrPassword);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(310));
+}
+
+// The peak memory of a child process that ran work: Argon2id's cost is mostly its memory, so
+// this shows whether a check ran the hash at all, without timing it.
+long PeakKilobytesOf(const std::function<void()>& work) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+
+TEST_F(Users, AnUnknownNameCostsAsMuchAsAWrongPassword) {
+    // The interactive cost takes 64 MiB for each check.
+    home.WriteProfile("[SIGNON]\nHashCost=interactive\n");
+    corvane::AddUser("alice", {171}, "pw");
+    const long idle = PeakKilobytesOf([] {});
+    const long known = PeakKilobytesOf([] { CheckUser("alice", "wrong", 171); });
+    const long unknown = PeakKilobytesOf([] { CheckUser("mallory", "wrong", 171); });
+    ASSERT_GT(idle, 0);
+    EXPECT_GT(known, idle + 48 * 1024);
+    EXPECT_GT(unknown, idle + 48 * 1024);
+}
+
+TEST_F(Users, ChangesAtTheSameTimeAllCount) {
+    // Each round: six processes add a user each, while one removes a user that must stay
+    // removed and one replaces another user's rights.
+    for (int round = 0; round < 5; ++round) {
+        unlink(corvane::UsersFilePath().c_str());
+        corvane::AddUser("victim", {1}, "pw");
+        corvane::AddUser("kept", {1}, "pw");
+        ASSERT_TRUE(InChildProcesses(8, [](int i) {
+            if (i == 0) {
+                corvane::RemoveUser("victim");
+            } else if (i == 1) {
+                corvane::AddUser("kept", {2}, "pw");
+            } else {
+                corvane::AddUser("user" + std::to_string(i), {1}, "pw");
+            }
+        }));
+        std::vector<std::string> names;
+        for (const auto& user : corvane::ListUsers()) {
+            names.push_back(user.name + (user.rights == std::vector<int>{2} ? "+2" : ""));
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"kept+2", "user2", "user3", "user4", "user5",
+                                                   "user6", "user7"}))
+            << "round " << round;
+    }
 }
 
 }  // namespace

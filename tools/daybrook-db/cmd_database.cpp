@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "message_text.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
 #include "table_csv.h"
@@ -83,7 +84,7 @@ const qlmdb::Table& TableNamed(const std::string& name) {
         for (const qlmdb::Table& t : qlmdb::Tables()) {
             known += (known.empty() ? "" : ", ") + std::string(t.name);
         }
-        throw InputError("unknown table " + name + " (tables: " + known + ")");
+        throw InputError("unknown table " + ShownValue(name) + " (tables: " + known + ")");
     }
     return *table;
 }

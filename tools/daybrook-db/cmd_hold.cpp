@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "field_text.h"
+#include "message_text.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/holds.h"
 #include "table_csv.h"
@@ -45,15 +46,16 @@ KeyValue ParseKeyValue(const qlmdb::Table& table, const std::vector<std::string>
     for (const std::string& assignment : assignments) {
         const std::size_t equals = assignment.find('=');
         if (equals == std::string::npos || equals == 0) {
-            throw InputError("expected KEYFIELD=VALUE, got \"" + assignment + "\"");
+            throw InputError("expected KEYFIELD=VALUE, got " + QuotedValue(assignment));
         }
         const std::string name = assignment.substr(0, equals);
         const qlmdb::Field* field = qlmdb::FindField(table, name);
         if (field == nullptr) {
-            throw InputError("no field " + name + " in table " + std::string(table.name));
+            throw InputError("no field " + ShownValue(name) + " in table " +
+                             std::string(table.name));
         }
         if (auto reason = FieldFromText(*field, assignment.substr(equals + 1), record)) {
-            throw InputError(name + ": " + *reason);
+            throw InputError(ShownValue(name) + ": " + *reason);
         }
         names.push_back(name);
     }
@@ -118,7 +120,7 @@ void AddHoldCommands(CLI::App& app) {
     lock->callback([] {
         const qlmdb::Table* table = qlmdb::TableByName(args.table);
         if (table == nullptr) {
-            throw InputError("unknown table " + args.table);
+            throw InputError("unknown table " + ShownValue(args.table));
         }
         const KeyValue value = ParseKeyValue(*table, args.assignments);
         const sigset_t signals = BlockInterrupts();

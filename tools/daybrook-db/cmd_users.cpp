@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "corvane/users.h"
+#include "message_text.h"
 
 namespace dbtool {
 namespace {
@@ -90,7 +91,7 @@ void AddUsersCommands(CLI::App& app) {
     remove->add_option("NAME", args.name, "User name")->required();
     remove->callback([] {
         if (!corvane::RemoveUser(args.name)) {
-            throw CommandError("no user named " + args.name);
+            throw CommandError("no user named " + ShownValue(args.name));
         }
         std::printf("User %s removed\n", args.name.c_str());
     });
@@ -105,7 +106,9 @@ void AddUsersCommands(CLI::App& app) {
                 }
                 rights += std::to_string(right);
             }
-            std::printf("%s\t%s\n", user.name.c_str(), rights.c_str());
+            // A damaged hash would refuse every password: say so where it can be mended.
+            std::printf("%s\t%s%s\n", EscapeControls(user.name).c_str(), rights.c_str(),
+                        user.damaged ? "\tdamaged: set the password again with users add" : "");
         }
     });
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "message_text.h"
 #include "qlm32.h"
 #include "qlmdb/cp1252.h"
 
@@ -86,14 +87,14 @@ std::optional<std::string> StoreDate(const Field& field, std::string_view text,
     }
     if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !AllDigits(text.substr(0, 4)) ||
         !AllDigits(text.substr(5, 2)) || !AllDigits(text.substr(8, 2))) {
-        return "not a date of the form YYYY-MM-DD: \"" + std::string(text) + "\"";
+        return "not a date of the form YYYY-MM-DD: " + QuotedValue(text);
     }
     const auto part = [&](std::size_t at, std::size_t length) {
         return static_cast<std::int16_t>(*ParseWhole(text.substr(at, length)));
     };
     const DateNum date = QLM_DateIn(part(0, 4), part(5, 2), part(8, 2));
     if (date == 0) {
-        return "no such day: " + std::string(text);
+        return "no such day: " + QuotedValue(text);
     }
     WriteFieldInt(field, date, record);
     return std::nullopt;
@@ -107,8 +108,8 @@ std::optional<std::string> StoreNumber(const Field& field, std::string_view text
         value = amount ? ParseAmount(text) : ParseWhole(text);
     }
     if (!value) {
-        return (amount ? "not an amount with at most two decimals: \"" : "not a whole number: \"") +
-               std::string(text) + "\"";
+        return (amount ? "not an amount with at most two decimals: " : "not a whole number: ") +
+               QuotedValue(text);
     }
     const Range range = RangeOf(field.type);
     if (*value < range.low || *value > range.high) {
@@ -136,7 +137,7 @@ std::optional<std::string> StoreText(const Field& field, std::string_view text,
     }
     if (field.type == FieldType::Char) {
         if (converted.bytes.size() > 1) {
-            return "more than one character: \"" + std::string(text) + "\"";
+            return "more than one character: " + QuotedValue(text);
         }
         WriteFieldInt(field,
                       converted.bytes.empty() ? 0 : static_cast<unsigned char>(converted.bytes[0]),

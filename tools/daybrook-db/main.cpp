@@ -8,17 +8,19 @@
 #include <string>
 
 #include "commands.h"
+#include "message_text.h"
 
 namespace {
 
-// Messages from the engine or the system may carry line ends; the tool prints one line.
+// Messages from the engine or the system may carry line ends; the tool prints one line, and
+// no control character of an argument or a file reaches the terminal.
 std::string OneLine(std::string text) {
     for (char& c : text) {
         if (c == '\n' || c == '\r') {
             c = ' ';
         }
     }
-    return text;
+    return dbtool::EscapeControls(text);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "csv.h"
 #include "field_text.h"
+#include "message_text.h"
 
 namespace dbtool {
 namespace {
@@ -16,7 +17,7 @@ std::string Where(const std::string& file, long line, std::size_t column,
     if (column != 0) {
         where += ", column " + std::to_string(column);
         if (!columnName.empty()) {
-            where += " (" + std::string(columnName) + ")";
+            where += " (" + ShownValue(columnName) + ")";
         }
     }
     return where + ": ";

@@ -64,13 +64,7 @@ int RunBatch(const ReportOptions& options, const std::string& user) {
     if (InitDatabase() != 1) {
         return kNoDatabase;
     }
-    std::string password;
-    if (!ReadPassword(user, &password)) {
-        std::fprintf(stderr, "daybrook-report: no password given\n");
-        DbEndSession();
-        return kSignOnRefused;
-    }
-    if (!SignOnBatchUser(user, password)) {
+    if (!SignOnBatchUser(user)) {
         DbEndSession();
         return kSignOnRefused;
     }

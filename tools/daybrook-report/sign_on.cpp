@@ -1,65 +1,189 @@
-// The batch tool's sign-on.
+// The batch tool's sign-on: the password is read byte by byte into one buffer that nothing
+// copies, so that wiping it leaves no trace in memory.
 #include "sign_on.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
 
 #include "desktop.h"
 #include "qlm32.h"
 
 namespace {
 
-bool ReadLine(std::string* line) {
-    if (!std::getline(std::cin, *line)) {
-        return false;
+// The password as typed; wiped when it goes out of scope.
+class PasswordBuffer {
+  public:
+    static constexpr std::size_t kCapacity = 1024;
+    PasswordBuffer() = default;
+    ~PasswordBuffer() { explicit_bzero(bytes_, sizeof bytes_); }
+    PasswordBuffer(const PasswordBuffer&) = delete;
+    PasswordBuffer& operator=(const PasswordBuffer&) = delete;
+
+    // Reads one line from standard input; false at the end of the input with nothing read.
+    bool ReadLine() {
+        bool any = false;
+        char c = 0;
+        for (;;) {
+            const ssize_t got = read(STDIN_FILENO, &c, 1);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0 || c == '\n') {
+                break;
+            }
+            any = true;
+            if (length_ < kCapacity) {
+                bytes_[length_] = c;
+            }
+            ++length_;
+        }
+        if (length_ > 0 && length_ <= kCapacity && bytes_[length_ - 1] == '\r') {
+            --length_;
+        }
+        explicit_bzero(&c, sizeof c);
+        return any;
     }
-    if (!line->empty() && line->back() == '\r') {
-        line->pop_back();
+    bool tooLong() const { return length_ > kCapacity; }
+    // The password, terminated; valid while the buffer lives.
+    const char* text() {
+        bytes_[length_ < kCapacity ? length_ : kCapacity] = '\0';
+        return bytes_;
     }
-    return true;
+
+  private:
+    char bytes_[kCapacity + 1] = {};
+    std::size_t length_ = 0;
+};
+
+// Core dumps off while a password is in memory: a dump would carry it to disk.
+class NoCoreDumps {
+  public:
+    NoCoreDumps() {
+        haveLimit_ = getrlimit(RLIMIT_CORE, &saved_) == 0;
+        const rlimit none{0, haveLimit_ ? saved_.rlim_max : 0};
+        setrlimit(RLIMIT_CORE, &none);
+        wasDumpable_ = prctl(PR_GET_DUMPABLE) == 1;
+        prctl(PR_SET_DUMPABLE, 0);
+    }
+    ~NoCoreDumps() {
+        if (wasDumpable_) {
+            prctl(PR_SET_DUMPABLE, 1);
+        }
+        if (haveLimit_) {
+            setrlimit(RLIMIT_CORE, &saved_);
+        }
+    }
+    NoCoreDumps(const NoCoreDumps&) = delete;
+    NoCoreDumps& operator=(const NoCoreDumps&) = delete;
+
+  private:
+    rlimit saved_{};
+    bool haveLimit_ = false;
+    bool wasDumpable_ = false;
+};
+
+// The terminal's settings while echo is off, for the signal handler to put back.
+termios savedTerminal{};
+
+extern "C" void RestoreTerminalAndEnd(int signal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    raise(signal);  // the handler was reset: the signal now ends the process as it would have
 }
 
-}  // namespace
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-bool ReadPassword(const std::string& user, std::string* password) {
-    if (isatty(STDIN_FILENO) == 0) {
-        return ReadLine(password);
-    }
-    std::fprintf(stderr, "Password for %s: ", user.c_str());
-    std::fflush(stderr);
-    termios saved{};
-    const bool echoOff = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (echoOff) {
-        termios quiet = saved;
+// Echo off on the terminal of standard input, put back on destruction or by a signal.
+class EchoOff {
+  public:
+    EchoOff() {
+        active_ = tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
+        if (!active_) {
+            return;
+        }
+        struct sigaction action {};
+        action.sa_handler = RestoreTerminalAndEnd;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], &action, &previous_[i]);
+        }
+        termios quiet = savedTerminal;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    const bool read = ReadLine(password);
-    if (echoOff) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    ~EchoOff() {
+        if (!active_) {
+            return;
+        }
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        }
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+  private:
+    bool active_ = false;
+    struct sigaction previous_[std::size(kEndingSignals)]{};
+};
+
+bool ReadPassword(const std::string& user, PasswordBuffer& password) {
+    if (isatty(STDIN_FILENO) == 0) {
+        return password.ReadLine();
+    }
+    std::fprintf(stderr, "Password for %s: ", user.c_str());
+    std::fflush(stderr);
+    bool read = false;
+    {
+        const EchoOff quiet;
+        read = password.ReadLine();
     }
     std::fputc('\n', stderr);
     return read;
 }
 
-bool SignOnBatchUser(const std::string& user, const std::string& password) {
+}  // namespace
+
+bool SignOnBatchUser(const std::string& user) {
+    const NoCoreDumps noDumps;
+    PasswordBuffer password;
+    if (!ReadPassword(user, password)) {
+        std::fprintf(stderr, "daybrook-report: no password given\n");
+        return false;
+    }
+    if (password.tooLong()) {
+        std::fprintf(stderr, "daybrook-report: the password is longer than %zu characters\n",
+                     PasswordBuffer::kCapacity);
+        return false;
+    }
     char why[200] = "";
-    switch (QLM_CheckSignOn(user.c_str(), password.c_str(), QLM_RIGHT_UTILITIES, why, sizeof why)) {
+    switch (QLM_CheckSignOn(user.c_str(), password.text(), QLM_RIGHT_UTILITIES, why, sizeof why)) {
         case QLM_CHECK_GRANTED:
             QLM_SetOverrideToLoggedIn();
             return true;
         case QLM_CHECK_WRONG_NAME_OR_PASSWORD:
-            std::fprintf(stderr, "daybrook-report: sign-on refused: wrong name or password\n");
-            return false;
         case QLM_CHECK_NO_RIGHT:
-            std::fprintf(stderr, "daybrook-report: sign-on refused: %s may not run utilities\n",
-                         user.c_str());
+            // One text for both, so that a refusal never confirms a guessed password.
+            std::fprintf(stderr,
+                         "daybrook-report: sign-on refused: wrong name or password, or no right "
+                         "to run utilities\n");
+            return false;
+        case QLM_CHECK_DAMAGED_ENTRY:
+            std::fprintf(stderr,
+                         "daybrook-report: sign-on refused: the users file's entry of this user "
+                         "is damaged; set the password again with \"daybrook-db users add\"\n");
             return false;
         default:
             std::fprintf(stderr, "daybrook-report: sign-on unavailable: %s\n", why);
             return false;
     }
+    return false;
 }

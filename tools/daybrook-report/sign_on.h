@@ -4,11 +4,10 @@
 
 #include <string>
 
-// Reads the password for user: from the terminal without echo (prompting on stderr) when
-// standard input is one, else the first line of standard input without its line end.
-// Returns false when nothing could be read.
-bool ReadPassword(const std::string& user, std::string* password);
-
-// Checks user and password for right 171 and, when granted, notes the user as signed on.
-// Returns true when granted; otherwise tells why on stderr.
-bool SignOnBatchUser(const std::string& user, const std::string& password);
+// Reads the password for user, from the terminal without echo (prompting on stderr) when
+// standard input is one, else as the first line of standard input without its line end, and
+// checks it for right 171; when granted, notes the user as signed on. The password lives in
+// one buffer, wiped after the check; core dumps are off meanwhile, and a signal at the prompt
+// restores the terminal's echo before it ends the process. Returns true when granted;
+// otherwise tells why on stderr, after the wait that a failed check owes.
+bool SignOnBatchUser(const std::string& user);

@@ -43,7 +43,8 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Decodes one UTF-8 character at text[pos]; returns its length, 0 when malformed.
+}  // namespace
+
 std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& c) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     std::size_t length = 0;
@@ -75,8 +76,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& c) {
     }
     return length;
 }
-
-}  // namespace
 
 std::string Cp1252Failure::Describe() const {
     char text[96];

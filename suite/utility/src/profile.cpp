@@ -44,10 +44,8 @@ std::vector<std::string> ConfiguredOr(const char* key, const char* program,
 
 }  // namespace
 
-std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
-                                            const std::string& key) {
-    // A profile that is not trusted steers nothing: every key reads as missing.
-    std::istringstream in(detail::ReadProfileFile(path).content);
+std::optional<std::string> ProfileValueIn(std::istream& in, const std::string& section,
+                                          const std::string& key) {
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
@@ -68,6 +66,13 @@ std::optional<std::string> ProfileValueFrom(const std::string& path, const std::
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
+                                            const std::string& key) {
+    // A profile that is not trusted steers nothing: every key reads as missing.
+    std::istringstream in(detail::ReadProfileFile(path).content);
+    return ProfileValueIn(in, section, key);
 }
 
 std::optional<std::string> ProfileRefusal() {

@@ -61,6 +61,9 @@ int16_t QLM_CheckSignOn(const char* name, const char* password, int16_t right, c
         case corvane::CheckResult::NoRight:
             answer = QLM_CHECK_NO_RIGHT;
             break;
+        case corvane::CheckResult::DamagedEntry:
+            answer = QLM_CHECK_DAMAGED_ENTRY;
+            break;
         case corvane::CheckResult::Unavailable:
             break;
     }

@@ -99,6 +99,10 @@ std::vector<StoredUser> ReadUsersFile(const std::string& path) {
     }
     const std::string content = ReadAll(path, fd);
     close(fd);
+    return ParseUsersFile(path, content);
+}
+
+std::vector<StoredUser> ParseUsersFile(const std::string& path, std::string_view content) {
     std::vector<StoredUser> users;
     std::size_t from = 0;
     int lineNumber = 0;
@@ -108,7 +112,7 @@ std::vector<StoredUser> ReadUsersFile(const std::string& path) {
             end = content.size();
         }
         ++lineNumber;
-        const std::string line = content.substr(from, end - from);
+        const std::string line(content.substr(from, end - from));
         if (!line.empty()) {
             users.push_back(ParseLine(path, line, lineNumber));
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvane/users.h"
@@ -17,6 +18,10 @@ struct StoredUser {
 // UsersFileError when it cannot be read, is not a regular file of this user, may be read or
 // written by group or others, or holds a malformed line.
 std::vector<StoredUser> ReadUsersFile(const std::string& path);
+
+// The users of content, the text of the file at path (named in errors). Throws
+// UsersFileError for a malformed line.
+std::vector<StoredUser> ParseUsersFile(const std::string& path, std::string_view content);
 
 // Replaces the file at path with users, atomically, mode 0600, creating its folder (0700).
 // Throws UsersFileError.

@@ -30,6 +30,10 @@ struct Cp1252Result {
 };
 Cp1252Result Utf8ToCp1252(std::string_view utf8);
 
+// Decodes one UTF-8 character at text[pos] (pos < text.size()) into c; returns its length,
+// 0 when malformed (overlong forms and surrogates included).
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& c);
+
 // Converts Windows-1252 bytes to UTF-8; every byte has a character, so this cannot fail.
 std::string Cp1252ToUtf8(std::string_view bytes);
 

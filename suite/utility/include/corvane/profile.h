@@ -14,11 +14,17 @@
 //              FailDelayMs (default 1000), FailDelayMaxMs (default 30000)
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace corvane {
+
+// The value of key in section of the profile text that in reads; nullopt when it has no
+// such key.
+std::optional<std::string> ProfileValueIn(std::istream& in, const std::string& section,
+                                          const std::string& key);
 
 // The value of key in section of the profile file at path; nullopt when the file cannot be
 // read, is not trusted (see ProfileRefusal) or has no such key.

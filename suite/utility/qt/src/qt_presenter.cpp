@@ -32,6 +32,13 @@ int QtPresenter::SignOn(HWND owner, int right) {
         case CheckResult::WrongNameOrPassword:
         case CheckResult::NoRight:
             return QLM_SIGNON_REFUSED;
+        case CheckResult::DamagedEntry:
+            // Other users may still sign on: ask again after saying what is wrong.
+            ShowQtMessageBox(WidgetFromWindow(owner),
+                             "The users file's entry of this user is damaged. Set the password "
+                             "again with \"daybrook-db users add\".",
+                             "Sign On", QLM_MB_OK | QLM_MB_ICONHAND);
+            return QLM_SIGNON_REFUSED;
         case CheckResult::Unavailable:
             break;
     }

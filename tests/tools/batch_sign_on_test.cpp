@@ -1,0 +1,143 @@
+// The batch tool's sign-on at a terminal, as a user meets it: the password prompt without
+// echo, no core dumps while the password is in memory, and the terminal's echo back after
+// Ctrl-C at the prompt.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "corvane/users.h"
+#include "practice_fixture.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits up to 20 s for condition; true when it came.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (Clock::now() > until) {
+            return false;
+        }
+        poll(nullptr, 0, 5);
+    }
+    return true;
+}
+
+// The soft limit of core file sizes of process pid, as /proc shows it.
+std::string CoreLimitOf(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind("Max core file size", 0) == 0) {
+            return line.substr(26, line.find(' ', 26) - 26);
+        }
+    }
+    return "";
+}
+
+class BatchSignOnAtATerminal : public report_test::PracticeTest {
+  protected:
+    void SetUp() override {
+        PracticeTest::SetUp();
+        corvane::AddUser("clerk", {QLM_RIGHT_UTILITIES}, "secret");
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(master_);
+        close(slave_);
+        PracticeTest::TearDown();
+    }
+    // Starts the tool on the terminal as its controlling terminal, with core dumps allowed.
+    void Start() {
+        const std::string tool = daybrook::testing::BinaryPath("daybrook-report");
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            dup2(slave_, STDERR_FILENO);
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_CORE, &unlimited);
+            // AddressSanitizer turns core dumps off by itself unless told not to.
+            const char* asan = getenv("ASAN_OPTIONS");
+            const std::string options =
+                (asan != nullptr ? std::string(asan) + ":" : "") + "disable_coredump=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
+            execl(tool.c_str(), tool.c_str(), "--user", "clerk", "--from", "03/01/2024", "--to",
+                  "03/04/2024", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    // Everything the tool wrote to the terminal so far.
+    const std::string& Screen() {
+        char chunk[512];
+        pollfd ready{master_, POLLIN, 0};
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+            const ssize_t got = read(master_, chunk, sizeof chunk);
+            if (got <= 0) {
+                break;
+            }
+            screen_.append(chunk, static_cast<size_t>(got));
+        }
+        return screen_;
+    }
+    bool EchoOn() const {
+        termios settings{};
+        return tcgetattr(slave_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    std::string screen_;
+};
+
+TEST_F(BatchSignOnAtATerminal, CtrlCAtThePromptLeavesTheEchoOnAndNoCoreDumpIsAllowedMeanwhile) {
+    ASSERT_TRUE(EchoOn());
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Screen().find("Password for clerk: ") != std::string::npos; }))
+        << screen_;
+    ASSERT_TRUE(WaitFor([&] { return !EchoOn(); }));
+    EXPECT_EQ(CoreLimitOf(pid_), "0");
+
+    ASSERT_EQ(write(master_, "\x03", 1), 1);  // Ctrl-C
+    int status = 0;
+    ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+    pid_ = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(EchoOn());
+    EXPECT_EQ(ReportText(), "");
+}
+
+TEST_F(BatchSignOnAtATerminal, ThePasswordTypedIsNotShownAndSignsOn) {
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return !EchoOn(); }));
+    ASSERT_EQ(write(master_, "secret\n", 7), 7);
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Screen();
+    EXPECT_EQ(Screen().find("secret"), std::string::npos) << screen_;
+    EXPECT_TRUE(EchoOn());
+    EXPECT_NE(ReportText(), "");
+}
+
+}  // namespace

@@ -13,7 +13,7 @@
 #include "qlmdb/writer.h"
 #include "qlmdb32.h"
 
-namespace enginetest {
+namespace daybrook::testing::engine {
 
 class EngineTest : public ::testing::Test {
   protected:
@@ -41,7 +41,7 @@ class EngineTest : public ::testing::Test {
         EXPECT_NE(f, 0u) << "table " << tableNo;
         return f;
     }
-    void Add(const Record& r, int16_t tableNo) { writer->Add(tableNo, r.bytes()); }
+    void Add(const Record& r, int16_t tableNo) { writer->Add(tableNo, r.Bytes()); }
 
     // The values of `field` of every record of the set, read to its end; the set's status
     // at the end goes to `endStatus`.
@@ -63,12 +63,12 @@ class EngineTest : public ::testing::Test {
         return seen;
     }
 
-    TempFolder dir;
+    DatabaseFolder dir;
     std::unique_ptr<qlmdb::Writer> writer;
     std::vector<XRB_SESSION> sessions;
     int16_t endStatus = -1;
 };
 
-}  // namespace enginetest
+}  // namespace daybrook::testing::engine
 
 #endif

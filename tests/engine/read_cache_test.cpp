@@ -12,11 +12,11 @@
 
 namespace {
 
-using enginetest::EngineTest;
-using enginetest::Helper;
-using enginetest::LogEntry;
-using enginetest::Patient;
-using enginetest::Record;
+using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::Helper;
+using daybrook::testing::engine::LogEntry;
+using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::Record;
 
 TEST_F(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
     for (int32_t id = 1; id <= 3; ++id) {
@@ -101,9 +101,9 @@ TEST_F(EngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
         writer->BulkLoad(tableNo, qlmdb::RecordBytes(records.data(), records.size()));
     };
     load(19, kPatients,
-         [](Record& r, int32_t id) { r.Int("patientId", id).Text("lastName", LastName(id)); });
+         [](Record& r, int32_t id) { r.Set("patientId", id).Set("lastName", LastName(id)); });
     load(70, kAccounts,
-         [](Record& r, int32_t id) { r.Int("guarantorId", id).Int("billingType", id % 250); });
+         [](Record& r, int32_t id) { r.Set("guarantorId", id).Set("billingType", id % 250); });
 
     const XRB_SESSION s = Session();
     const XRB_FILE patients = Open(s, 19);

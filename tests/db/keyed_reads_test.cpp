@@ -12,13 +12,19 @@
 #include "db_fixture.h"
 #include "qlmdb/faults.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/record_builder.h"
 
 namespace {
 
-using dbtest::DbLayerTest;
+using daybrook::testing::RecordBuilder;
+using daybrook::testing::db::DbLayerTest;
+using daybrook::testing::db::kActiveWindow;
+using daybrook::testing::db::kDay;
+using daybrook::testing::db::kDayEntryIds;
+using daybrook::testing::db::kOwnerWindow;
+using daybrook::testing::db::kPatientIds;
+using daybrook::testing::db::Numbered;
 using namespace std::chrono_literals;
-using dbtest::kActiveWindow;
-using dbtest::kOwnerWindow;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
 
@@ -39,15 +45,15 @@ class KeyedReadsTest : public DbLayerTest {
         EXPECT_NE(shown.text.find("table 19 "), std::string::npos) << shown.text;
         EXPECT_EQ(presenter_.owners()[0], kActiveWindow);
     }
-    std::vector<std::byte> patient_ = std::vector<std::byte>(dbtest::RecordLength(19));
-    std::vector<std::byte> entry_ = std::vector<std::byte>(dbtest::RecordLength(52));
+    RecordBuilder patient_{"Patient"};
+    RecordBuilder entry_{"ProcLog"};
 };
 
 TEST_F(KeyedReadsTest, FindsARecordByKeyAndAnswers101ForAMissingOne) {
     OpenPatientsAndLog();
-    for (int32_t id : dbtest::kPatientIds) {
+    for (int32_t id : kPatientIds) {
         EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 0);
-        EXPECT_EQ(dbtest::PatientIdOf(patient_), id);
+        EXPECT_EQ(patient_.GetInt("patientId"), id);
     }
     const int32_t missing = 6;
     EXPECT_EQ(DbFindRecord(20, &missing, patient_.data()), 101);
@@ -57,15 +63,14 @@ TEST_F(KeyedReadsTest, FindsARecordByKeyAndAnswers101ForAMissingOne) {
 TEST_F(KeyedReadsTest, ASetWalksTheDayInKeyOrderToTheEnd) {
     OpenPatientsAndLog();
     std::vector<int32_t> seen;
-    int16_t result = DbStartSet(59, &dbtest::kDay, entry_.data(), 4);
+    int16_t result = DbStartSet(59, &kDay, entry_.data(), 4);
     while (result == 0) {
-        seen.push_back(dbtest::EntryIdOf(entry_));
+        seen.push_back(entry_.GetInt("entryId"));
         result = DbNextInSet(59, entry_.data());
     }
     EXPECT_EQ(dbLayer.status.lastError, 101);
-    EXPECT_EQ(seen, std::vector<int32_t>(std::begin(dbtest::kDayEntryIds),
-                                         std::end(dbtest::kDayEntryIds)));
-    const DateNum empty = dbtest::kDay + 100;
+    EXPECT_EQ(seen, std::vector<int32_t>(std::begin(kDayEntryIds), std::end(kDayEntryIds)));
+    const DateNum empty = kDay + 100;
     EXPECT_EQ(DbStartSet(60, &empty, entry_.data(), 4), 101);
 }
 
@@ -89,9 +94,7 @@ TEST_F(KeyedReadsTest, WithoutASessionOrAnOpenTableNothingReachesTheEngine) {
         const int32_t key = 5;
         return DbFindRecord(keyNo, &key, record);
     };
-    auto start = [](int16_t keyNo, void* record) {
-        return DbStartSet(keyNo, &dbtest::kDay, record, 4);
-    };
+    auto start = [](int16_t keyNo, void* record) { return DbStartSet(keyNo, &kDay, record, 4); };
     auto next = [](int16_t keyNo, void* record) { return DbNextInSet(keyNo, record); };
     const Case cases[] = {{20, find}, {60, start}, {59, next}, {62, find}, {0, start}};
     std::vector<std::byte> big(4096);
@@ -125,13 +128,13 @@ TEST_F(KeyedReadsTest, EveryReadRetriesAndReadsTheRecordOnceItIsFree) {
     qlmdb::faults::Inject(Call::NextRecInSet, 42, 13);
     const int32_t id = 5;
     EXPECT_EQ(DbFindRecord(20, &id, patient_.data()), 0);
-    EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
-    EXPECT_EQ(DbStartSet(59, &dbtest::kDay, entry_.data(), 4), 0);
-    EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[0]);
+    EXPECT_EQ(patient_.GetInt("patientId"), 5);
+    EXPECT_EQ(DbStartSet(59, &kDay, entry_.data(), 4), 0);
+    EXPECT_EQ(entry_.GetInt("entryId"), kDayEntryIds[0]);
     EXPECT_NE(dbLayer.setHandles[ProcLogTable.fileNo], 0u);
     EXPECT_EQ(DbNextInSet(59, entry_.data()), 42);  // 10 busy calls: given up
     EXPECT_EQ(DbNextInSet(59, entry_.data()), 0);   // 3 more busy answers, then the record
-    EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[1]);
+    EXPECT_EQ(entry_.GetInt("entryId"), kDayEntryIds[1]);
     EXPECT_EQ(CallCount(Call::FindRec), 3u);
     EXPECT_EQ(CallCount(Call::StartSet), 4u);
     EXPECT_EQ(CallCount(Call::NextRecInSet), 14u);
@@ -167,7 +170,7 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyReadsTheRecordAndIsSilentWhenItIsMissing) 
     OpenPatientsAndLog();
     const int32_t id = -3;
     EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 0);
-    EXPECT_EQ(dbtest::PatientIdOf(patient_), -3);
+    EXPECT_EQ(patient_.GetInt("patientId"), -3);
     const int32_t missing = 8;
     EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &missing, 4, patient_.data()), 101);
     EXPECT_TRUE(Shown().empty());
@@ -178,7 +181,7 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyPadsAShortKeyValueWithZeros) {
     OpenPatientsAndLog();
     const unsigned char shortKey[4] = {5, 0, 0xFF, 0xFF};
     EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, shortKey, 2, patient_.data()), 0);
-    EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
+    EXPECT_EQ(patient_.GetInt("patientId"), 5);
 }
 
 TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) {
@@ -190,7 +193,7 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) 
     presenter_.QueueShowAnswer(QLM_IDRETRY);
     const int32_t id = 7;
     EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, &id, 4, patient_.data()), 0);
-    EXPECT_EQ(dbtest::PatientIdOf(patient_), 7);
+    EXPECT_EQ(patient_.GetInt("patientId"), 7);
     EXPECT_EQ(CallCount(Call::FindRec), 5u);
     ASSERT_EQ(presenter_.messages().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
@@ -234,7 +237,7 @@ TEST_F(KeyedReadsTest, AKeyLengthNoBufferCanHoldIsRefusedWithMessage3040) {
     EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, 20, longKey.data(), kMaxReadKeyLength + 1,
                               patient_.data()),
               1);
-    const std::string noMemory = dbtest::Numbered(3040, 0, 0, QLM_MB_SYSTEMMODAL);
+    const std::string noMemory = Numbered(3040, 0, 0, QLM_MB_SYSTEMMODAL);
     EXPECT_EQ(Shown(), (std::vector<std::string>{noMemory, noMemory}));
     EXPECT_EQ(CallCount(Call::FindRec), 0u);
 }

@@ -17,8 +17,8 @@
 #include "tests/support/modal_answer.h"
 
 using daybrook::testing::AnswerNextModal;
-using pickers_test::Resource;
-using pickers_test::TestPractice;
+using daybrook::testing::pickers::Resource;
+using daybrook::testing::pickers::TestPractice;
 
 namespace {
 

@@ -183,10 +183,10 @@ TEST(PatientColumn, LedgerPaymentsNameTheirPatientOrTheGuarantor) {
         int32_t shown;  // of patient 4, guarantor 9 and the linked id
     };
     const Case cases[] = {
-        {'Z', 1, 0, 9},  // a guarantor's payment
-        {'Z', 2, 6, 6},  // a payment for a linked patient
-        {'Z', 3, 6, 4},  // an insurance payment
-        {'f', 1, 6, 4},  // a procedure, whatever its pay class
+        {'Z', 1, 0, 9},  // a payment linked to no one: the guarantor
+        {'Z', 2, 6, 6},  // a payment linked to a patient
+        {'Z', 3, 6, 4},  // a ledger entry of another pay class: its own patient
+        {'f', 1, 6, 4},  // no ledger entry, whatever its pay class
     };
     for (const Case& c : cases) {
         const auto log = Log(c.type, c.payClass)

@@ -1,27 +1,15 @@
 // The layer tests' fixture: database, presenter, layer state and engine counters per test.
 #include "db_fixture.h"
 
-#include <cstring>
-
 #include "db/sessions.h"
 #include "db/table_desc.h"
-#include "qlmdb/dictionary.h"
 #include "qlmdb/faults.h"
 #include "qlmdb/writer.h"
+#include "tests/support/record_builder.h"
 
-namespace dbtest {
+namespace daybrook::testing::db {
 
 namespace {
-
-void PutInt32(std::vector<std::byte>& record, size_t offset, int32_t value) {
-    std::memcpy(record.data() + offset, &value, sizeof value);  // little-endian like the suite
-}
-
-int32_t GetInt32(const std::vector<std::byte>& record, size_t offset) {
-    int32_t value = 0;
-    std::memcpy(&value, record.data() + offset, sizeof value);
-    return value;
-}
 
 std::string OwnerName(HWND owner) {
     if (owner == kActiveWindow) {
@@ -49,32 +37,19 @@ const char* SourceName(corvane::MessageSource source) {
     return "?";
 }
 
+RecordBuilder PatientRecord(int32_t patientId) {
+    RecordBuilder record("Patient");
+    record.Set("patientId", patientId);
+    return record;
+}
+
+RecordBuilder ProcLogRecord(int32_t entryId, DateNum procDate, DateNum entryDate) {
+    RecordBuilder record("ProcLog");
+    record.Set("entryId", entryId).Set("procDate", procDate).Set("entryDate", entryDate);
+    return record;
+}
+
 }  // namespace
-
-size_t RecordLength(int16_t tableNo) {
-    return qlmdb::TableByNumber(tableNo)->recordLength;
-}
-
-std::vector<std::byte> PatientRecord(int32_t patientId) {
-    std::vector<std::byte> record(RecordLength(PatientTable.firstKeyNo));
-    PutInt32(record, 0, patientId);
-    return record;
-}
-
-std::vector<std::byte> ProcLogRecord(int32_t entryId, DateNum procDate, DateNum entryDate) {
-    std::vector<std::byte> record(RecordLength(ProcLogTable.firstKeyNo));
-    PutInt32(record, 6, entryId);
-    PutInt32(record, 16, procDate);
-    PutInt32(record, 56, entryDate);
-    return record;
-}
-
-int32_t PatientIdOf(const std::vector<std::byte>& record) {
-    return GetInt32(record, 0);
-}
-int32_t EntryIdOf(const std::vector<std::byte>& record) {
-    return GetInt32(record, 6);
-}
 
 void DbLayerTest::SetUp() {
     qlmdb::faults::Reset();
@@ -84,14 +59,14 @@ void DbLayerTest::SetUp() {
     qlmdb::Writer writer(DataFolder());
     qlmdb::Transaction transaction = writer.Begin();
     for (int32_t id : kPatientIds) {
-        transaction.Add(PatientTable.firstKeyNo, PatientRecord(id));
+        transaction.Add(PatientTable.firstKeyNo, PatientRecord(id).Bytes());
     }
     // Entries of the day out of key order, and neighbours on the days around it.
-    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(4, kDay, kDay + 9));
-    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(1, kDay, kDay));
-    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(2, kDay - 1, kDay));
-    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(3, kDay, kDay + 1));
-    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(5, kDay + 1, kDay));
+    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(4, kDay, kDay + 9).Bytes());
+    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(1, kDay, kDay).Bytes());
+    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(2, kDay - 1, kDay).Bytes());
+    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(3, kDay, kDay + 1).Bytes());
+    transaction.Add(ProcLogTable.firstKeyNo, ProcLogRecord(5, kDay + 1, kDay).Bytes());
     transaction.Commit();
 }
 
@@ -123,10 +98,10 @@ void DbLayerTest::CountFromHere() {
 }
 
 std::vector<std::string> DbLayerTest::Shown() const {
-    return dbtest::Shown(presenter_);
+    return db::Shown(presenter_);
 }
 
-std::vector<std::string> Shown(const daybrook::testing::RecordingPresenter& presenter) {
+std::vector<std::string> Shown(const RecordingPresenter& presenter) {
     std::vector<std::string> lines;
     for (size_t i = 0; i < presenter.messages().size(); ++i) {
         const corvane::Message& m = presenter.messages()[i];
@@ -143,4 +118,4 @@ std::string Numbered(int number, long value1, long value2, unsigned style, const
            std::to_string(value2) + ") style=" + std::to_string(style) + " " + owner;
 }
 
-}  // namespace dbtest
+}  // namespace daybrook::testing::db

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@
 #include "qlm32.h"
 #include "tests/support/recording_presenter.h"
 
-namespace dbtest {
+namespace daybrook::testing::db {
 
 // The day of the fixture's procedure log (any day of the suite's numbering serves).
 inline constexpr DateNum kDay = 738000;
@@ -25,12 +24,6 @@ inline constexpr int32_t kDayEntryIds[] = {1, 3, 4};
 // Windows the presenter tells apart: the active window, and an owner passed by a caller.
 inline const HWND kActiveWindow = reinterpret_cast<HWND>(0xA11);
 inline const HWND kOwnerWindow = reinterpret_cast<HWND>(0x0E1);
-
-std::vector<std::byte> PatientRecord(int32_t patientId);
-std::vector<std::byte> ProcLogRecord(int32_t entryId, DateNum procDate, DateNum entryDate);
-int32_t PatientIdOf(const std::vector<std::byte>& record);
-int32_t EntryIdOf(const std::vector<std::byte>& record);
-size_t RecordLength(int16_t tableNo);
 
 class DbLayerTest : public ::testing::Test {
   protected:
@@ -46,16 +39,16 @@ class DbLayerTest : public ::testing::Test {
     static void CountFromHere();
     std::vector<std::string> Shown() const;
 
-    daybrook::testing::TempSuiteHome home_;
-    daybrook::testing::RecordingPresenter presenter_;
+    TempSuiteHome home_;
+    RecordingPresenter presenter_;
 };
 
 // Every box the presenter has shown, one line each: source, number, kind, the two values,
 // style and owner ("active", "owner", "desktop" or "other").
-std::vector<std::string> Shown(const daybrook::testing::RecordingPresenter& presenter);
+std::vector<std::string> Shown(const RecordingPresenter& presenter);
 
 // A line of Shown() for a numbered message.
 std::string Numbered(int number, long value1, long value2, unsigned style = 0,
                      const char* owner = "active");
 
-}  // namespace dbtest
+}  // namespace daybrook::testing::db

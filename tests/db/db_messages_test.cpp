@@ -10,12 +10,15 @@
 
 namespace {
 
-using dbtest::Numbered;
+using daybrook::testing::RecordingPresenter;
+using daybrook::testing::db::kActiveWindow;
+using daybrook::testing::db::Numbered;
+using daybrook::testing::db::Shown;
 
 class DbMessages : public ::testing::Test {
   protected:
-    void SetUp() override { presenter_.SetActiveWindow(dbtest::kActiveWindow); }
-    daybrook::testing::RecordingPresenter presenter_;
+    void SetUp() override { presenter_.SetActiveWindow(kActiveWindow); }
+    RecordingPresenter presenter_;
 };
 
 TEST_F(DbMessages, EachTableHasItsOwnOpenAndCloseNumbersChosenByItsEngineNumber) {
@@ -46,7 +49,7 @@ TEST_F(DbMessages, EachTableHasItsOwnOpenAndCloseNumbersChosenByItsEngineNumber)
         EXPECT_EQ(ReportCloseError(c.table->firstKeyNo, 26, 9), 1);
         const std::vector<std::string> expected = {Numbered(c.openFailed, 12, 7),
                                                    Numbered(c.closeFailed, 26, 9)};
-        EXPECT_EQ(dbtest::Shown(presenter_), expected) << "table " << c.table->firstKeyNo;
+        EXPECT_EQ(Shown(presenter_), expected) << "table " << c.table->firstKeyNo;
     }
 }
 
@@ -74,7 +77,7 @@ TEST_F(DbMessages, ShowMessageBoxFormatsAndCutsAt255Characters) {
     EXPECT_EQ(cut.text, ("Cannot open [" + path).substr(0, 255));
     EXPECT_EQ(cut.caption, "Message");
     EXPECT_EQ(cut.style, static_cast<unsigned>(QLM_MB_OK));
-    EXPECT_EQ(presenter_.owners()[0], dbtest::kActiveWindow);
+    EXPECT_EQ(presenter_.owners()[0], kActiveWindow);
     EXPECT_EQ(presenter_.messages()[1].text, "3 of four");
 }
 

@@ -12,13 +12,19 @@
 #include "db_fixture.h"
 #include "qlmdb/faults.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/record_builder.h"
 
 namespace {
 
-using dbtest::DbLayerTest;
+using daybrook::testing::RecordBuilder;
+using daybrook::testing::db::DbLayerTest;
+using daybrook::testing::db::kActiveWindow;
+using daybrook::testing::db::kDay;
+using daybrook::testing::db::kDayEntryIds;
+using daybrook::testing::db::kOwnerWindow;
+using daybrook::testing::db::kPatientIds;
+using daybrook::testing::db::Numbered;
 using namespace std::chrono_literals;
-using dbtest::kActiveWindow;
-using dbtest::kOwnerWindow;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
 
@@ -39,16 +45,15 @@ class KeyedReadsTest : public DbLayerTest {
         EXPECT_NE(shown.text.find("table 19 "), std::string::npos) << shown.text;
         EXPECT_EQ(presenter_.owners()[0], kActiveWindow);
     }
-    std::vector<std::byte> patient_ =
-        std::vector<std::byte>(dbtest::RecordLength(PatientTable.firstKeyNo));
-    std::vector<std::byte> entry_ = std::vector<std::byte>(dbtest::RecordLength(52));
+    RecordBuilder patient_{"Patient"};
+    RecordBuilder entry_{"ProcLog"};
 };
 
 TEST_F(KeyedReadsTest, FindsARecordByKeyAndAnswers101ForAMissingOne) {
     OpenPatientsAndLog();
-    for (int32_t id : dbtest::kPatientIds) {
+    for (int32_t id : kPatientIds) {
         EXPECT_EQ(DbFindRecord(kPatientIdKey, &id, patient_.data()), 0);
-        EXPECT_EQ(dbtest::PatientIdOf(patient_), id);
+        EXPECT_EQ(patient_.GetInt("patientId"), id);
     }
     const int32_t missing = 6;
     EXPECT_EQ(DbFindRecord(kPatientIdKey, &missing, patient_.data()), 101);
@@ -58,15 +63,14 @@ TEST_F(KeyedReadsTest, FindsARecordByKeyAndAnswers101ForAMissingOne) {
 TEST_F(KeyedReadsTest, ASetWalksTheDayInKeyOrderToTheEnd) {
     OpenPatientsAndLog();
     std::vector<int32_t> seen;
-    int16_t result = DbStartSet(kProcLogProcDateKey, &dbtest::kDay, entry_.data(), 4);
+    int16_t result = DbStartSet(kProcLogProcDateKey, &kDay, entry_.data(), 4);
     while (result == 0) {
-        seen.push_back(dbtest::EntryIdOf(entry_));
+        seen.push_back(entry_.GetInt("entryId"));
         result = DbNextInSet(kProcLogProcDateKey, entry_.data());
     }
     EXPECT_EQ(dbLayer.status.lastError, 101);
-    EXPECT_EQ(seen, std::vector<int32_t>(std::begin(dbtest::kDayEntryIds),
-                                         std::end(dbtest::kDayEntryIds)));
-    const DateNum empty = dbtest::kDay + 100;
+    EXPECT_EQ(seen, std::vector<int32_t>(std::begin(kDayEntryIds), std::end(kDayEntryIds)));
+    const DateNum empty = kDay + 100;
     EXPECT_EQ(DbStartSet(kProcLogEntryDateKey, &empty, entry_.data(), 4), 101);
 }
 
@@ -90,9 +94,7 @@ TEST_F(KeyedReadsTest, WithoutASessionOrAnOpenTableNothingReachesTheEngine) {
         const int32_t key = 5;
         return DbFindRecord(keyNo, &key, record);
     };
-    auto start = [](int16_t keyNo, void* record) {
-        return DbStartSet(keyNo, &dbtest::kDay, record, 4);
-    };
+    auto start = [](int16_t keyNo, void* record) { return DbStartSet(keyNo, &kDay, record, 4); };
     auto next = [](int16_t keyNo, void* record) { return DbNextInSet(keyNo, record); };
     const Case cases[] = {{kPatientIdKey, find},
                           {kProcLogEntryDateKey, start},
@@ -130,14 +132,14 @@ TEST_F(KeyedReadsTest, EveryReadRetriesAndReadsTheRecordOnceItIsFree) {
     qlmdb::faults::Inject(Call::NextRecInSet, 42, 13);
     const int32_t id = 5;
     EXPECT_EQ(DbFindRecord(kPatientIdKey, &id, patient_.data()), 0);
-    EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
-    EXPECT_EQ(DbStartSet(kProcLogProcDateKey, &dbtest::kDay, entry_.data(), 4), 0);
-    EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[0]);
+    EXPECT_EQ(patient_.GetInt("patientId"), 5);
+    EXPECT_EQ(DbStartSet(kProcLogProcDateKey, &kDay, entry_.data(), 4), 0);
+    EXPECT_EQ(entry_.GetInt("entryId"), kDayEntryIds[0]);
     EXPECT_NE(dbLayer.setHandles[ProcLogTable.fileNo], 0u);
     EXPECT_EQ(DbNextInSet(kProcLogProcDateKey, entry_.data()), 42);  // 10 busy calls: given up
     EXPECT_EQ(DbNextInSet(kProcLogProcDateKey, entry_.data()),
               0);  // 3 more busy answers, then the record
-    EXPECT_EQ(dbtest::EntryIdOf(entry_), dbtest::kDayEntryIds[1]);
+    EXPECT_EQ(entry_.GetInt("entryId"), kDayEntryIds[1]);
     EXPECT_EQ(CallCount(Call::FindRec), 3u);
     EXPECT_EQ(CallCount(Call::StartSet), 4u);
     EXPECT_EQ(CallCount(Call::NextRecInSet), 14u);
@@ -174,7 +176,7 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyReadsTheRecordAndIsSilentWhenItIsMissing) 
     const int32_t id = -3;
     EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
               0);
-    EXPECT_EQ(dbtest::PatientIdOf(patient_), -3);
+    EXPECT_EQ(patient_.GetInt("patientId"), -3);
     const int32_t missing = 8;
     EXPECT_EQ(
         ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &missing, 4, patient_.data()),
@@ -189,7 +191,7 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyPadsAShortKeyValueWithZeros) {
     EXPECT_EQ(
         ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, shortKey, 2, patient_.data()),
         0);
-    EXPECT_EQ(dbtest::PatientIdOf(patient_), 5);
+    EXPECT_EQ(patient_.GetInt("patientId"), 5);
 }
 
 TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) {
@@ -202,7 +204,7 @@ TEST_F(KeyedReadsTest, ReadRecordByKeyAsksAboutABusyRecordAndReadsAgainOnRetry) 
     const int32_t id = 7;
     EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, patient_.data()),
               0);
-    EXPECT_EQ(dbtest::PatientIdOf(patient_), 7);
+    EXPECT_EQ(patient_.GetInt("patientId"), 7);
     EXPECT_EQ(CallCount(Call::FindRec), 5u);
     ASSERT_EQ(presenter_.messages().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
@@ -249,7 +251,7 @@ TEST_F(KeyedReadsTest, AKeyLengthNoBufferCanHoldIsRefusedWithMessage3040) {
     EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, longKey.data(),
                               kMaxReadKeyLength + 1, patient_.data()),
               1);
-    const std::string noMemory = dbtest::Numbered(3040, 0, 0, QLM_MB_SYSTEMMODAL);
+    const std::string noMemory = Numbered(3040, 0, 0, QLM_MB_SYSTEMMODAL);
     EXPECT_EQ(Shown(), (std::vector<std::string>{noMemory, noMemory}));
     EXPECT_EQ(CallCount(Call::FindRec), 0u);
 }

@@ -16,13 +16,18 @@
 #include "qlmdb/faults.h"
 #include "tests/support/child_process.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/record_builder.h"
 
 namespace {
 
 using daybrook::testing::BackgroundProcess;
 using daybrook::testing::BinaryPath;
+using daybrook::testing::RecordBuilder;
+using daybrook::testing::RecordingPresenter;
+using daybrook::testing::db::DbLayerTest;
+using daybrook::testing::db::kActiveWindow;
+using daybrook::testing::db::kOwnerWindow;
 using namespace std::chrono_literals;
-using dbtest::DbLayerTest;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
 
@@ -34,7 +39,7 @@ std::vector<std::string> DbTool(std::vector<std::string> arguments) {
 }
 
 // Records like its base, and runs a test's step when the busy prompt comes up.
-class PromptingPresenter : public daybrook::testing::RecordingPresenter {
+class PromptingPresenter : public RecordingPresenter {
   public:
     std::function<void()> onLockRetry;
     int Show(HWND owner, const corvane::Message& message) override {
@@ -56,7 +61,7 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
     ASSERT_FALSE(locker.ReadLine().empty());
 
     PromptingPresenter presenter;
-    presenter.SetActiveWindow(dbtest::kActiveWindow);
+    presenter.SetActiveWindow(kActiveWindow);
     uint64_t callsBeforePrompt = 0;
     presenter.onLockRetry = [&] {
         callsBeforePrompt = CallCount(Call::FindRec);
@@ -64,22 +69,20 @@ TEST_F(OtherModuleTest, ALockedRecordIsRetriedThenPromptedForAndReadOnceTheLockI
     };
     presenter.QueueShowAnswer(QLM_IDRETRY);
     CountFromHere();
-    std::vector<std::byte> record(dbtest::RecordLength(PatientTable.firstKeyNo));
+    RecordBuilder record("Patient");
     const int32_t id = 7;
     daybrook::testing::ManualSteadyClock clock;
     clock.AdvanceOnEachReading(1ms);  // the pause spins on the clock
-    EXPECT_EQ(
-        ReadRecordByKey(dbtest::kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, record.data()),
-        0);
+    EXPECT_EQ(ReadRecordByKey(kOwnerWindow, PatientTable, kPatientIdKey, &id, 4, record.data()), 0);
     EXPECT_GE(clock.Elapsed(), 20ms);  // two pauses before the prompt, none after it
     EXPECT_LT(clock.Elapsed(), 30ms);
-    EXPECT_EQ(dbtest::PatientIdOf(record), 7);
+    EXPECT_EQ(record.GetInt("patientId"), 7);
     EXPECT_EQ(callsBeforePrompt, 3u);
     EXPECT_EQ(CallCount(Call::FindRec), 4u);
     ASSERT_EQ(presenter.messages().size(), 1u);
     EXPECT_EQ(presenter.messages()[0].source, corvane::MessageSource::LockRetry);
     EXPECT_EQ(presenter.messages()[0].value1, PatientTable.firstKeyNo);
-    EXPECT_EQ(presenter.owners()[0], dbtest::kOwnerWindow);
+    EXPECT_EQ(presenter.owners()[0], kOwnerWindow);
 
     // The other records of the table were never busy.
     const int32_t other = 5;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using dbtest::DbLayerTest;
+using daybrook::testing::db::DbLayerTest;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
 

@@ -8,11 +8,14 @@
 #include "db_fixture.h"
 #include "qlmdb/faults.h"
 #include "qlmdb/holds.h"
+#include "tests/support/record_builder.h"
 
 namespace {
 
-using dbtest::DbLayerTest;
-using dbtest::Numbered;
+using daybrook::testing::RecordBuilder;
+using daybrook::testing::db::DbLayerTest;
+using daybrook::testing::db::kDay;
+using daybrook::testing::db::Numbered;
 using qlmdb::faults::Call;
 using qlmdb::faults::CallCount;
 
@@ -20,10 +23,10 @@ class TablesTest : public DbLayerTest {
   protected:
     // Reads patient 5 through the layer; true when it was read.
     bool ReadsPatient() {
-        std::vector<std::byte> record(dbtest::RecordLength(PatientTable.firstKeyNo));
+        RecordBuilder record("Patient");
         const int32_t id = 5;
         return DbFindRecord(kPatientIdKey, &id, record.data()) == 0 &&
-               dbtest::PatientIdOf(record) == 5;
+               record.GetInt("patientId") == 5;
     }
 };
 
@@ -136,8 +139,8 @@ TEST_F(TablesTest, AFailedCloseIsReportedAndStillClearsTheSlot) {
 TEST_F(TablesTest, ClosingATableEndsItsRecordedSetFirst) {
     StartLayer();
     ASSERT_EQ(OpenTable(ProcLogTable), 1);
-    std::vector<std::byte> record(dbtest::RecordLength(ProcLogTable.firstKeyNo));
-    ASSERT_EQ(DbStartSet(kProcLogProcDateKey, &dbtest::kDay, record.data(), 4), 0);
+    RecordBuilder record("ProcLog");
+    ASSERT_EQ(DbStartSet(kProcLogProcDateKey, &kDay, record.data(), 4), 0);
     const XRB_SET set = dbLayer.setHandles[ProcLogTable.fileNo];
     ASSERT_NE(set, 0u);
     CountFromHere();
@@ -157,8 +160,8 @@ TEST_F(TablesTest, EndTableSetEndsOnlyARecordedSetOfAnOpenTable) {
     ASSERT_EQ(OpenTable(ProcLogTable), 1);
     EXPECT_EQ(DbEndTableSet(kProcLogProcDateKey), 0);  // no set
     EXPECT_EQ(CallCount(Call::EndSet), 0u);
-    std::vector<std::byte> record(dbtest::RecordLength(ProcLogTable.firstKeyNo));
-    ASSERT_EQ(DbStartSet(kProcLogEntryDateKey, &dbtest::kDay, record.data(), 4), 0);
+    RecordBuilder record("ProcLog");
+    ASSERT_EQ(DbStartSet(kProcLogEntryDateKey, &kDay, record.data(), 4), 0);
     EXPECT_EQ(DbEndTableSet(53), 0);  // any key of the table finds its set
     EXPECT_EQ(CallCount(Call::EndSet), 1u);
     EXPECT_EQ(dbLayer.setHandles[ProcLogTable.fileNo], 0u);

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,9 +58,10 @@ struct ShownDialog {
     std::vector<ControlNotification> notes;
 };
 
-int Scaled(int dialogUnits, int base, int per) {
-    return qRound(static_cast<double>(dialogUnits) * base / per);
-}
+// The face this machine's font configuration gives for sans serif (fonts-dejavu-core), so
+// that the pixel sizes below are what a user of it sees; measured once with Qt's offscreen
+// platform (96 dots per inch).
+constexpr char kKnownFace[] = "DejaVu Sans";
 
 }  // namespace
 
@@ -81,31 +82,58 @@ class DialogBuilderTest : public QObject {
         QVERIFY(FindDialogTemplate("IDD_NONE") == nullptr);
     }
 
+    // The alphabet of DejaVu Sans is 353 pixels wide at 8 points (6.79 a letter; Qt's own
+    // average character width says 6), 417 at 10 and 514 at 12.
+    void baseUnitsAreTheAlphabetsWidthOver52AndTheLineHeight_data() {
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::newRow("8 points") << 8 << 7 << 13;
+        QTest::newRow("10 points") << 10 << 8 << 15;
+        QTest::newRow("12 points") << 12 << 10 << 19;
+    }
+    void baseUnitsAreTheAlphabetsWidthOver52AndTheLineHeight() {
+        QFETCH(int, pointSize);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFont font(kKnownFace);
+        font.setPointSize(pointSize);
+        QCOMPARE(QFontInfo(font).family(), QString(kKnownFace));
+        const DialogBaseUnits units = BaseUnitsOf(font);
+        QCOMPARE(units.x, x);
+        QCOMPARE(units.y, y);
+    }
+
+    void dialogUnitsBecomePixelsRoundedToTheNearest() {
+        // Base units 7 by 13: 4 dialog units are 7 pixels across, 8 are 13 down.
+        QCOMPARE(DialogUnitsToPixels(QRect(44, 40, 44, 13), {7, 13}), QRect(77, 65, 77, 21));
+        QCOMPARE(DialogUnitsToPixels(QRect(145, 38, 32, 12), {7, 13}), QRect(254, 62, 56, 20));
+        // Halves go up (1.5 and 4.5 pixels), as the suite's dialogs round.
+        QCOMPARE(DialogUnitsToPixels(QRect(1, 4, 3, 0), {6, 9}), QRect(2, 5, 5, 0));
+    }
+
     void dialogAndControlsArePlacedInDialogUnits() {
+        // The template's face is not on the system: its point size in the general face.
         auto dialog = Build(kOptionsDialogName);
-        const QFontMetrics metrics(dialog->font());
-        const int baseX = qRound(metrics.horizontalAdvance(QStringLiteral(
-                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                                 52.0);
-        const int baseY = metrics.height();
-        QCOMPARE(dialog->baseUnits().x, baseX);
-        QCOMPARE(dialog->baseUnits().y, baseY);
         QCOMPARE(dialog->font().pointSize(), 8);
-        QCOMPARE(dialog->size(), QSize(Scaled(208, baseX, 4), Scaled(282, baseY, 8)));
+        QCOMPARE(QFontInfo(dialog->font()).family(), QString(kKnownFace));
+        QCOMPARE(dialog->baseUnits().x, 7);
+        QCOMPARE(dialog->baseUnits().y, 13);
+        QCOMPARE(dialog->size(), QSize(364, 458));  // 208 by 282 dialog units
 
         struct Placed {
-            int number, x, y, width, height;
+            int number;
+            QRect pixels;
         };
-        for (const Placed& p :
-             {Placed{kFromDate, 44, 40, 44, 13}, Placed{kFromProvider, 145, 38, 32, 12},
-              Placed{kIncludeInsurance, 37, 153, 124, 11}, Placed{1, 167, 230, 33, 16},
-              Placed{kToBillingType, 145, 108, 32, 12},
-              Placed{kToProviderLabel, 131, 55, 12, 10}}) {
+        for (const Placed& p : {Placed{kFromDate, {77, 65, 77, 21}},             // 44, 40, 44, 13
+                                Placed{kFromProvider, {254, 62, 56, 20}},        // 145, 38, 32, 12
+                                Placed{kIncludeInsurance, {65, 249, 217, 18}},   // 37, 153, 124, 11
+                                Placed{1, {292, 374, 58, 26}},                   // 167, 230, 33, 16
+                                Placed{kToBillingType, {254, 176, 56, 20}},      // 145, 108, 32, 12
+                                Placed{kToProviderLabel, {229, 89, 21, 16}}}) {  // 131, 55, 12, 10
             const QWidget* control = Control(dialog.get(), p.number);
             QVERIFY2(control != nullptr, qPrintable(QString::number(p.number)));
-            QCOMPARE(control->geometry(),
-                     QRect(Scaled(p.x, baseX, 4), Scaled(p.y, baseY, 8), Scaled(p.width, baseX, 4),
-                           Scaled(p.height, baseY, 8)));
+            QCOMPARE(control->geometry(), p.pixels);
         }
     }
 

@@ -14,7 +14,7 @@
 #include "qlmdb/writer.h"
 #include "qlmdb32.h"
 
-namespace enginetest {
+namespace daybrook::testing::engine {
 
 class EngineFixture : public ::testing::Test {
   protected:
@@ -43,7 +43,7 @@ class EngineFixture : public ::testing::Test {
         EXPECT_NE(f, 0u) << "table " << tableNo;
         return f;
     }
-    void Add(const Record& r, int16_t tableNo) { writer->Add(tableNo, r.bytes()); }
+    void Add(const Record& r, int16_t tableNo) { writer->Add(tableNo, r.Bytes()); }
 
     // The values of `field` of every record of the set, read to its end; the set's status
     // at the end goes to `endStatus`.
@@ -81,6 +81,6 @@ class LmdbEngineTest : public EngineFixture {
     LmdbEngineTest() : EngineFixture(Backend::Lmdb) {}
 };
 
-}  // namespace enginetest
+}  // namespace daybrook::testing::engine
 
 #endif

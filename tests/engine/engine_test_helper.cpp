@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             const int count = std::atoi(argv[4]);
             const int day = std::atoi(argv[5]);
             for (int i = 0; i < count; ++i) {
-                writer.Add(52, enginetest::LogEntry(first + i, day, day).bytes());
+                writer.Add(52, daybrook::testing::engine::LogEntry(first + i, day, day).Bytes());
             }
             std::printf("done\n");
             return 0;

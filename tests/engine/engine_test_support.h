@@ -16,13 +16,14 @@
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
 #include "tests/support/child_process.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_files.h"
 
-namespace enginetest {
+namespace daybrook::testing::engine {
 
 // A fresh folder under the temporary directory, removed with everything in it at the end;
 // db() is the database folder inside it.
-class TempFolder {
+class DatabaseFolder {
   public:
     std::filesystem::path path() const { return folder_.path(); }
     std::string db() const { return folder_ / "data"; }
@@ -55,24 +56,9 @@ std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
 // what another process lets go when it dies, which the server learns a moment later.
 bool Eventually(const std::function<bool()>& done, int timeoutMs = 10000);
 
-// A zero-filled record of a table, filled by field name.
-class Record {
-  public:
-    explicit Record(int16_t tableNo);
-    Record& Int(std::string_view field, int64_t value);  // any integer, date or char field
-    Record& Text(std::string_view field, std::string_view text);
-    int64_t GetInt(std::string_view field) const;
-    std::string GetText(std::string_view field) const;
-    qlmdb::RecordBytes bytes() const { return {data_.data(), data_.size()}; }
-    std::byte* data() { return data_.data(); }
-
-    // Reads a field of a record buffer of this record's table.
-    static int64_t IntOf(const qlmdb::Table& table, const void* record, std::string_view field);
-
-  private:
-    const qlmdb::Table* table_;
-    std::vector<std::byte> data_;
-};
+// The records these tests write and the buffers they read into, filled and read by field
+// name.
+using Record = RecordBuilder;
 
 // A procedure-log record with the fields the key tests need.
 Record LogEntry(int32_t entryId, int32_t entryDate, int32_t procDate);
@@ -100,6 +86,6 @@ class Helper {
     std::string line_;
 };
 
-}  // namespace enginetest
+}  // namespace daybrook::testing::engine
 
 #endif

@@ -4,10 +4,10 @@
 
 namespace {
 
-using enginetest::EngineTest;
-using enginetest::LogEntry;
-using enginetest::Patient;
-using enginetest::Record;
+using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::LogEntry;
+using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::Record;
 namespace faults = qlmdb::faults;
 using faults::Call;
 

@@ -13,7 +13,7 @@
 #include "engine_fixture.h"
 #include "qlmdb/error.h"
 
-namespace enginetest {
+namespace daybrook::testing::engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ constexpr const char* kFiles[] = {"data.mdb", "lock.mdb", "hold.lck", "records.l
 TEST(DatabaseFiles, AreMadePrivateWhateverTheUmask) {
     for (const mode_t mask : {mode_t{022}, mode_t{0}}) {
         SCOPED_TRACE(mask);
-        const TempFolder dir;
+        const DatabaseFolder dir;
         const fs::path home = dir.path() / "home";
         {
             const Umask umask(mask);
@@ -53,7 +53,7 @@ TEST(DatabaseFiles, AreMadePrivateWhateverTheUmask) {
 }
 
 TEST(DatabaseFiles, InAFolderSharedWithAGroupAreOpenToThatGroup) {
-    const TempFolder dir;
+    const DatabaseFolder dir;
     const fs::path shared = dir.path() / "practice";
     fs::create_directory(shared);
     ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
@@ -100,12 +100,12 @@ std::vector<int> AccessModesOf(const fs::path& file) {
 }
 
 TEST(ReadOnlyDatabase, TheXrbCallsReadWhileAnotherProcessWritesAndCannotWrite) {
-    const TempFolder dir;
+    const DatabaseFolder dir;
     qlmdb::CreateDatabase(dir.db());
     {
         qlmdb::Writer writer(dir.db());
         for (int32_t id = 1; id <= 100; ++id) {
-            writer.Add(52, LogEntry(id, 8, 8).bytes());
+            writer.Add(52, LogEntry(id, 8, 8).Bytes());
         }
     }
     ASSERT_EQ(XRB_InitDataBase(dir.db().c_str()), XRB_INIT_READY);
@@ -138,4 +138,4 @@ TEST(ReadOnlyDatabase, TheXrbCallsReadWhileAnotherProcessWritesAndCannotWrite) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace daybrook::testing::engine

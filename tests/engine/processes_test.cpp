@@ -12,13 +12,13 @@
 
 namespace {
 
-using enginetest::EngineTest;
-using enginetest::Eventually;
-using enginetest::Helper;
-using enginetest::LmdbEngineTest;
-using enginetest::LogEntry;
-using enginetest::Patient;
-using enginetest::Record;
+using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::Eventually;
+using daybrook::testing::engine::Helper;
+using daybrook::testing::engine::LmdbEngineTest;
+using daybrook::testing::engine::LogEntry;
+using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::Record;
 
 using Values = std::vector<int64_t>;
 

@@ -12,13 +12,13 @@
 
 namespace {
 
-using enginetest::EngineTest;
-using enginetest::Eventually;
-using enginetest::Helper;
-using enginetest::LmdbEngineTest;
-using enginetest::LogEntry;
-using enginetest::Patient;
-using enginetest::Record;
+using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::Eventually;
+using daybrook::testing::engine::Helper;
+using daybrook::testing::engine::LmdbEngineTest;
+using daybrook::testing::engine::LogEntry;
+using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::Record;
 
 TEST_P(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
     for (int32_t id = 1; id <= 3; ++id) {
@@ -103,9 +103,9 @@ TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
         writer->BulkLoad(tableNo, qlmdb::RecordBytes(records.data(), records.size()));
     };
     load(19, kPatients,
-         [](Record& r, int32_t id) { r.Int("patientId", id).Text("lastName", LastName(id)); });
+         [](Record& r, int32_t id) { r.Set("patientId", id).Set("lastName", LastName(id)); });
     load(70, kAccounts,
-         [](Record& r, int32_t id) { r.Int("guarantorId", id).Int("billingType", id % 250); });
+         [](Record& r, int32_t id) { r.Set("guarantorId", id).Set("billingType", id % 250); });
 
     const XRB_SESSION s = Session();
     const XRB_FILE patients = Open(s, 19);

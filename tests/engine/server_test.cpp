@@ -10,10 +10,10 @@
 
 namespace {
 
-using enginetest::Backend;
-using enginetest::EngineFixture;
-using enginetest::Patient;
-using enginetest::Record;
+using daybrook::testing::engine::Backend;
+using daybrook::testing::engine::EngineFixture;
+using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::Record;
 
 // Runs SQL on the database at `uri`; the first value of its result ("" when none).
 std::string Sql(const std::string& uri, const std::string& sql) {
@@ -80,10 +80,11 @@ class ServerSchema : public EngineFixture {
 
 TEST_F(ServerSchema, FieldsAreTypedColumnsAndRecordsComeBackWhole) {
     Record patient = Patient(7, "M\xFCller");                      // u-umlaut in Windows-1252
-    patient.Text("firstName", "J\x80");                            // the euro sign
-    patient.data()[patient.bytes().size() - 1] = std::byte{0x5A};  // a byte no field names
+    patient.Set("firstName", "J\x80");                             // the euro sign
+    patient.data()[patient.Bytes().size() - 1] = std::byte{0x5A};  // a byte no field names
     Add(patient, 19);
-    Record entry = enginetest::LogEntry(3, 738946, 0);  // 2024-03-01, no procedure date
+    Record entry =
+        daybrook::testing::engine::LogEntry(3, 738946, 0);  // 2024-03-01, no procedure date
     Add(entry, 52);
 
     EXPECT_EQ(Sql(dir.db(), "SELECT \"lastName\" || '/' || \"firstName\" FROM \"Patient\""),
@@ -96,7 +97,7 @@ TEST_F(ServerSchema, FieldsAreTypedColumnsAndRecordsComeBackWhole) {
     Record back(19);
     const int32_t id = 7;
     ASSERT_EQ(XRB_FindRec(f, 20, &id, back.data()), XRB_OK);
-    EXPECT_TRUE(std::equal(back.bytes().begin(), back.bytes().end(), patient.bytes().begin()));
+    EXPECT_TRUE(std::equal(back.Bytes().begin(), back.Bytes().end(), patient.Bytes().begin()));
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 namespace {
 
-using enginetest::EngineTest;
-using enginetest::LogEntry;
-using enginetest::Patient;
-using enginetest::Record;
+using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::LogEntry;
+using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::Record;
 using qlmdb::ErrorKind;
 
 using Values = std::vector<int64_t>;
@@ -38,24 +38,24 @@ TEST_P(EngineTest, ADuplicateUniqueKeyIsRefusedAndLeavesNoTrace) {
     EXPECT_TRUE(Walk(s, f, 59, &day, 4, "entryId", 52).empty());
     EXPECT_EQ(writer->Count(52), 1u);
     Record code(1);
-    code.Int("codeId", 1).Text("codeText", "D0120");
+    code.Set("codeId", 1).Set("codeText", "D0120");
     Add(code, 1);
-    code.Int("codeId", 2);
+    code.Set("codeId", 2);
     Add(code, 1);  // key 3 allows duplicates
     EXPECT_EQ(writer->Count(1), 2u);
 }
 
 TEST_P(EngineTest, ARefusedRecordInATransactionLeavesTheOthers) {
     qlmdb::Transaction t = writer->Begin();
-    t.Add(19, Patient(1, "A").bytes());
-    EXPECT_EQ(KindOf([&] { t.Add(19, Patient(1, "B").bytes()); }), ErrorKind::DuplicateKey);
-    t.Add(19, Patient(2, "C").bytes());
+    t.Add(19, Patient(1, "A").Bytes());
+    EXPECT_EQ(KindOf([&] { t.Add(19, Patient(1, "B").Bytes()); }), ErrorKind::DuplicateKey);
+    t.Add(19, Patient(2, "C").Bytes());
     EXPECT_EQ(writer->Count(19), 0u);  // nothing before the commit
     t.Commit();
     EXPECT_EQ(writer->Count(19), 2u);
     {
         qlmdb::Transaction dropped = writer->Begin();
-        dropped.Add(19, Patient(3, "D").bytes());
+        dropped.Add(19, Patient(3, "D").Bytes());
     }
     EXPECT_EQ(writer->Count(19), 2u);
 }
@@ -64,7 +64,7 @@ TEST_P(EngineTest, BulkLoadIsAllOrNothing) {
     const qlmdb::Table& table = *qlmdb::TableByNumber(52);
     std::vector<std::byte> records;
     auto append = [&](const Record& r) {
-        records.insert(records.end(), r.bytes().begin(), r.bytes().end());
+        records.insert(records.end(), r.Bytes().begin(), r.Bytes().end());
     };
     for (int32_t id = 0; id < 100; ++id) {
         append(LogEntry(id, id % 7, id % 5));
@@ -95,8 +95,8 @@ TEST_P(EngineTest, BulkLoadIsAllOrNothing) {
 TEST_P(EngineTest, ReplaceAndDeleteKeepEveryIndexRight) {
     Add(LogEntry(1, 10, 10), 52);
     Add(LogEntry(2, 10, 10), 52);
-    writer->Replace(52, LogEntry(1, 11, 12).bytes());  // same entryId, new dates
-    EXPECT_EQ(KindOf([&] { writer->Replace(52, LogEntry(3, 11, 12).bytes()); }),
+    writer->Replace(52, LogEntry(1, 11, 12).Bytes());  // same entryId, new dates
+    EXPECT_EQ(KindOf([&] { writer->Replace(52, LogEntry(3, 11, 12).Bytes()); }),
               ErrorKind::NotFound);
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 52);
@@ -119,10 +119,10 @@ TEST_P(EngineTest, ReplaceAndDeleteKeepEveryIndexRight) {
 }
 
 TEST_P(EngineTest, WriterRefusesWhatTheDictionaryDoesNotKnow) {
-    EXPECT_EQ(KindOf([&] { writer->Add(53, LogEntry(1, 1, 1).bytes()); }),
+    EXPECT_EQ(KindOf([&] { writer->Add(53, LogEntry(1, 1, 1).Bytes()); }),
               ErrorKind::UnknownTable);  // a key number is no table
-    EXPECT_EQ(KindOf([&] { writer->Add(19, LogEntry(1, 1, 1).bytes()); }), ErrorKind::BadRecord);
-    EXPECT_EQ(KindOf([&] { writer->Delete(3, qlmdb::RecordBytes(Record(1).bytes()).first(60)); }),
+    EXPECT_EQ(KindOf([&] { writer->Add(19, LogEntry(1, 1, 1).Bytes()); }), ErrorKind::BadRecord);
+    EXPECT_EQ(KindOf([&] { writer->Delete(3, qlmdb::RecordBytes(Record(1).Bytes()).first(60)); }),
               ErrorKind::UnknownTable);  // a key with duplicates names no one record
     const int32_t one = 1;
     EXPECT_EQ(KindOf([&] { writer->Delete(60, Int32Key(one)); }), ErrorKind::BadRecord);

@@ -9,10 +9,10 @@
 
 namespace {
 
-using enginetest::EngineTest;
-using enginetest::Patient;
-using enginetest::Record;
-using enginetest::TempFolder;
+using daybrook::testing::engine::DatabaseFolder;
+using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::Record;
 
 // Writes an LMDB environment of another kind into `folder`: with a stamp of dictionary
 // version `version`, or no stamp at all when version is 0.
@@ -40,11 +40,12 @@ void WriteOtherEnvironment(const std::filesystem::path& folder, uint32_t version
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest,
-                         ::testing::Values(enginetest::Backend::Lmdb, enginetest::Backend::Server),
-                         enginetest::BackendName);
+                         ::testing::Values(daybrook::testing::engine::Backend::Lmdb,
+                                           daybrook::testing::engine::Backend::Server),
+                         daybrook::testing::engine::BackendName);
 
 TEST(InitDataBase, AnswersByWhatTheFolderHolds) {
-    TempFolder dir;
+    DatabaseFolder dir;
     const auto missing = dir.path() / "missing";
     const auto empty = dir.path() / "empty";
     const auto garbage = dir.path() / "garbage";
@@ -144,7 +145,7 @@ TEST_P(EngineTest, OpenAnswersByTableNumber) {
 TEST_P(EngineTest, FindRecReadsTheRecordWhoseWholeKeyEquals) {
     Add(Patient(7, "Birch"), 19);
     Record def(44);
-    def.Int("defType", 1).Int("defNumber", 2).Text("defText", "Cash");
+    def.Set("defType", 1).Set("defNumber", 2).Set("defText", "Cash");
     Add(def, 44);
     const XRB_SESSION s = Session();
     const XRB_FILE patients = Open(s, 19);
@@ -179,7 +180,7 @@ TEST_P(EngineTest, KeysWithDuplicatesFindTheirFirstRecord) {
         {5, "D1110"}, {3, "D1110"}, {9, "D1120"}, {1, "D2140"}, {4, "D11"}};
     for (auto [id, text] : codes) {
         Record code(1);
-        code.Int("codeId", id).Text("codeText", text);
+        code.Set("codeId", id).Set("codeText", text);
         Add(code, 1);
     }
     const XRB_SESSION s = Session();
@@ -204,7 +205,7 @@ TEST_P(EngineTest, ReadsSeeWhatWasWrittenSinceTheLastCall) {
     Add(Patient(2, "Dogwood"), 19);
     ASSERT_EQ(XRB_FindRec(f, 20, &id, buffer.data()), XRB_OK);
     EXPECT_EQ(buffer.GetText("lastName"), "Dogwood");
-    writer->Replace(19, Patient(2, "Elm").bytes());
+    writer->Replace(19, Patient(2, "Elm").Bytes());
     ASSERT_EQ(XRB_FindRec(f, 20, &id, buffer.data()), XRB_OK);
     EXPECT_EQ(buffer.GetText("lastName"), "Elm");
     writer->Delete(20, qlmdb::RecordBytes(reinterpret_cast<const std::byte*>(&id), 4));

@@ -6,10 +6,10 @@
 
 namespace {
 
-using enginetest::EngineTest;
-using enginetest::LogEntry;
-using enginetest::Patient;
-using enginetest::Record;
+using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::LogEntry;
+using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::Record;
 
 using Values = std::vector<int64_t>;
 
@@ -53,7 +53,7 @@ TEST_P(EngineTest, PrefixesOfOneAndTwoBytesSelectByLeadingSegments) {
     const std::pair<uint8_t, uint8_t> defs[] = {{2, 1}, {1, 9}, {1, 2}, {6, 1}, {1, 200}, {0, 5}};
     for (auto [type, number] : defs) {
         Record d(44);
-        d.Int("defType", type).Int("defNumber", number);
+        d.Set("defType", type).Set("defNumber", number);
         Add(d, 44);
     }
     const XRB_SESSION s = Session();
@@ -80,12 +80,12 @@ TEST_P(EngineTest, APrefixCutInsideAnIntegerComparesRecordBytes) {
 TEST_P(EngineTest, ProviderKindAndFeeScheduleNamesAreSets) {
     for (auto [kind, id] : {std::pair{2, "S1"}, {1, "DR2"}, {3, "OP1"}, {1, "DR1"}}) {
         Record r(6);
-        r.Int("kind", kind).Text("id", id).Int("feeSchedule", kind * 10);
+        r.Set("kind", kind).Set("id", id).Set("feeSchedule", kind * 10);
         Add(r, 6);
     }
     for (auto [group, number] : {std::pair{1, 1}, {0, 2}, {0, 1}, {-1, 1}}) {
         Record r(106);
-        r.Int("group", group).Int("number", number).Text("name", "Std");
+        r.Set("group", group).Set("number", number).Set("name", "Std");
         Add(r, 106);
     }
     const XRB_SESSION s = Session();
@@ -172,7 +172,7 @@ TEST_P(EngineTest, FindsOnADuplicatesKeyBetweenStepsLeaveTheSetInPlace) {
     // Codes "B" with ids 1..4 and "C" with 5: the set walks "B", finds move the same index.
     for (int32_t id = 1; id <= 5; ++id) {
         Record r(1);
-        r.Text("codeText", id <= 4 ? "B" : "C").Int("codeId", id);
+        r.Set("codeText", id <= 4 ? "B" : "C").Set("codeId", id);
         Add(r, 1);
     }
     const XRB_SESSION s = Session();

@@ -12,8 +12,8 @@
 #include "qt_window.h"
 #include "test_practice.h"
 
-using pickers_test::Resource;
-using pickers_test::TestPractice;
+using daybrook::testing::pickers::Resource;
+using daybrook::testing::pickers::TestPractice;
 
 class LbrscFeeScheduleTest : public QObject {
     Q_OBJECT

@@ -20,7 +20,7 @@ using namespace find_def_controls;
 using daybrook::testing::AnswerNextModal;
 using daybrook::testing::DoubleClick;
 using daybrook::testing::ModalWatch;
-using pickers_test::TestPractice;
+using daybrook::testing::pickers::TestPractice;
 
 namespace {
 
@@ -44,7 +44,8 @@ std::int16_t PickBillingType() {
     return SelectBillingType(nullptr, nullptr, DefinitionTable, 1);
 }
 
-const std::string kLongText(60, 'x');
+// The longest text a definition holds, longer than the list shows.
+const std::string kLongText(51, 'x');
 
 }  // namespace
 

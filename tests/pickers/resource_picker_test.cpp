@@ -20,8 +20,8 @@
 using namespace select_rsc_controls;
 
 using daybrook::testing::AnswerNextModal;
-using pickers_test::Resource;
-using pickers_test::TestPractice;
+using daybrook::testing::pickers::Resource;
+using daybrook::testing::pickers::TestPractice;
 
 namespace {
 

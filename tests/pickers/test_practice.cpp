@@ -1,44 +1,33 @@
-// The pickers' test practice: records laid out as the engine's dictionary stores them.
+// The pickers' test practice: records built by field name as the engine's dictionary lays
+// them out.
 #include "test_practice.h"
 
-#include <cstring>
-#include <span>
 #include <stdexcept>
 
 #include "db/table_desc.h"
 #include "qlmdb/writer.h"
 #include "qlmdb32.h"
+#include "tests/support/record_builder.h"
 
-namespace pickers_test {
+namespace daybrook::testing::pickers {
 namespace {
 
-template <std::size_t N>
-void Put(std::array<unsigned char, N>& bytes, std::size_t offset, const std::string& text,
-         std::size_t size) {
-    std::memcpy(bytes.data() + offset, text.data(), text.size() < size ? text.size() : size);
-}
-
-template <std::size_t N>
-std::span<const std::byte> AsBytes(const std::array<unsigned char, N>& bytes) {
-    return std::as_bytes(std::span(bytes));
+RecordBuilder ResourceRecord(const Resource& r) {
+    RecordBuilder record("Provider");
+    record.Set("kind", r.kind)
+        .Set("id", r.id)
+        .Set("feeSchedule", r.feeSchedule)
+        .Set("lastName", r.lastName)
+        .Set("firstName", r.firstName)
+        .Set("middleInitial", r.middleInitial)
+        .Set("title", r.title)
+        .Set("providerClass", r.providerClass)
+        .Set("idNumber", r.idNumber)
+        .Set("inactive", r.inactive);
+    return record;
 }
 
 }  // namespace
-
-std::array<unsigned char, 667> ResourceBytes(const Resource& r) {
-    std::array<unsigned char, 667> bytes{};
-    bytes[0] = r.kind;
-    Put(bytes, 1, r.id, 5);
-    std::memcpy(bytes.data() + 6, &r.feeSchedule, 2);
-    Put(bytes, 8, r.lastName, 21);
-    Put(bytes, 29, r.firstName, 16);
-    Put(bytes, 45, r.middleInitial, 2);
-    Put(bytes, 47, r.title, 21);
-    bytes[256] = r.providerClass;
-    Put(bytes, 296, r.idNumber, 21);
-    bytes[419] = r.inactive;
-    return bytes;
-}
 
 TestPractice::TestPractice() : dataPath_(home_.path() + "/data") {
     qlmdb::CreateDatabase(dataPath_);
@@ -51,29 +40,24 @@ TestPractice::TestPractice() : dataPath_(home_.path() + "/data") {
 void TestPractice::AddResources(const std::vector<Resource>& resources) const {
     qlmdb::Transaction transaction = writer_->Begin();
     for (const Resource& resource : resources) {
-        transaction.Add(ProviderTable.firstKeyNo, AsBytes(ResourceBytes(resource)));
+        const RecordBuilder record = ResourceRecord(resource);
+        transaction.Add(record.table().number, record.Bytes());
     }
     transaction.Commit();
 }
 
 void TestPractice::AddDefinition(std::uint8_t type, std::uint8_t number,
                                  const std::string& text) const {
-    std::array<unsigned char, 54> bytes{};
-    bytes[0] = type;
-    bytes[1] = number;
-    Put(bytes, 2, text, 51);
-    writer_->Add(DefinitionTable.firstKeyNo, AsBytes(bytes));
+    RecordBuilder record("Definition");
+    record.Set("defType", type).Set("defNumber", number).Set("defText", text);
+    writer_->Add(record.table().number, record.Bytes());
 }
 
 void TestPractice::AddFeeScheduleName(std::int32_t group, std::int16_t number,
                                       const std::string& name) const {
-    std::array<unsigned char, 16> bytes{};
-    const std::int16_t part = 1;
-    std::memcpy(bytes.data(), &group, 4);
-    std::memcpy(bytes.data() + 4, &part, 2);
-    std::memcpy(bytes.data() + 6, &number, 2);
-    Put(bytes, 8, name, 8);
-    writer_->Add(FeeScheduleTable.firstKeyNo, AsBytes(bytes));
+    RecordBuilder record("FeeSchedule");
+    record.Set("group", group).Set("part", 1).Set("number", number).Set("name", name);
+    writer_->Add(record.table().number, record.Bytes());
 }
 
-}  // namespace pickers_test
+}  // namespace daybrook::testing::pickers

@@ -2,7 +2,6 @@
 // made ready for the engine, and builders for the records the pickers read.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +10,7 @@
 #include "qlmdb/writer.h"
 #include "tests/support/recording_presenter.h"
 
-namespace pickers_test {
+namespace daybrook::testing::pickers {
 
 // The fields of a ResourceRecord that the tests vary.
 struct Resource {
@@ -27,25 +26,25 @@ struct Resource {
     std::int16_t feeSchedule = 0;
 };
 
-std::array<unsigned char, 667> ResourceBytes(const Resource& resource);
-
 // A temporary CORVANE_HOME with an empty practice database in its data folder, on which
 // XRB_InitDataBase has been called. Removed with everything in it when it goes.
 class TestPractice {
   public:
     TestPractice();
-    const daybrook::testing::TempSuiteHome& home() const { return home_; }
+    const TempSuiteHome& home() const { return home_; }
     const std::string& dataPath() const { return dataPath_; }
 
+    // Records of the provider, definition and fee schedule tables; a text longer than its
+    // field throws std::invalid_argument.
     void AddResources(const std::vector<Resource>& resources) const;
     void AddDefinition(std::uint8_t type, std::uint8_t number, const std::string& text) const;
     void AddFeeScheduleName(std::int32_t group, std::int16_t number, const std::string& name) const;
 
   private:
-    daybrook::testing::TempSuiteHome home_;
+    TempSuiteHome home_;
     std::string dataPath_;
     // Opened before the XRB calls open the database (read-only unless a writer has it).
     std::unique_ptr<qlmdb::Writer> writer_;
 };
 
-}  // namespace pickers_test
+}  // namespace daybrook::testing::pickers

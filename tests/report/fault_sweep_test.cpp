@@ -19,8 +19,8 @@
 
 namespace {
 
+using daybrook::testing::report::PracticeTest;
 using qlmdb::faults::Call;
-using report_test::PracticeTest;
 
 bool AllTablesClosed() {
     for (XRB_FILE handle : dbLayer.fileHandles) {

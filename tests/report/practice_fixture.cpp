@@ -10,16 +10,13 @@
 #include "report/run_report.h"
 #include "tests/support/child_process.h"
 
-namespace report_test {
-
-using daybrook::testing::ReadFile;
-using daybrook::testing::SourceFolder;
+namespace daybrook::testing::report {
 
 void PracticeTest::SetUp() {
     home_.WriteProfile();
-    const daybrook::testing::ProcessResult load = daybrook::testing::RunProcess(
-        {daybrook::testing::BinaryPath("daybrook-db"), "load", home_.path() + "/data",
-         SourceFolder() + "/tests/fixtures/practice"});
+    const ProcessResult load =
+        RunProcess({BinaryPath("daybrook-db"), "load", home_.path() + "/data",
+                    SourceFolder() + "/tests/fixtures/practice"});
     ASSERT_EQ(load.status, 0) << load.err;
     ASSERT_EQ(InitDatabase(), 1);
     char exportFolder[260] = {};
@@ -55,4 +52,4 @@ int32_t PracticeTest::Run(const ReportOptions& options) {
     return WriteReport(nullptr, options).result;
 }
 
-}  // namespace report_test
+}  // namespace daybrook::testing::report

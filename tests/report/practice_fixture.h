@@ -11,7 +11,7 @@
 #include "tests/support/recording_presenter.h"
 #include "tests/support/test_files.h"
 
-namespace report_test {
+namespace daybrook::testing::report {
 
 class PracticeTest : public ::testing::Test {
   protected:
@@ -26,11 +26,11 @@ class PracticeTest : public ::testing::Test {
     static std::string Expected(const std::string& name);
     // Writes the report of options; returns WriteReport's result.
     int32_t Run(const ReportOptions& options);
-    std::string ReportText() const { return daybrook::testing::ReadFile(outputPath_); }
+    std::string ReportText() const { return ReadFile(outputPath_); }
 
-    daybrook::testing::TempSuiteHome home_;
-    daybrook::testing::RecordingPresenter presenter_;
+    TempSuiteHome home_;
+    RecordingPresenter presenter_;
     std::string outputPath_;
 };
 
-}  // namespace report_test
+}  // namespace daybrook::testing::report

@@ -5,14 +5,20 @@
 #include <cstring>
 #include <string>
 
-#include "record_builder.h"
+#include "report/records.h"
 #include "report/report_texts.h"
+#include "tests/support/record_builder.h"
 
 namespace {
 
-using report_test::LogFields;
-using report_test::MakeLog;
-using report_test::PutText;
+using daybrook::testing::RecordBuilder;
+
+// A procedure-log entry by field name: a charted procedure ('f') unless told otherwise.
+RecordBuilder Log(char recordType = 'f', int payClass = 0, int subType = 0) {
+    RecordBuilder log("ProcLog");
+    log.Set("recordType", recordType).Set("payClass", payClass).Set("subType", subType);
+    return log;
+}
 
 ReportOptions Options(int recordKind, int includeInsurance) {
     ReportOptions options = DefaultReportOptions();
@@ -91,9 +97,7 @@ TEST(RecordKindFilter, AdmitsWhatEachKindNames) {
         {'Z', 8, 0, "110011"}, {'Z', 9, 0, "110001"}, {'d', 3, 0, "110001"}, {'d', 0, 1, "110001"},
     };
     for (const Case& c : cases) {
-        const ProcLogRecord log = MakeLog({.recordType = c.type,
-                                           .payClass = static_cast<uint8_t>(c.payClass),
-                                           .subType = static_cast<uint8_t>(c.subType)});
+        const auto log = Log(c.type, c.payClass, c.subType).As<ProcLogRecord>();
         for (int kind = 1; kind <= 6; ++kind) {
             EXPECT_EQ(PassesRecordKind(kind, log), c.passes[kind - 1] == '1')
                 << c.type << " pay class " << c.payClass << " sub-type " << c.subType << " kind "
@@ -130,7 +134,8 @@ TEST(ProviderFilter, ComparesAsStrncmpOverFourCharacters) {
         ReportOptions options = Options(1, 0);
         std::strcpy(options.fromProvider, c.from);
         std::strcpy(options.toProvider, c.to);
-        EXPECT_EQ(PassesProvider(options, MakeLog({.providerId = c.id})), c.passes)
+        EXPECT_EQ(PassesProvider(options, Log().Set("providerId", c.id).As<ProcLogRecord>()),
+                  c.passes)
             << c.from << " to " << c.to << ": " << c.id;
     }
 }
@@ -150,47 +155,54 @@ TEST(BillingTypeFilter, ZeroIsNoBound) {
 }
 
 TEST(RecordViews, NeverReadPastAField) {
-    ProcLogRecord log = MakeLog({.providerId = "ABCD"});
-    log.bytes[38] = 'X';                       // the byte after the provider ID
-    PutText(log, 87, "MODBLFIVXYZ123456789");  // surfaces filling all 20 bytes
-    log.bytes[107] = 7;
-    record_bytes::WriteInt32(log.bytes, 40, -123456);
+    auto log = Log()
+                   .Set("providerId", "ABCD")
+                   .Set("surfaceText", "MODBLFIVXYZ123456789")  // filling all 20 bytes
+                   .Set("toothCode3", 7)
+                   .Set("amount", -123456)
+                   .As<ProcLogRecord>();
+    log.bytes[38] = 'X';  // in no field: the byte after the provider ID
     EXPECT_EQ(log.providerId(), "ABCD");
     EXPECT_EQ(log.surfaceText(), "MODBLFIVXYZ123456789");
     EXPECT_EQ(log.amount(), -123456);
     EXPECT_EQ(log.toothCode3(), 7);
 
-    PatientRecord patient{};
-    PutText(patient, 10, "ABCDEFGHIJKLMNOPQRSTU");  // 21 bytes, no terminator
-    PutText(patient, 31, "First");
+    const auto patient = RecordBuilder("Patient")
+                             .Set("lastName", "ABCDEFGHIJKLMNOPQRSTU")  // 21 bytes, no terminator
+                             .Set("firstName", "First")
+                             .As<PatientRecord>();
     EXPECT_EQ(patient.lastName(), "ABCDEFGHIJKLMNOPQRSTU");
     EXPECT_EQ(patient.firstName(), "First");
 }
 
 TEST(PatientColumn, LedgerPaymentsNameTheirPatientOrTheGuarantor) {
-    EXPECT_EQ(
-        PatientIdFor(MakeLog(
-            {.recordType = 'Z', .payClass = 1, .patientId = 4, .guarantorId = 9, .linkId = 0})),
-        9);
-    EXPECT_EQ(
-        PatientIdFor(MakeLog(
-            {.recordType = 'Z', .payClass = 2, .patientId = 4, .guarantorId = 9, .linkId = 6})),
-        6);
-    EXPECT_EQ(
-        PatientIdFor(MakeLog(
-            {.recordType = 'Z', .payClass = 3, .patientId = 4, .guarantorId = 9, .linkId = 6})),
-        4);
-    EXPECT_EQ(
-        PatientIdFor(MakeLog(
-            {.recordType = 'f', .payClass = 1, .patientId = 4, .guarantorId = 9, .linkId = 6})),
-        4);
+    struct Case {
+        char type;
+        int payClass;
+        int32_t linkId;
+        int32_t shown;  // of patient 4, guarantor 9 and the linked id
+    };
+    const Case cases[] = {
+        {'Z', 1, 0, 9},  // a payment linked to no one: the guarantor
+        {'Z', 2, 6, 6},  // a payment linked to a patient
+        {'Z', 3, 6, 4},  // a ledger entry of another pay class: its own patient
+        {'f', 1, 6, 4},  // no ledger entry, whatever its pay class
+    };
+    for (const Case& c : cases) {
+        const auto log = Log(c.type, c.payClass)
+                             .Set("patientId", 4)
+                             .Set("guarantorId", 9)
+                             .Set("linkId", c.linkId)
+                             .As<ProcLogRecord>();
+        EXPECT_EQ(PatientIdFor(log), c.shown) << c.type << " pay class " << c.payClass;
+    }
 }
 
 TEST(Description, FollowsTheRulesInTheirOrder) {
-    ProcCodeRecord code{};
-    PutText(code, 90, "-Crown, porcelain");
-    DefinitionRecord definition{};
-    PutText(definition, 2, "--Cash payment");
+    const auto code =
+        RecordBuilder("ProcCode").Set("description", "-Crown, porcelain").As<ProcCodeRecord>();
+    const auto definition =
+        RecordBuilder("Definition").Set("defText", "--Cash payment").As<DefinitionRecord>();
     struct Case {
         char type;
         int payClass;
@@ -229,24 +241,20 @@ TEST(Description, FollowsTheRulesInTheirOrder) {
     };
     for (const Case& c : cases) {
         char scratch[32];
-        const DescriptionText found =
-            Describe(MakeLog({.recordType = c.type,
-                              .payClass = static_cast<uint8_t>(c.payClass),
-                              .subType = static_cast<uint8_t>(c.subType)}),
-                     code, definition, scratch);
+        const DescriptionText found = Describe(
+            Log(c.type, c.payClass, c.subType).As<ProcLogRecord>(), code, definition, scratch);
         EXPECT_EQ(found.text, c.text) << c.type << " " << c.payClass;
         EXPECT_EQ(found.fromDatabase, c.fromDatabase) << c.type << " " << c.payClass;
     }
-    ProcCodeRecord plus{};
-    PutText(plus, 90, "+Plus");
+    const auto plus = RecordBuilder("ProcCode").Set("description", "+Plus").As<ProcCodeRecord>();
     char scratch[32];
-    EXPECT_EQ(Describe(MakeLog({}), plus, definition, scratch).text, "Plus");
+    EXPECT_EQ(Describe(Log().As<ProcLogRecord>(), plus, definition, scratch).text, "Plus");
 }
 
 TEST(ProcedureCodeColumn, ShowsTheCodeForItsRecordTypes) {
     std::string shown;
     for (char type : std::string_view("Zf_deijklmn`ag")) {
-        if (ShowsProcedureCode(MakeLog({.recordType = type}))) {
+        if (ShowsProcedureCode(Log(type).As<ProcLogRecord>())) {
             shown += type;
         }
     }

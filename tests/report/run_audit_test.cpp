@@ -21,8 +21,8 @@
 
 namespace {
 
+using daybrook::testing::report::PracticeTest;
 using qlmdb::faults::Call;
-using report_test::PracticeTest;
 
 std::string Sha256Hex(const std::string& bytes) {
     unsigned char digest[crypto_hash_sha256_BYTES];

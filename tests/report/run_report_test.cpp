@@ -16,8 +16,8 @@
 
 namespace {
 
+using daybrook::testing::report::PracticeTest;
 using qlmdb::faults::Call;
-using report_test::PracticeTest;
 
 bool AllTablesClosed() {
     for (XRB_FILE handle : dbLayer.fileHandles) {
@@ -159,11 +159,31 @@ TEST_F(ReportRun, AWalkTheEngineStopsSaysWhereAndWhyAndIsNoSuccess) {
     }
 }
 
-TEST_F(ReportRun, AFirstReadThatSettlesWithinSixCallsLosesNothing) {
-    qlmdb::faults::Inject(Call::StartSet, XRB_CHANGED, 5);
-    EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
-    EXPECT_EQ(ReportText(), Expected("all_by_entry_date.txt"));
-    EXPECT_TRUE(presenter_.messages().empty());
+// The counterpart of the six changes above: five are read again, and the walk goes on.
+TEST_F(ReportRun, AReadThatSettlesWithinSixCallsLosesNothing) {
+    struct Case {
+        const char* what;
+        Call call;
+        uint32_t skip;
+    };
+    const Case cases[] = {
+        {"a first read", Call::StartSet, 0},
+        {"a next read", Call::NextRecInSet, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qlmdb::faults::Reset();
+        qlmdb::faults::StartCounting();
+        EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
+        const uint64_t unchanged = qlmdb::faults::CallCount(c.call);
+
+        qlmdb::faults::Reset();
+        qlmdb::faults::Inject(c.call, XRB_CHANGED, 5, c.skip);
+        EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, 4)), 1);
+        EXPECT_EQ(ReportText(), Expected("all_by_entry_date.txt"));
+        EXPECT_EQ(qlmdb::faults::CallCount(c.call), unchanged + 5);
+        EXPECT_TRUE(presenter_.messages().empty());
+    }
 }
 
 TEST_F(ReportRun, CountsTheRecordsWhoseLookupsCouldNotBeRead) {

@@ -48,7 +48,7 @@ std::string CoreLimitOf(pid_t pid) {
     return "";
 }
 
-class BatchSignOnAtATerminal : public report_test::PracticeTest {
+class BatchSignOnAtATerminal : public daybrook::testing::report::PracticeTest {
   protected:
     void SetUp() override {
         PracticeTest::SetUp();

@@ -15,7 +15,7 @@
 namespace {
 
 using daybrook::testing::ReadFile;
-using report_test::PracticeTest;
+using daybrook::testing::report::PracticeTest;
 
 class BatchTool : public PracticeTest {
   protected:

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "corvane/audit.h"
-#include "tests/support/temp_suite_home.h"
 #include "corvane/users.h"
+#include "tests/support/temp_suite_home.h"
 #include "tool_process.h"
 
-namespace dbtool::testing {
+namespace daybrook::testing::tools {
 namespace {
 
 class AuditTool : public ::testing::Test {
@@ -36,7 +36,7 @@ class AuditTool : public ::testing::Test {
                                    {"rows", "12", true}});
     }
 
-    const daybrook::testing::TempSuiteHome home_;  // the child processes inherit CORVANE_HOME
+    const TempSuiteHome home_;  // the child processes inherit CORVANE_HOME
 };
 
 TEST_F(AuditTool, ListsOneRowPerRunWithItsOutcome) {
@@ -91,4 +91,4 @@ TEST_F(AuditTool, VerifySaysWhereTheChainBreaks) {
 }
 
 }  // namespace
-}  // namespace dbtool::testing
+}  // namespace daybrook::testing::tools

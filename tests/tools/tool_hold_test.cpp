@@ -12,7 +12,7 @@
 #include "qlmdb32.h"
 #include "tool_process.h"
 
-namespace dbtool::testing {
+namespace daybrook::testing::tools {
 namespace {
 
 class HoldTest : public ::testing::Test {
@@ -107,4 +107,4 @@ TEST_F(HoldTest, LockRefusesWhatNamesNoRecord) {
 }
 
 }  // namespace
-}  // namespace dbtool::testing
+}  // namespace daybrook::testing::tools

@@ -12,7 +12,7 @@
 #include "qlmdb/writer.h"
 #include "tool_process.h"
 
-namespace dbtool::testing {
+namespace daybrook::testing::tools {
 namespace {
 
 void ExpectOk(const ToolResult& result) {
@@ -204,4 +204,4 @@ TEST(CommandLine, EveryCommandHasHelpAndBadArgumentsFail) {
 }
 
 }  // namespace
-}  // namespace dbtool::testing
+}  // namespace daybrook::testing::tools

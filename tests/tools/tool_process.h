@@ -8,28 +8,27 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
-namespace dbtool::testing {
+namespace daybrook::testing::tools {
 
-using daybrook::testing::TempFolder;
-using ToolResult = daybrook::testing::ProcessResult;
+using ToolResult = ProcessResult;
 
 // The tool's command line: its path, then args.
 inline std::vector<std::string> ToolCommand(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {daybrook::testing::BinaryPath("daybrook-db")};
+    std::vector<std::string> argv = {BinaryPath("daybrook-db")};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
 // Runs the tool with args, feeding input to its standard input, and waits for it.
 inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& input = "") {
-    return daybrook::testing::RunProcess(ToolCommand(args), input);
+    return RunProcess(ToolCommand(args), input);
 }
 
 // The tool left running; the destructor kills it if it still runs.
-class BackgroundTool : public daybrook::testing::BackgroundProcess {
+class BackgroundTool : public BackgroundProcess {
   public:
     explicit BackgroundTool(const std::vector<std::string>& args)
         : BackgroundProcess(ToolCommand(args)) {}
 };
 
-}  // namespace dbtool::testing
+}  // namespace daybrook::testing::tools

@@ -8,11 +8,11 @@
 #include "tests/support/temp_suite_home.h"
 #include "tool_process.h"
 
-namespace dbtool::testing {
+namespace daybrook::testing::tools {
 namespace {
 
 TEST(Users, AddListAndRemoveWithThePasswordOnStdin) {
-    const daybrook::testing::TempSuiteHome home;  // the child processes inherit CORVANE_HOME
+    const TempSuiteHome home;  // the child processes inherit CORVANE_HOME
     home.WriteProfile();
     ToolResult added =
         RunTool({"users", "add", "ann", "--right", "171", "--right", "5"}, "s3cret pass\nnext\n");
@@ -43,7 +43,7 @@ TEST(Users, ListShowsDamagedEntriesAndNoControlCharacters) {
 }
 
 TEST(Users, AddRefusesAMissingPasswordOrRight) {
-    const daybrook::testing::TempSuiteHome home;
+    const TempSuiteHome home;
     home.WriteProfile();
     EXPECT_NE(RunTool({"users", "add", "bob", "--right", "171"}, "").status, 0);
     EXPECT_NE(RunTool({"users", "add", "bob", "--right", "171"}, "\n").status, 0);
@@ -52,4 +52,4 @@ TEST(Users, AddRefusesAMissingPasswordOrRight) {
 }
 
 }  // namespace
-}  // namespace dbtool::testing
+}  // namespace daybrook::testing::tools

@@ -12,6 +12,7 @@
 #include "app/report_viewer.h"
 #include "corvane/presenter.h"
 #include "corvane/qt_window.h"
+#include "db/db_layer.h"
 #include "db/sessions.h"
 #include "db/tables.h"
 #include "report/report_options.h"
@@ -71,8 +72,8 @@ void MainWindow::GenerateReport() {
         return;
     }
     if (DbOpenTable(LockProbeTable) != 0) {
-        corvane::ShowBox(Handle(), "A Corvane module is still active,\n\"Daybrook\" cannot run.",
-                         "Daybrook", QLM_MB_OK | QLM_MB_ICONHAND);
+        corvane::ShowBox(Handle(), ProbeRefusedText(dbLayer.status.lastError), "Daybrook",
+                         QLM_MB_OK | QLM_MB_ICONHAND);
         DbEndSession();
         return;
     }

@@ -13,6 +13,7 @@
 #include "app_suite.h"
 #include "corvane/launcher.h"
 #include "db/db_layer.h"
+#include "qlmdb/faults.h"
 #include "report/report_options.h"
 
 using daybrook::testing::AppSuite;
@@ -96,6 +97,19 @@ class GenerateReportTest : public QObject {
         QCOMPARE(suite_->presenter().messages().size(), size_t{1});
         QCOMPARE(suite_->presenter().messages()[0].source, corvane::MessageSource::DbFind);
         QVERIFY(!fs::exists(outputPath_));
+    }
+
+    void anUnopenableHoldFileIsNamedNotAnotherModule() {
+        qlmdb::faults::Inject(qlmdb::faults::Call::SetAccessMode, XRB_STORAGE, 1);
+        window_->Command(1001);
+        qlmdb::faults::Reset();
+        QCOMPARE(optionsCalls_, 0);
+        QCOMPARE(suite_->presenter().messages().size(), size_t{1});
+        const corvane::Message& stop = suite_->presenter().messages()[0];
+        QCOMPARE(stop.text, std::string("The practice database's hold file (hold.lck in the data "
+                                        "folder) cannot be opened,\n\"Daybrook\" cannot run."));
+        QCOMPARE(stop.style, 0x10u);
+        QCOMPARE(dbLayer.session, uint16_t{0});
     }
 
     void anotherModuleHoldingTheDatabaseStopsTheReport() {

@@ -7,6 +7,7 @@
 
 #include "batch_options.h"
 #include "corvane/presenter.h"
+#include "db/db_layer.h"
 #include "db/sessions.h"
 #include "db/table_desc.h"
 #include "db/tables.h"
@@ -71,8 +72,8 @@ int RunBatch(const ReportOptions& options, const std::string& user) {
         return kSignOnRefused;
     }
     if (DbOpenTable(LockProbeTable) != 0) {
-        corvane::ShowBox(nullptr, "A Corvane module is still active,\n\"Daybrook\" cannot run.",
-                         "Daybrook", QLM_MB_ICONHAND);
+        corvane::ShowBox(nullptr, ProbeRefusedText(dbLayer.status.lastError), "Daybrook",
+                         QLM_MB_ICONHAND);
         DbEndSession();
         return kNoDatabase;
     }

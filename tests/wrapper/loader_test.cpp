@@ -2,10 +2,10 @@
 // failure message, the working directory, and the forwarder's answers.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QLibrary>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstring>
@@ -37,11 +37,17 @@ class LoaderTest : public ::testing::Test {
     }
 
     // The state of a process that has not loaded the library yet. A library loaded earlier
-    // stays mapped (deleting the QLibrary does not unload it); the next test loads a copy at
-    // another path.
-    static void ForgetLoadedLibrary() {
-        delete g_wrapperLoader.module;
-        g_wrapperLoader = WrapperLoaderState{};
+    // stays mapped; the next test loads a copy at another path.
+    static void ForgetLoadedLibrary() { g_wrapperLoader = WrapperLoaderState{}; }
+
+    // The file the loaded library was mapped from.
+    static std::string LoadedFile() {
+        link_map* map = nullptr;
+        if (g_wrapperLoader.module == nullptr ||
+            ::dlinfo(g_wrapperLoader.module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+            return "";
+        }
+        return map->l_name;
     }
 
     static void Register(const std::string& exePath) {
@@ -65,7 +71,7 @@ class LoaderTest : public ::testing::Test {
     // The working directory the loaded fake library saw while it was loaded.
     static std::string LoadDirectory() {
         auto proc = reinterpret_cast<const char* (*)()>(
-            g_wrapperLoader.module->resolve("FakeWrapperLoadDirectory"));
+            ::dlsym(g_wrapperLoader.module, "FakeWrapperLoadDirectory"));
         return proc != nullptr ? proc() : "";
     }
 
@@ -103,11 +109,26 @@ TEST_F(LoaderTest, ExePathComesFromTheSettingsFirstThenTheIniFile) {
     }
 }
 
-TEST_F(LoaderTest, ALongExePathIsCutToTheBuffer) {
-    Register("/" + std::string(400, 'a'));
-    char folder[kExePathSize];
-    EXPECT_EQ(GetExePath(folder), kExePathSize - 1);
-    EXPECT_EQ(std::strlen(folder), static_cast<size_t>(kExePathSize - 1));
+TEST_F(LoaderTest, AnExePathThatDoesNotFitIsAFailedRead) {
+    struct Case {
+        std::string registered;
+        std::string ini;
+        std::string expected;
+    };
+    const std::string fits = "/" + std::string(kExePathSize - 2, 'a');  // 259 characters
+    const std::string tooLong = "/" + std::string(kExePathSize - 1, 'a');
+    const Case cases[] = {
+        {fits, "/srv/from-ini", fits},
+        {tooLong, "/srv/from-ini", "/srv/from-ini"},  // never cut to another folder
+        {tooLong, tooLong, ""},
+    };
+    for (const Case& c : cases) {
+        Register(c.registered);
+        WriteIniExePath(c.ini);
+        char folder[kExePathSize];
+        EXPECT_EQ(GetExePath(folder), static_cast<int32_t>(c.expected.size()));
+        EXPECT_EQ(std::string(folder), c.expected) << "registered " << c.registered.size();
+    }
 }
 
 TEST_F(LoaderTest, LoadsFromTheFolderWithOrWithoutATrailingSeparator) {
@@ -120,7 +141,7 @@ TEST_F(LoaderTest, LoadsFromTheFolderWithOrWithoutATrailingSeparator) {
 
         EXPECT_EQ(SmartCheckForUpdates(0), 2) << "ExePath " << path + suffix;
         EXPECT_EQ(g_wrapperLoader.loaded, 1);
-        EXPECT_EQ(g_wrapperLoader.module->fileName().toStdString(), path + "/netwrapper.dll");
+        EXPECT_EQ(LoadedFile(), path + "/netwrapper.dll");
         EXPECT_EQ(LoadDirectory(), path) << "the library loads inside the program folder";
         EXPECT_EQ(QDir::currentPath(), startDirectory_) << "working directory restored";
     }
@@ -138,11 +159,11 @@ TEST_F(LoaderTest, LoadsOnceAndKeepsTheLibrary) {
     InstallLibrary(FAKE_WRAPPER_FILE);
     Register(ProgramDir());
     ASSERT_EQ(LoadWrapperLibrary(), 1);
-    QLibrary* first = g_wrapperLoader.module;
+    void* first = g_wrapperLoader.module;
     fs::remove(ProgramDir() + "/netwrapper.dll");
     EXPECT_EQ(LoadWrapperLibrary(), 1) << "a loaded library is not looked for again";
     EXPECT_EQ(g_wrapperLoader.module, first);
-    EXPECT_TRUE(first->isLoaded());
+    EXPECT_EQ(LoadedFile(), ProgramDir() + "/netwrapper.dll");
 }
 
 TEST_F(LoaderTest, ALibraryWithoutTheEntryPointPassesTheCheckSilently) {
@@ -184,6 +205,21 @@ TEST_F(LoaderTest, WithoutAnyExePathTheBareNameIsTriedInPlace) {
     EXPECT_EQ(QDir::currentPath().toStdString(), ProgramDir());
 }
 
+TEST_F(LoaderTest, OnlyTheExactFileNameIsLoaded) {
+    // Names a QLibrary would also try, in the folder and in a sub-folder.
+    for (const char* other : {"libnetwrapper.dll.so", "netwrapper.dll.so", "libnetwrapper.dll"}) {
+        fs::copy_file(FAKE_WRAPPER_FILE, ProgramDir() + "/" + other);
+    }
+    fs::create_directory(ProgramDir() + "/lib");
+    fs::copy_file(FAKE_WRAPPER_FILE, ProgramDir() + "/lib/netwrapper.dll");
+    Register(ProgramDir());
+    QDir::setCurrent(QString::fromStdString(ProgramDir()));
+    EXPECT_EQ(SmartCheckForUpdates(0), 0);
+    EXPECT_EQ(g_wrapperLoader.loaded, 0);
+    ASSERT_EQ(presenter_.messages().size(), 1u);
+    EXPECT_NE(presenter_.messages()[0].text.find("Error Code = 2"), std::string::npos);
+}
+
 TEST_F(LoaderTest, TheMessageIsOwnedByTheActiveWindow) {
     Register(ProgramDir());
     auto* active = reinterpret_cast<HWND>(0x1234);
@@ -201,8 +237,7 @@ TEST_F(LoaderTest, BareNameFallsBackToTheSystemSearch) {
     }
     Register(ProgramDir());  // the folder lacks the library: the first load fails
     EXPECT_EQ(SmartCheckForUpdates(0), 2);
-    EXPECT_EQ(fs::path(g_wrapperLoader.module->fileName().toStdString()).filename(),
-              "netwrapper.dll");
+    EXPECT_EQ(fs::path(LoadedFile()).filename(), "netwrapper.dll");
     EXPECT_EQ(LoadDirectory(), ProgramDir()) << "the working directory was the program folder";
     EXPECT_EQ(QDir::currentPath(), startDirectory_);
     EXPECT_TRUE(presenter_.messages().empty());

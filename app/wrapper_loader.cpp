@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "corvane/home.h"
@@ -27,6 +28,17 @@ int32_t StoreFolder(char* folder, const std::string& text) {
     std::memcpy(folder, text.data(), length);
     folder[length] = '\0';
     return static_cast<int32_t>(length);
+}
+
+// Where an installed program's package put netwrapper.dll: the program folder beside the
+// binary folder of this executable. Empty when the executable cannot be found.
+std::string InstalledProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
+    }
+    return (self.parent_path() / DAYBROOK_PROGRAM_FOLDER_FROM_BIN).lexically_normal().string();
 }
 
 bool IsSeparator(char c) {
@@ -91,7 +103,7 @@ int32_t GetExePath(char* folder) {
     }
     const std::optional<std::string> fromIni =
         corvane::ProfileValueFrom(corvane::ProfilePath(), "GENERAL", "ExePath");
-    return StoreFolder(folder, fromIni.value_or(std::string()));
+    return StoreFolder(folder, fromIni.value_or(InstalledProgramFolder()));
 }
 
 int32_t LoadWrapperLibrary() {

@@ -21,9 +21,10 @@ extern WrapperLoaderState g_wrapperLoader;
 // Fills folder (kExePathSize bytes) with the suite's program folder: "ExePath" of group
 // "GENERAL" in the suite's settings (organisation "Corvane Dental Systems, Inc.",
 // application "CORVANE", the platform's native store), or when that is missing or empty,
-// of section "GENERAL" of CORVANE.INI in the suite's folder; else an empty text. A value
-// that does not fit the buffer with its terminator counts as missing. Returns the length
-// of the text.
+// of section "GENERAL" of CORVANE.INI in the suite's folder; else the program folder where
+// an installed package puts netwrapper.dll (lib/daybrook beside this program's bin). A
+// settings value that does not fit the buffer with its terminator counts as missing; such an
+// INI value gives an empty text. Returns the length of the text.
 int32_t GetExePath(char* folder);
 
 // Loads netwrapper.dll from the program folder, or by its bare name through the system's

@@ -83,15 +83,22 @@ class LoaderTest : public ::testing::Test {
 };
 
 TEST_F(LoaderTest, ExePathComesFromTheSettingsFirstThenTheIniFile) {
+    const std::string kInstalledFolder =
+        (fs::read_symlink("/proc/self/exe").parent_path() / DAYBROOK_PROGRAM_FOLDER_FROM_BIN)
+            .lexically_normal()
+            .string();
     struct Case {
         const char* registered;  // nullptr: no value at all
         const char* ini;         // nullptr: no INI entry
         const char* expected;
     };
     const Case cases[] = {
-        {"/opt/corvane", "/srv/other", "/opt/corvane"}, {"/opt/corvane/", nullptr, "/opt/corvane/"},
+        {"/opt/corvane", "/srv/other", "/opt/corvane"},
+        {"/opt/corvane/", nullptr, "/opt/corvane/"},
         {"", "/srv/from-ini", "/srv/from-ini"},  // an empty value counts as missing
-        {nullptr, "/srv/from-ini", "/srv/from-ini"},    {nullptr, nullptr, ""},
+        {nullptr, "/srv/from-ini", "/srv/from-ini"},
+        // Neither: the folder where the package puts the library, beside the program's own.
+        {nullptr, nullptr, kInstalledFolder.c_str()},
     };
     for (const Case& c : cases) {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Corvane Dental Systems, Inc.",
@@ -120,7 +127,7 @@ TEST_F(LoaderTest, AnExePathThatDoesNotFitIsAFailedRead) {
     const Case cases[] = {
         {fits, "/srv/from-ini", fits},
         {tooLong, "/srv/from-ini", "/srv/from-ini"},  // never cut to another folder
-        {tooLong, tooLong, ""},
+        {tooLong, tooLong, ""},  // not the installed folder either: the INI names one
     };
     for (const Case& c : cases) {
         Register(c.registered);

@@ -78,7 +78,17 @@ QWidget* MainWindow::ClientArea() const {
 
 void MainWindow::Command(int command) {
     if (command == kCommandGenerateReport) {
+        // The window system's work goes on during a run; what it brings never starts another.
+        if (running_) {
+            return;
+        }
+        running_ = true;
         GenerateReport();
+        running_ = false;
+        if (closeRequested_) {
+            closeRequested_ = false;
+            close();
+        }
     } else if (command == kCommandOptionsDialog) {
         OpenOptionsDialog(Handle());
     }
@@ -110,6 +120,9 @@ void MainWindow::ForceRepaint(HWND) {
     if (SteadyNow() - lastDraw_ < kMinDrawInterval) {
         return;
     }
+    // The run holds the user-interface thread: let the window system's exposes, resizes and
+    // pending paints (the menu bar's too) through, but no input, then draw the figures.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     DrawNow();
 }
 
@@ -141,6 +154,12 @@ void MainWindow::RestoreCursor() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        // Kept until the report command ends, which then closes the window.
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::exit(0);
 }

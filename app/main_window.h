@@ -25,14 +25,18 @@ class MainWindow final : public QMainWindow, public ProgressSink {
     HWND Handle();
 
     // A command as the menu or a sender gives it: 1001 generates a report, 1002 opens the
-    // options dialog (without touching the database); every other number does nothing.
+    // options dialog (without touching the database); every other number does nothing. A
+    // 1001 while one runs does nothing; a close request during it is kept until it ends,
+    // and the window then closes.
     void Command(int command);
 
     // The client area, below the menu bar, where the progress text is painted.
     QWidget* ClientArea() const;
 
     // ProgressSink: a repaint that would draw nothing is skipped (it would change nothing on
-    // screen); drawing ones are held to one per kMinDrawInterval. When a run that drew
+    // screen); drawing ones are held to one per kMinDrawInterval, and each first lets the
+    // window system's events through except user input (exposes, resizes, pending paints
+    // of the whole window) while the run stays on this thread. When a run that drew
     // returns, its final figures are drawn once more after the uncovering its own dialogs
     // left queued, so they stay on screen until the window is next resized or uncovered.
     void ForceRepaint(HWND window) override;
@@ -54,5 +58,7 @@ class MainWindow final : public QMainWindow, public ProgressSink {
     ProgressView* view_;
     bool watchingExposes_ = false;
     bool runDrew_ = false;
+    bool running_ = false;
+    bool closeRequested_ = false;
     std::chrono::steady_clock::time_point lastDraw_{};
 };

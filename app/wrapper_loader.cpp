@@ -2,12 +2,14 @@
 // attempt per call until it succeeds, and the forwarders of the library's entry points.
 #include "app/wrapper_loader.h"
 
+#include <dlfcn.h>
+
 #include <QDir>
-#include <QLibrary>
 #include <QSettings>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/program_folder.h"
@@ -17,12 +19,25 @@ WrapperLoaderState g_wrapperLoader{};
 
 namespace {
 
-// Copies text into the folder buffer, cut to fit; returns the length kept.
+// Copies text into the folder buffer when it fits with its terminator; a text that does
+// not fit is a failed read (cut, it would name another folder) and leaves the folder empty.
+// Returns the length stored.
 int32_t StoreFolder(char* folder, const std::string& text) {
-    const size_t length = std::min(text.size(), static_cast<size_t>(kExePathSize - 1));
+    const size_t length = text.size() < static_cast<size_t>(kExePathSize) ? text.size() : 0;
     std::memcpy(folder, text.data(), length);
     folder[length] = '\0';
     return static_cast<int32_t>(length);
+}
+
+// Where an installed program's package put netwrapper.dll: the program folder beside the
+// binary folder of this executable. Empty when the executable cannot be found.
+std::string InstalledProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
+    }
+    return (self.parent_path() / DAYBROOK_PROGRAM_FOLDER_FROM_BIN).lexically_normal().string();
 }
 
 bool IsSeparator(char c) {
@@ -46,16 +61,24 @@ std::string FullLibraryName(const std::string& folder) {
                                       : folder + "/" + NETWRAPPER_FILE_NAME;
 }
 
-// Loads fileName; on failure returns the system's error code (errno of the loader; a file
-// found but not loadable leaves none, and counts as a bad executable format).
-bool TryLoad(QLibrary& library, const std::string& fileName, long* errorCode) {
-    library.setFileName(QString::fromStdString(fileName));
+// Loads the file of exactly that name (a name without a folder through the system's
+// library search), never a "lib" or ".so" variant of it as QLibrary would. Returns the
+// module, or null with the system's error code: errno of the loader, else (the library
+// search leaves none) "not found" when the loader says so, else a bad executable format.
+void* TryLoad(const std::string& fileName, long* errorCode) {
     errno = 0;
-    if (library.load()) {
-        return true;
+    if (void* module = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        return module;
     }
-    *errorCode = errno != 0 ? errno : ENOEXEC;
-    return false;
+    const int error = errno;
+    const char* reason = ::dlerror();
+    if (error != 0) {
+        *errorCode = error;
+    } else {
+        const bool notFound = reason != nullptr && std::strstr(reason, std::strerror(ENOENT));
+        *errorCode = notFound ? ENOENT : ENOEXEC;
+    }
+    return nullptr;
 }
 
 void ShowLoadFailure(long errorCode) {
@@ -72,12 +95,17 @@ void ShowLoadFailure(long errorCode) {
 int32_t GetExePath(char* folder) {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                        "Corvane Dental Systems, Inc.", "CORVANE");
-    const QString registered = settings.value("GENERAL/ExePath").toString();
-    if (!registered.isEmpty()) {
-        return StoreFolder(folder, registered.toStdString());
+    const std::string registered = settings.value("GENERAL/ExePath").toString().toStdString();
+    if (StoreFolder(folder, registered) != 0) {
+        return static_cast<int32_t>(registered.size());
     }
-    return static_cast<int32_t>(
-        GetPrivateProfileString("GENERAL", "ExePath", "", folder, kExePathSize, "CORVANE.INI"));
+    // One byte more than a folder may have: a value that fills it does not fit, and is a
+    // failed read.
+    const std::string installed = InstalledProgramFolder();
+    char fromIni[kExePathSize + 1] = {};
+    GetPrivateProfileString("GENERAL", "ExePath", installed.c_str(), fromIni, sizeof fromIni,
+                            "CORVANE.INI");
+    return StoreFolder(folder, fromIni);
 }
 
 int32_t LoadWrapperLibrary() {
@@ -102,21 +130,19 @@ int32_t LoadWrapperLibrary() {
     if (!folderText.empty()) {
         QDir::setCurrent(QString::fromStdString(WithoutTrailingSeparator(folderText)));
     }
-    auto* library = new QLibrary;
     long errorCode = 0;
-    bool loaded = TryLoad(*library, FullLibraryName(folderText), &errorCode);
-    if (!loaded) {
+    void* module = TryLoad(FullLibraryName(folderText), &errorCode);
+    if (module == nullptr) {
         // The system's own search; on this platform it never looks in the working directory.
-        loaded = TryLoad(*library, NETWRAPPER_FILE_NAME, &errorCode);
+        module = TryLoad(NETWRAPPER_FILE_NAME, &errorCode);
     }
     QDir::setCurrent(previousDirectory);
 
-    if (!loaded) {
-        delete library;
+    if (module == nullptr) {
         ShowLoadFailure(errorCode);
         return 0;
     }
-    g_wrapperLoader.module = library;
+    g_wrapperLoader.module = module;
     g_wrapperLoader.loaded = 1;
     return 1;
 }
@@ -126,7 +152,7 @@ int32_t ResolveWrapperEntries() {
         return 1;
     }
     g_wrapperLoader.smartCheckForUpdates = reinterpret_cast<SmartCheckForUpdatesProc>(
-        g_wrapperLoader.module->resolve(NETWRAPPER_SMART_CHECK));
+        ::dlsym(g_wrapperLoader.module, NETWRAPPER_SMART_CHECK));
     return 1;
 }
 

@@ -6,16 +6,14 @@
 
 #include "netwrapper.h"
 
-class QLibrary;
-
 // Size of the folder buffer of GetExePath, terminating zero included.
 inline constexpr int kExePathSize = 260;
 
 // Process-wide loader state, all zero at program start. Only the user-interface thread
 // touches it, during start-up.
 struct WrapperLoaderState {
-    uint8_t loaded;    // 1 once the library has been loaded; never goes back to 0
-    QLibrary* module;  // the loaded library, null until then; never unloaded
+    uint8_t loaded;  // 1 once the library has been loaded; never goes back to 0
+    void* module;    // the loaded library's dlopen handle, null until then; never unloaded
     SmartCheckForUpdatesProc smartCheckForUpdates;  // null while absent or not loaded
 };
 extern WrapperLoaderState g_wrapperLoader;
@@ -23,8 +21,10 @@ extern WrapperLoaderState g_wrapperLoader;
 // Fills folder (kExePathSize bytes) with the suite's program folder: "ExePath" of group
 // "GENERAL" in the suite's settings (organisation "Corvane Dental Systems, Inc.",
 // application "CORVANE", the platform's native store), or when that is missing or empty,
-// of section "GENERAL" of CORVANE.INI in the suite's folder; else an empty text. Longer
-// texts are cut to fit. Returns the length of the text.
+// of section "GENERAL" of CORVANE.INI in the suite's folder; else the program folder where
+// an installed package puts netwrapper.dll (lib/daybrook beside this program's bin). A
+// settings value that does not fit the buffer with its terminator counts as missing; such an
+// INI value gives an empty text. Returns the length of the text.
 int32_t GetExePath(char* folder);
 
 // Loads netwrapper.dll from the program folder, or by its bare name through the system's

@@ -30,6 +30,14 @@ int16_t DbOpenTable(const TableDesc& desc) {
     return dbLayer.status.lastResult;
 }
 
+const char* ProbeRefusedText(int16_t error) {
+    if (error == XRB_STORAGE) {
+        return "The practice database's hold file (hold.lck in the data folder) cannot be "
+               "opened,\n\"Daybrook\" cannot run.";
+    }
+    return "A Corvane module is still active,\n\"Daybrook\" cannot run.";
+}
+
 int16_t DbCloseTable(const TableDesc& desc) {
     if (dbLayer.session == 0) {
         return SetNoSession();

@@ -13,6 +13,11 @@
 // 12 = no session. Shows nothing.
 int16_t DbOpenTable(const TableDesc& desc);
 
+// The stop message for an exclusive-use probe refused with error: the hold file that could
+// not be opened (207), or another module of the suite that holds or uses the database.
+// The text is a constant that lives for the whole process.
+const char* ProbeRefusedText(int16_t error);
+
 // Ends the table's recorded set, then closes it and clears its slot. Returns lastResult:
 // 0 = closed or nothing to close (status 0/0/0 then), 12 = no session. Shows nothing.
 int16_t DbCloseTable(const TableDesc& desc);

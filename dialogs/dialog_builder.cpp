@@ -17,9 +17,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "dialogs/dialog_edit.h"
+#include "dialogs/dialog_groups.h"
 
 namespace {
 
@@ -117,8 +119,38 @@ QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
     return edit;
 }
 
+// A list box as the dialogs have it: it shows whole lines only, and while nothing is
+// selected Down and Home select the first line (Qt's list would move past the line it
+// marks as current on gaining the focus, or stay on it without selecting it).
+class DialogListBox : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+    // Shrinks a height to the frame and the whole lines that fit in it.
+    int wholeLinesHeight(int height) {
+        ensurePolished();
+        addItem(QStringLiteral("X"));
+        const int line = std::max(1, sizeHintForRow(0));
+        clear();
+        const int frame = 2 * frameWidth();
+        return frame + std::max(1, (height - frame) / line) * line;
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool toFirst = event->key() == Qt::Key_Down || event->key() == Qt::Key_Home;
+        if (toFirst && event->modifiers() == Qt::NoModifier && count() > 0 &&
+            selectedItems().isEmpty()) {
+            setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
+
 QWidget* MakeListBox(const ControlTemplate& control, QWidget* parent) {
-    auto* list = new QListWidget(parent);
+    auto* list = new DialogListBox(parent);
+    list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Has(control, kVScroll) ? Qt::ScrollBarAsNeeded
@@ -184,10 +216,6 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
             return MakeListView(control, parent);
     }
     return nullptr;
-}
-
-bool TakesFocus(ControlKind kind) {
-    return kind != ControlKind::GroupBox && kind != ControlKind::Static;
 }
 
 // Wires what the user does with a control to the dialog's commands and notifications.
@@ -376,8 +404,12 @@ std::unique_ptr<TemplateDialog> BuildDialog(const DialogTemplate& dialogTemplate
         if (control.number >= 0) {
             widget->setObjectName(QStringLiteral("control%1").arg(control.number));
         }
-        widget->setGeometry(
-            DialogUnitsToPixels(QRect(control.x, control.y, control.width, control.height), units));
+        QRect place =
+            DialogUnitsToPixels(QRect(control.x, control.y, control.width, control.height), units);
+        if (auto* listBox = dynamic_cast<DialogListBox*>(widget)) {
+            place.setHeight(listBox->wholeLinesHeight(place.height()));
+        }
+        widget->setGeometry(place);
         if (TakesFocus(control.kind)) {
             widget->setFocusPolicy(Has(control, kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
         }
@@ -398,6 +430,7 @@ std::unique_ptr<TemplateDialog> BuildDialog(const DialogTemplate& dialogTemplate
         box->lower();
     }
     SetMnemonicTargets(dialogTemplate, widgets);
+    new DialogGroupKeys(dialogTemplate, std::move(widgets), dialog.get());
     return dialog;
 }
 

@@ -96,8 +96,9 @@ class TemplateDialog : public QDialog {
 // Builds the dialog of a template with all its controls, over owner (nullptr = none), not
 // yet shown. The controls are real widgets: QGroupBox, QLabel, DialogEdit (a QLineEdit),
 // QPushButton, QCheckBox, QRadioButton (one exclusive QButtonGroup per radio group),
-// QListWidget for list boxes and QTreeWidget (no columns yet) for list views. Control
-// numbers are found with Control(). The caller owns the dialog.
+// QListWidget for list boxes (shrunk to whole lines) and QTreeWidget (no columns yet) for
+// list views; arrow keys move within the template's groups. Control numbers are found with
+// Control(). The caller owns the dialog.
 std::unique_ptr<TemplateDialog> BuildDialog(const DialogTemplate& dialogTemplate, QWidget* owner);
 
 // The first control of dialog with that number, or nullptr. Valid while the dialog lives.

@@ -20,40 +20,50 @@ void DialogEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 // Every way the user inserts text passes through one of these handlers; each compares the
-// text before and after.
+// length after with what stayed of the text before. Typing, input methods and the context
+// menu's paste replace the selection; a middle-click paste and a drop insert beside it.
 void DialogEdit::keyPressEvent(QKeyEvent* event) {
     const QString before = text();
+    const qsizetype kept = before.size() - selectedText().size();
     QLineEdit::keyPressEvent(event);
-    enforceTypingLimit(before);
+    enforceTypingLimit(before, kept);
 }
 
 void DialogEdit::inputMethodEvent(QInputMethodEvent* event) {
     const QString before = text();
+    const qsizetype kept = before.size() - selectedText().size();
     QLineEdit::inputMethodEvent(event);
-    enforceTypingLimit(before);
+    enforceTypingLimit(before, kept);
 }
 
 void DialogEdit::contextMenuEvent(QContextMenuEvent* event) {
     const QString before = text();
+    const qsizetype kept = before.size() - selectedText().size();
     QLineEdit::contextMenuEvent(event);
-    enforceTypingLimit(before);
+    enforceTypingLimit(before, kept);
 }
 
 void DialogEdit::mouseReleaseEvent(QMouseEvent* event) {
     const QString before = text();
+    const qsizetype kept = before.size();
     QLineEdit::mouseReleaseEvent(event);
-    enforceTypingLimit(before);
+    enforceTypingLimit(before, kept);
 }
 
 void DialogEdit::dropEvent(QDropEvent* event) {
     const QString before = text();
+    const qsizetype kept = before.size();
     QLineEdit::dropEvent(event);
-    enforceTypingLimit(before);
+    enforceTypingLimit(before, kept);
 }
 
-void DialogEdit::enforceTypingLimit(const QString& before) {
+void DialogEdit::enforceTypingLimit(const QString& before, qsizetype kept) {
     const QString after = text();
-    const qsizetype allowed = std::max<qsizetype>(typingLimit_, before.size());
+    if (after == before) {
+        return;
+    }
+    // Text set by the program may be longer than the limit; the user adds nothing to it.
+    const qsizetype allowed = std::max<qsizetype>(typingLimit_, kept);
     if (typingLimit_ <= 0 || after.size() <= allowed) {
         return;
     }

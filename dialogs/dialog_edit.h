@@ -31,8 +31,9 @@ class DialogEdit : public QLineEdit {
     void dropEvent(QDropEvent* event) override;
 
   private:
-    // Cuts what the user just inserted so that the text keeps within the typing limit.
-    void enforceTypingLimit(const QString& before);
+    // Cuts what the user just inserted so that the text keeps within the typing limit; kept
+    // is the length of the text before that stayed (less a selection the insertion replaced).
+    void enforceTypingLimit(const QString& before, qsizetype kept);
 
     int typingLimit_ = 0;
     std::function<void(bool)> focusHandler_;

@@ -148,6 +148,28 @@ int GetDlgItemText(HWND dialog, int number, char* buffer, int size) {
     return GetWindowText(GetDlgItem(dialog, number), buffer, size);
 }
 
+int GetDlgItemTextUtf8(HWND dialog, int number, int characters, char* buffer, int size) {
+    const QWidget* control = Widget(GetDlgItem(dialog, number));
+    const QString text = control != nullptr ? TextOf(control) : QString();
+    // A character outside the basic plane is a surrogate pair: two units, one character.
+    auto pairEndsAt = [&text](qsizetype end) {
+        return end >= 2 && text[end - 1].isLowSurrogate() && text[end - 2].isHighSurrogate();
+    };
+    qsizetype end = 0;
+    for (int taken = 0; end < text.size() && taken < characters; ++taken) {
+        end +=
+            end + 1 < text.size() && text[end].isHighSurrogate() && text[end + 1].isLowSurrogate()
+                ? 2
+                : 1;
+    }
+    QByteArray bytes = text.left(end).toUtf8();
+    while (end > 0 && size > 0 && bytes.size() > size - 1) {
+        end -= pairEndsAt(end) ? 2 : 1;
+        bytes = text.left(end).toUtf8();
+    }
+    return CopyBounded(bytes, buffer, size);
+}
+
 bool SetDlgItemText(HWND dialog, int number, const char* text) {
     return SetWindowText(GetDlgItem(dialog, number), text);
 }

@@ -28,6 +28,10 @@ int GetDlgCtrlID(HWND control);
 // Copies at most size - 1 bytes of the control's text into buffer and terminates it (size
 // 0 copies nothing). Returns the bytes copied; 0 for no such control.
 int GetDlgItemText(HWND dialog, int number, char* buffer, int size);
+// Copies the first characters (at most that many) of the control's text into buffer as
+// UTF-8, as file names are on this platform, keeping only whole characters within size - 1
+// bytes, and terminates it. Returns the bytes copied; 0 for no such control.
+int GetDlgItemTextUtf8(HWND dialog, int number, int characters, char* buffer, int size);
 // Sets the control's text (nullptr = empty). Returns false for no such control.
 bool SetDlgItemText(HWND dialog, int number, const char* text);
 

@@ -1,5 +1,5 @@
-// The list control adapter over QTreeWidget. Texts are the database's single bytes; they go
-// through Latin-1 so that every byte comes back unchanged when a row's text is read.
+// The list control adapter over QTreeWidget. Texts are the database's Windows-1252 bytes,
+// shown through the dialogs' decode, which gives every byte back when a row's text is read.
 #include "lbrsc/list_control.h"
 
 #include <QAbstractItemView>
@@ -9,11 +9,22 @@
 #include <cstring>
 #include <vector>
 
+#include "dialogs/dialog_builder.h"
+#include "dialogs/dialog_text.h"
 #include "qt_window.h"
 
 namespace {
 
 constexpr int kItemDataRole = Qt::UserRole;
+// The horizontal base unit, in pixels, of the desktop font for which column widths are given.
+constexpr int kDesktopBaseUnitX = 6;
+
+// A column width given for the desktop font, in pixels of the list's own font, scaled as
+// the dialog units are.
+int ScaledWidth(const QTreeWidget* tree, int width) {
+    const int baseX = BaseUnitsOf(tree->font()).x;
+    return (width * baseX + kDesktopBaseUnitX / 2) / kDesktopBaseUnitX;
+}
 
 }  // namespace
 
@@ -43,8 +54,8 @@ void ListControl::InsertColumn(int index, const char* text, int width) {
         labels << tree_->headerItem()->text(c);
         widths.push_back(tree_->columnWidth(c));
     }
-    labels.insert(index, QString::fromLatin1(text));
-    widths.insert(widths.begin() + index, width);
+    labels.insert(index, DialogTextFromBytes(text));
+    widths.insert(widths.begin() + index, ScaledWidth(tree_, width));
     tree_->setColumnCount(count + 1);
     tree_->setHeaderLabels(labels);
     for (int c = 0; c <= count; ++c) {
@@ -62,9 +73,18 @@ int ListControl::ItemCount() const {
 }
 
 int ListControl::InsertItem(int index, const char* text, std::intptr_t data) {
-    index = std::clamp(index, 0, ItemCount());
     auto* item = new QTreeWidgetItem;
-    item->setText(0, QString::fromLatin1(text));
+    item->setText(0, DialogTextFromBytes(text));
+    if ((ControlStyles(tree_) & kSortAscending) != 0) {
+        // A list with the sort-ascending style places each new row by its text, ignoring
+        // letter case, after the rows with an equal text.
+        index = 0;
+        while (index < ItemCount() &&
+               Item(index)->text(0).compare(item->text(0), Qt::CaseInsensitive) <= 0) {
+            ++index;
+        }
+    }
+    index = std::clamp(index, 0, ItemCount());
     item->setData(0, kItemDataRole, QVariant::fromValue<qintptr>(data));
     tree_->insertTopLevelItem(index, item);
     return index;
@@ -72,7 +92,7 @@ int ListControl::InsertItem(int index, const char* text, std::intptr_t data) {
 
 void ListControl::SetItemText(int row, int column, const char* text) {
     if (QTreeWidgetItem* item = Item(row)) {
-        item->setText(column, QString::fromLatin1(text));
+        item->setText(column, DialogTextFromBytes(text));
     }
 }
 
@@ -85,7 +105,7 @@ void ListControl::GetItemText(int row, int column, char* text, int size) const {
     if (item == nullptr || column < 0 || column >= tree_->columnCount()) {
         return;
     }
-    const QByteArray bytes = item->text(column).toLatin1();
+    const QByteArray bytes = DialogTextToBytes(item->text(column));
     const auto length = std::min<qsizetype>(bytes.size(), size - 1);
     std::memcpy(text, bytes.constData(), static_cast<std::size_t>(length));
     text[length] = '\0';

@@ -28,13 +28,16 @@ class ListControl {
 
     bool valid() const { return tree_ != nullptr; }
 
-    // Inserts a column before index (at the end when index is past the last).
+    // Inserts a column before index (at the end when index is past the last). The width is
+    // in pixels of the desktop's 8-point dialog font and is scaled to the list's font as the
+    // dialog units are.
     void InsertColumn(int index, const char* text, int width);
     void SetFullRowSelect();
 
     int ItemCount() const;
     // Inserts a row before index (at the end when past the last) with its column-0 text and
-    // item data; returns its index.
+    // item data; in a list of the template style kSortAscending the row goes to its place
+    // in the order of the texts instead. Returns its index.
     int InsertItem(int index, const char* text, std::intptr_t data);
     void SetItemText(int row, int column, const char* text);
     // Copies at most size - 1 bytes of the cell's text into text, always terminated; an

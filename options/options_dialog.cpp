@@ -23,6 +23,9 @@ constexpr int kProviderTypingLimit = 4;
 constexpr int kProviderRead = 28;
 constexpr int kFileNameRead = 28;
 constexpr int16_t kExportPathSize = 259;
+constexpr char kFileNameRefused[] =
+    "The file name cannot contain \"/\" or \"..\".\nType the name of a file for the export "
+    "folder.";
 
 // The program instance the pickers get; set for the time a dialog runs.
 HINSTANCE g_optionsInstance = nullptr;
@@ -99,7 +102,21 @@ int32_t SelectedRecordKind(HWND dialog) {
     return 5;
 }
 
-// The export folder followed by the typed file name (taken as typed).
+// A file name names a file of the export folder only: no separator may lead elsewhere
+// (a typed "../users" would replace the users file).
+bool FileNameStaysInFolder(HWND dialog) {
+    char name[kFileNameRead * 4 + 1] = {};
+    win::GetDlgItemTextUtf8(dialog, kFileName, kFileNameRead, name, sizeof name);
+    if (std::strchr(name, '/') == nullptr && std::strstr(name, "..") == nullptr) {
+        return true;
+    }
+    MessageBox(dialog, kFileNameRefused, "Error", QLM_MB_OK);
+    Focus(dialog, kFileName);
+    return false;
+}
+
+// The export folder followed by the typed file name, taken as typed (UTF-8, as file names
+// are here), cut to whole characters where the path has no more room.
 void FillOutputPath(HWND dialog) {
     ReportOptions& options = g_reportOptions;
     std::memset(options.outputPath, 0, sizeof options.outputPath);
@@ -109,10 +126,9 @@ void FillOutputPath(HWND dialog) {
         // working folder, so the path stays empty and the run's open reports it.
         return;
     }
-    char name[kFileNameRead + 1] = {};
-    win::GetDlgItemText(dialog, kFileName, name, sizeof name);
-    std::strncat(options.outputPath, name,
-                 sizeof options.outputPath - 1 - std::strlen(options.outputPath));
+    const std::size_t folder = std::strlen(options.outputPath);
+    win::GetDlgItemTextUtf8(dialog, kFileName, kFileNameRead, options.outputPath + folder,
+                            static_cast<int>(sizeof options.outputPath - folder));
 }
 
 void OnOk(HWND dialog) {
@@ -136,6 +152,9 @@ void OnOk(HWND dialog) {
     options.recordKind = SelectedRecordKind(dialog);
     options.includeInsurance = Checked(dialog, kIncludeInsurance) ? 1 : 0;
     options.autoLaunch = Checked(dialog, kAutoLaunch) ? 1 : 0;
+    if (!FileNameStaysInFolder(dialog)) {
+        return;
+    }
     FillOutputPath(dialog);
     win::EndDialog(dialog, 1);
 }

@@ -19,6 +19,11 @@ enum class ControlKind : std::uint8_t {
     ListView      // a list with columns (report view)
 };
 
+// Whether a control of that kind can take the focus.
+constexpr bool TakesFocus(ControlKind kind) {
+    return kind != ControlKind::GroupBox && kind != ControlKind::Static;
+}
+
 // Styles of a control, as bits.
 enum ControlStyle : std::uint32_t {
     kTabStop = 1u << 0,               // the Tab key stops here

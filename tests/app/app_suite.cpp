@@ -38,8 +38,7 @@ AppSuite::~AppSuite() {
 }
 
 void ForgetWrapperLibrary() {
-    delete g_wrapperLoader.module;  // deleting the QLibrary does not unload the library
-    g_wrapperLoader = WrapperLoaderState{};
+    g_wrapperLoader = WrapperLoaderState{};  // the library itself stays mapped
 }
 
 void AppSuite::RegisterProgramFolder(const std::string& folder) {

@@ -142,6 +142,19 @@ class GenerateReportTest : public QObject {
         QVERIFY(!fs::exists(outputPath_));
     }
 
+    void anUnopenableHoldFileIsNamedNotAnotherModule() {
+        qlmdb::faults::Inject(qlmdb::faults::Call::SetAccessMode, XRB_STORAGE, 1);
+        window_->Command(1001);
+        qlmdb::faults::Reset();
+        QCOMPARE(optionsCalls_, 0);
+        QCOMPARE(suite_->presenter().messages().size(), size_t{1});
+        const corvane::Message& stop = suite_->presenter().messages()[0];
+        QCOMPARE(stop.text, std::string("The practice database's hold file (hold.lck in the data "
+                                        "folder) cannot be opened,\n\"Daybrook\" cannot run."));
+        QCOMPARE(stop.style, 0x10u);
+        QCOMPARE(dbLayer.session, uint16_t{0});
+    }
+
     void anotherModuleHoldingTheDatabaseStopsTheReport() {
         QProcess holder;
         holder.start(QString::fromStdString(BinFolder() + "/daybrook-db"),

@@ -2,10 +2,13 @@
 // repaints that draw or leave the window as it was, repaints the system asks for, and the
 // final figures of a real run reaching the screen.
 #include <QExposeEvent>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cstring>
+#include <functional>
 
 #include "app/main_window.h"
 #include "app/paint_progress.h"
@@ -65,6 +68,7 @@ class PaintRecorder : public QObject {
     int drawn = 0;
     int blank = 0;
     QString lastDrawnText;
+    std::function<void()> onDraw;  // called at each paint that draws
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -74,6 +78,9 @@ class PaintRecorder : public QObject {
                 char text[kProgressTextSize];
                 FormatProgressText(text);
                 lastDrawnText = QString::fromLatin1(text);
+                if (onDraw) {
+                    onDraw();
+                }
             } else {
                 ++blank;
             }
@@ -97,6 +104,21 @@ class CountingSink : public ProgressSink {
 
   private:
     MainWindow* window_;
+};
+
+// Counts the exposes a window handles while a run shows its progress.
+class ExposeRecorder : public QObject {
+  public:
+    explicit ExposeRecorder(QWindow* window) { window->installEventFilter(this); }
+    int duringRun = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose && g_progressState.showProgress == 1) {
+            ++duringRun;
+        }
+        return false;
+    }
 };
 
 }  // namespace
@@ -209,6 +231,77 @@ class ProgressPaintTest : public QObject {
         QVERIFY(counting.drawingRepaints >= 2);
         QCOMPARE(recorder.drawn, counting.drawingRepaints + 1);  // and the final figures
         QCOMPARE(recorder.blank, 0);
+    }
+
+    // The window system's work reaches the window during a run: an uncovering (which
+    // repaints the menu bar from the backing store, and the client area afresh) is handled
+    // while the run goes on, not after it.
+    void anUncoveringIsHandledDuringARun() {
+        AppSuite suite;
+        MainWindow window;
+        SetProgressSink(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        InstallOptionsDialog([&suite, &window](HWND) {
+            g_reportOptions = MarchOptions(suite, 4);
+            QCoreApplication::postEvent(window.windowHandle(),
+                                        new QExposeEvent(QRegion(window.menuBar()->geometry())));
+            return 1;
+        });
+        ExposeRecorder exposes(window.windowHandle());
+        window.Command(1001);
+        QCOMPARE(g_progressState.daysRead, 4);
+        QCOMPARE(exposes.duringRun, 1);
+    }
+
+    // What the window system's work brings during a run never starts a second run.
+    void aGenerateReportDuringARunDoesNothing() {
+        AppSuite suite;
+        MainWindow window;
+        SetProgressSink(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        int optionsCalls = 0;
+        InstallOptionsDialog([&](HWND) {
+            ++optionsCalls;
+            g_reportOptions = MarchOptions(suite, 4);
+            QTimer::singleShot(0, &window, [&window] { window.Command(1001); });
+            return 1;
+        });
+        window.Command(1001);
+        QCOMPARE(optionsCalls, 1);
+        QCOMPARE(g_progressState.daysRead, 4);
+    }
+
+    // A close request that arrives during a run waits for its end, then closes the window.
+    void aCloseDuringARunIsKeptUntilItEnds() {
+        AppSuite suite;
+        MainWindow window;
+        SetProgressSink(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        bool visibleAtEachDraw = true;
+        int draws = 0;
+        InstallOptionsDialog([&suite, &window](HWND) {
+            g_reportOptions = MarchOptions(suite, 4);
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+            return 1;
+        });
+        PaintRecorder recorder(window.ClientArea());
+        recorder.onDraw = [&] {
+            ++draws;
+            visibleAtEachDraw = visibleAtEachDraw && window.isVisible();
+        };
+        window.Command(1001);
+        char finalText[kProgressTextSize];
+        FormatProgressText(finalText);
+        QCOMPARE(g_progressState.daysRead, 4);
+        QCOMPARE(recorder.lastDrawnText, QString::fromLatin1(finalText));
+        QVERIFY(draws >= 1 && visibleAtEachDraw);
+        QVERIFY(!window.isVisible());
     }
 
     // The dialogs of a run leave the window's uncovering queued until the event loop runs

@@ -1,5 +1,7 @@
 // Tests of start-up with real widgets and a real practice: the update check, the database,
 // the sign-on loop, the backup warning, and the main window that only then appears.
+#include <dlfcn.h>
+#include <link.h>
 #include <QLibrary>
 #include <QMenuBar>
 #include <QTest>
@@ -130,8 +132,10 @@ class StartupTest : public QObject {
         ShowWatcher watcher;
         QCOMPARE(RunWinMain(), 0);
         // Whatever the system's own search found, nothing came from the planted folder.
+        link_map* loaded = nullptr;
         QVERIFY(g_wrapperLoader.module == nullptr ||
-                !g_wrapperLoader.module->fileName().startsWith(planted.path()));
+                (dlinfo(g_wrapperLoader.module, RTLD_DI_LINKMAP, &loaded) == 0 &&
+                 !QString(loaded->l_name).startsWith(planted.path())));
         QVERIFY(suite.presenter().signOns().empty());
         QCOMPARE(watcher.shown, 0);
         const std::string& last = suite.presenter().messages().back().text;

@@ -2,11 +2,11 @@
 // failure message, the working directory, and the forwarder's answers.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QLibrary>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstring>
@@ -38,11 +38,17 @@ class LoaderTest : public ::testing::Test {
     }
 
     // The state of a process that has not loaded the library yet. A library loaded earlier
-    // stays mapped (deleting the QLibrary does not unload it); the next test loads a copy at
-    // another path.
-    static void ForgetLoadedLibrary() {
-        delete g_wrapperLoader.module;
-        g_wrapperLoader = WrapperLoaderState{};
+    // stays mapped; the next test loads a copy at another path.
+    static void ForgetLoadedLibrary() { g_wrapperLoader = WrapperLoaderState{}; }
+
+    // The file the loaded library was mapped from.
+    static std::string LoadedFile() {
+        link_map* map = nullptr;
+        if (g_wrapperLoader.module == nullptr ||
+            ::dlinfo(g_wrapperLoader.module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+            return "";
+        }
+        return map->l_name;
     }
 
     static void Register(const std::string& exePath) {
@@ -66,7 +72,7 @@ class LoaderTest : public ::testing::Test {
     // The working directory the loaded fake library saw while it was loaded.
     static std::string LoadDirectory() {
         auto proc = reinterpret_cast<const char* (*)()>(
-            g_wrapperLoader.module->resolve("FakeWrapperLoadDirectory"));
+            ::dlsym(g_wrapperLoader.module, "FakeWrapperLoadDirectory"));
         return proc != nullptr ? proc() : "";
     }
 
@@ -78,15 +84,22 @@ class LoaderTest : public ::testing::Test {
 };
 
 TEST_F(LoaderTest, ExePathComesFromTheSettingsFirstThenTheIniFile) {
+    const std::string kInstalledFolder =
+        (fs::read_symlink("/proc/self/exe").parent_path() / DAYBROOK_PROGRAM_FOLDER_FROM_BIN)
+            .lexically_normal()
+            .string();
     struct Case {
         const char* registered;  // nullptr: no value at all
         const char* ini;         // nullptr: no INI entry
         const char* expected;
     };
     const Case cases[] = {
-        {"/opt/corvane", "/srv/other", "/opt/corvane"}, {"/opt/corvane/", nullptr, "/opt/corvane/"},
+        {"/opt/corvane", "/srv/other", "/opt/corvane"},
+        {"/opt/corvane/", nullptr, "/opt/corvane/"},
         {"", "/srv/from-ini", "/srv/from-ini"},  // an empty value counts as missing
-        {nullptr, "/srv/from-ini", "/srv/from-ini"},    {nullptr, nullptr, ""},
+        {nullptr, "/srv/from-ini", "/srv/from-ini"},
+        // Neither: the folder where the package puts the library, beside the program's own.
+        {nullptr, nullptr, kInstalledFolder.c_str()},
     };
     for (const Case& c : cases) {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Corvane Dental Systems, Inc.",
@@ -104,11 +117,26 @@ TEST_F(LoaderTest, ExePathComesFromTheSettingsFirstThenTheIniFile) {
     }
 }
 
-TEST_F(LoaderTest, ALongExePathIsCutToTheBuffer) {
-    Register("/" + std::string(400, 'a'));
-    char folder[kExePathSize];
-    EXPECT_EQ(GetExePath(folder), kExePathSize - 1);
-    EXPECT_EQ(std::strlen(folder), static_cast<size_t>(kExePathSize - 1));
+TEST_F(LoaderTest, AnExePathThatDoesNotFitIsAFailedRead) {
+    struct Case {
+        std::string registered;
+        std::string ini;
+        std::string expected;
+    };
+    const std::string fits = "/" + std::string(kExePathSize - 2, 'a');  // 259 characters
+    const std::string tooLong = "/" + std::string(kExePathSize - 1, 'a');
+    const Case cases[] = {
+        {fits, "/srv/from-ini", fits},
+        {tooLong, "/srv/from-ini", "/srv/from-ini"},  // never cut to another folder
+        {tooLong, tooLong, ""},  // not the installed folder either: the INI names one
+    };
+    for (const Case& c : cases) {
+        Register(c.registered);
+        WriteIniExePath(c.ini);
+        char folder[kExePathSize];
+        EXPECT_EQ(GetExePath(folder), static_cast<int32_t>(c.expected.size()));
+        EXPECT_EQ(std::string(folder), c.expected) << "registered " << c.registered.size();
+    }
 }
 
 TEST_F(LoaderTest, LoadsFromTheFolderWithOrWithoutATrailingSeparator) {
@@ -121,7 +149,7 @@ TEST_F(LoaderTest, LoadsFromTheFolderWithOrWithoutATrailingSeparator) {
 
         EXPECT_EQ(SmartCheckForUpdates(0), 2) << "ExePath " << path + suffix;
         EXPECT_EQ(g_wrapperLoader.loaded, 1);
-        EXPECT_EQ(g_wrapperLoader.module->fileName().toStdString(), path + "/netwrapper.dll");
+        EXPECT_EQ(LoadedFile(), path + "/netwrapper.dll");
         EXPECT_EQ(LoadDirectory(), path) << "the library loads inside the program folder";
         EXPECT_EQ(QDir::currentPath(), startDirectory_) << "working directory restored";
     }
@@ -139,11 +167,11 @@ TEST_F(LoaderTest, LoadsOnceAndKeepsTheLibrary) {
     InstallLibrary(FAKE_WRAPPER_FILE);
     Register(ProgramDir());
     ASSERT_EQ(LoadWrapperLibrary(), 1);
-    QLibrary* first = g_wrapperLoader.module;
+    void* first = g_wrapperLoader.module;
     fs::remove(ProgramDir() + "/netwrapper.dll");
     EXPECT_EQ(LoadWrapperLibrary(), 1) << "a loaded library is not looked for again";
     EXPECT_EQ(g_wrapperLoader.module, first);
-    EXPECT_TRUE(first->isLoaded());
+    EXPECT_EQ(LoadedFile(), ProgramDir() + "/netwrapper.dll");
 }
 
 TEST_F(LoaderTest, ALibraryWithoutTheEntryPointPassesTheCheckSilently) {
@@ -229,6 +257,21 @@ TEST_F(LoaderTest, AFolderOthersCouldHaveFilledLoadsNothing) {
     EXPECT_EQ(SmartCheckForUpdates(0), 2) << "a folder others may only read is fine";
 }
 
+TEST_F(LoaderTest, OnlyTheExactFileNameIsLoaded) {
+    // Names a QLibrary would also try, in the folder and in a sub-folder.
+    for (const char* other : {"libnetwrapper.dll.so", "netwrapper.dll.so", "libnetwrapper.dll"}) {
+        fs::copy_file(FAKE_WRAPPER_FILE, ProgramDir() + "/" + other);
+    }
+    fs::create_directory(ProgramDir() + "/lib");
+    fs::copy_file(FAKE_WRAPPER_FILE, ProgramDir() + "/lib/netwrapper.dll");
+    Register(ProgramDir());
+    QDir::setCurrent(QString::fromStdString(ProgramDir()));
+    EXPECT_EQ(SmartCheckForUpdates(0), 0);
+    EXPECT_EQ(g_wrapperLoader.loaded, 0);
+    ASSERT_EQ(presenter_.messages().size(), 1u);
+    EXPECT_NE(presenter_.messages()[0].text.find("Error Code = 2"), std::string::npos);
+}
+
 TEST_F(LoaderTest, TheMessageIsOwnedByTheActiveWindow) {
     Register(ProgramDir());
     auto* active = reinterpret_cast<HWND>(0x1234);
@@ -246,8 +289,7 @@ TEST_F(LoaderTest, BareNameFallsBackToTheSystemSearch) {
     }
     Register(ProgramDir());  // the folder lacks the library: the first load fails
     EXPECT_EQ(SmartCheckForUpdates(0), 2);
-    EXPECT_EQ(fs::path(g_wrapperLoader.module->fileName().toStdString()).filename(),
-              "netwrapper.dll");
+    EXPECT_EQ(fs::path(LoadedFile()).filename(), "netwrapper.dll");
     EXPECT_EQ(LoadDirectory(), ProgramDir()) << "the working directory was the program folder";
     EXPECT_EQ(QDir::currentPath(), startDirectory_);
     EXPECT_TRUE(presenter_.messages().empty());

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +227,39 @@ class DialogBuilderTest : public QObject {
         QCOMPARE(win::IsDlgButtonChecked(dialog, kSpecialAdjustmentsOnly), win::BST_CHECKED);
     }
 
+    void arrowKeysMoveWithinTheTemplateGroup() {
+        ShownDialog shown(kOptionsDialogName);
+        QVERIFY(QTest::qWaitForWindowActive(shown.dialog.get()));
+        const HWND dialog = shown.handle();
+        win::CheckDlgButton(dialog, 1002, win::BST_CHECKED);
+        shown.control(1002)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), shown.control(1002));
+        shown.commands.clear();
+        // The insurance box inside the record-kind group is reached, and a radio button
+        // reached by an arrow is selected.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), shown.control(1001));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), shown.control(1033));
+        QCOMPARE(win::IsDlgButtonChecked(dialog, 1033), win::BST_CHECKED);
+        QCOMPARE(shown.commands, (std::vector<Command>{{1033, 0}}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), shown.control(1001));
+        // Up from the group's first control wraps to its last; a disabled control is passed.
+        shown.control(1001)->setEnabled(false);
+        QTest::keyClick(shown.control(1033), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), shown.control(1002));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), shown.control(1030));
+        QCOMPARE(win::IsDlgButtonChecked(dialog, 1030), win::BST_CHECKED);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), shown.control(1002));
+        // The date kinds are a group of their own.
+        shown.control(1010)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(shown.control(1010), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), shown.control(1011));
+    }
+
     void keyboardAndCloseSendCommands() {
         ShownDialog shown(kOptionsDialogName);
         QVERIFY(QTest::qWaitForWindowActive(shown.dialog.get()));
@@ -274,6 +309,12 @@ class DialogBuilderTest : public QObject {
         field->selectAll();
         QTest::keyClicks(field, "abcdef");
         QCOMPARE(field->text(), QStringLiteral("abcd"));
+        // A paste over the program's longer text is held to the limit as typing is.
+        win::SetDlgItemText(dialog, 413, "<ALL>");
+        QApplication::clipboard()->setText(QStringLiteral("WXYZV"));
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), QStringLiteral("WXYZ"));
     }
 
     void textsAreBoundedByTheirBuffers() {
@@ -286,11 +327,19 @@ class DialogBuilderTest : public QObject {
         QCOMPARE(win::GetDlgItemText(dialog, 9999, buffer, sizeof buffer), 0);
         QCOMPARE(buffer[0], '\0');
         QVERIFY(!win::SetDlgItemText(dialog, 9999, "x"));
-        // Bytes of the suite's code page survive the trip through a widget.
-        QVERIFY(win::SetDlgItemText(dialog, kFileName, "Caf\xe9 \x80"));
-        char text[16] = {};
+        // Bytes of the suite's code page show as its letters and survive the trip through a
+        // widget, the five it leaves unassigned included.
+        QVERIFY(win::SetDlgItemText(dialog, kFileName, "\x8aimek \x8c\x92\x93\x94\x80"));
+        QCOMPARE(dynamic_cast<QLineEdit*>(shown.control(kFileName))->text(),
+                 QString::fromUtf8("Šimek Œ’“”€"));
+        QByteArray every;
+        for (int byte = 1; byte < 256; ++byte) {
+            every += static_cast<char>(byte);
+        }
+        QVERIFY(win::SetDlgItemText(dialog, kFileName, every.constData()));
+        char text[256] = {};
         win::GetDlgItemText(dialog, kFileName, text, sizeof text);
-        QCOMPARE(QByteArray(text), QByteArray("Caf\xe9 \x80"));
+        QCOMPARE(QByteArray(text), every);
     }
 
     void numbersAreReadAsTheDialogsRead_data() {
@@ -355,6 +404,42 @@ class DialogBuilderTest : public QObject {
         QVERIFY(std::find(shown.commands.begin(), shown.commands.end(),
                           Command{kDefinitionList, 1}) != shown.commands.end());
         QCOMPARE(shown.commands.back(), (Command{kDefinitionList, 2}));
+    }
+
+    void listBoxShowsWholeLines() {
+        auto dialog = Build(kFindDefinitionDialogName);
+        auto* list = dynamic_cast<QListWidget*>(Control(dialog.get(), kDefinitionList));
+        list->addItem(QStringLiteral(" 0: <ALL>"));
+        const int line = list->sizeHintForRow(0);
+        const int lines = list->height() - 2 * list->frameWidth();
+        QVERIFY(line > 0);
+        QCOMPARE(lines % line, 0);
+        // Shrunk from the template's height by less than one line.
+        const int template_ = DialogUnitsToPixels(QRect(0, 0, 1, 68), dialog->baseUnits()).height();
+        QVERIFY(list->height() <= template_ && list->height() > template_ - line);
+    }
+
+    void downAndHomeReachTheFirstLine_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Down") << int{Qt::Key_Down};
+        QTest::newRow("Home") << int{Qt::Key_Home};
+    }
+    void downAndHomeReachTheFirstLine() {
+        QFETCH(int, key);
+        ShownDialog shown(kFindDefinitionDialogName);
+        const HWND list = win::GetDlgItem(shown.handle(), kDefinitionList);
+        for (const char* line : {" 0: <ALL>", " 1: A", " 2: B"}) {
+            win::ListBox_AddString(list, line);
+        }
+        QVERIFY(QTest::qWaitForWindowActive(shown.dialog.get()));
+        shown.control(kDefinitionList)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), shown.control(kDefinitionList));
+        QCOMPARE(win::ListBox_GetCurSel(list), win::LB_ERR);
+        QTest::keyClick(shown.control(kDefinitionList), static_cast<Qt::Key>(key));
+        QCOMPARE(win::ListBox_GetCurSel(list), 0);
+        // With a line selected the keys move as usual.
+        QTest::keyClick(shown.control(kDefinitionList), Qt::Key_Down);
+        QCOMPARE(win::ListBox_GetCurSel(list), 1);
     }
 
     void listViewReportsHeaderClicksAndDoubleClicks() {

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <cstring>
 
+#include "dialogs/dialog_builder.h"
 #include "lbrsc/lbrsc.h"
 #include "lbrsc/list_control.h"
 #include "lbrsc/resource_record.h"
@@ -55,6 +56,12 @@ QStringList ColumnTexts(QTreeWidget& tree, int column) {
         texts << tree.topLevelItem(row)->text(column);
     }
     return texts;
+}
+
+// A width given for the desktop's dialog font (6 pixels per base unit), scaled to the
+// list's font as the dialogs scale their units.
+int ScaledWidth(const QTreeWidget& tree, int width) {
+    return qRound(static_cast<double>(width) * BaseUnitsOf(tree.font()).x / 6);
 }
 
 QStringList HeaderTexts(QTreeWidget& tree) {
@@ -183,7 +190,7 @@ class LbrscFillTest : public QObject {
         QCOMPARE(QLM_RscFillListCtrl(&info_, 1), 0);
         QCOMPARE(HeaderTexts(*tree_), headers);
         for (int c = 0; c < widths.size(); ++c) {
-            QCOMPARE(tree_->columnWidth(c), widths[c]);
+            QCOMPARE(tree_->columnWidth(c), ScaledWidth(*tree_, widths[c]));
         }
     }
 
@@ -193,9 +200,9 @@ class LbrscFillTest : public QObject {
         info_.nameColumnWidth = -5;
         info_.statusColumnWidth = 90;
         QLM_RscFillListCtrl(&info_, 1);
-        QCOMPARE(tree_->columnWidth(0), 70);
-        QCOMPARE(tree_->columnWidth(1), 185);
-        QCOMPARE(tree_->columnWidth(2), 90);
+        QCOMPARE(tree_->columnWidth(0), ScaledWidth(*tree_, 70));
+        QCOMPARE(tree_->columnWidth(1), ScaledWidth(*tree_, 185));
+        QCOMPARE(tree_->columnWidth(2), ScaledWidth(*tree_, 90));
     }
 
     void statusAndNameTexts() {
@@ -216,6 +223,21 @@ class LbrscFillTest : public QObject {
         QCOMPARE(ColumnTexts(*tree_, 2),
                  (QStringList{"Primary", "Primary", "Secondary", " ", "Inactive", "Secondary",
                               "Staff", "Staff", "Staff", "", ""}));
+    }
+
+    void windows1252TextsShowAsTheirLetters() {
+        practice_->AddResources({{.kind = 1,
+                                  .id = "\x8a\x80",
+                                  .lastName = "\x8aimek",
+                                  .firstName = "\x8c\x92\x93\x94"}});
+        info_.listProviders = 1;
+        QCOMPARE(QLM_RscFillListCtrl(&info_, 1), 1);
+        QCOMPARE(tree_->topLevelItem(0)->text(0), QString::fromUtf8("Š€"));
+        QCOMPARE(tree_->topLevelItem(0)->text(1), QString::fromUtf8("Šimek, Œ’“”"));
+        // The row's text reads back as the stored bytes.
+        char id[5] = {};
+        ListControl(tree_.get()).GetItemText(0, 0, id, sizeof id);
+        QCOMPARE(QByteArray(id), QByteArray("\x8a\x80"));
     }
 
     void refillKeepsColumnsAndFirstFillClearsRows() {

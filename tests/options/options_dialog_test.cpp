@@ -246,6 +246,44 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(std::string(g_reportOptions.outputPath), ExportFolder() + name.substr(0, 28));
     }
 
+    void fileNameIsTakenAsTypedInUtf8() {
+        open();
+        edit(1040)->setText(QString::fromUtf8("März łΩ.txt"));
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
+        QCOMPARE(std::string(g_reportOptions.outputPath), ExportFolder() + "März łΩ.txt");
+    }
+
+    void longUtf8FileNameKeepsWholeCharacters() {
+        open();
+        // 28 characters of two bytes each: all 28 are taken, none is split.
+        edit(1040)->setText(QString(30, QChar(0x142)));
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QString expected(28, QChar(0x142));
+        QCOMPARE(std::string(g_reportOptions.outputPath), ExportFolder() + expected.toStdString());
+    }
+
+    void fileNameLeadingOutOfTheFolderIsRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent folder") << "../users";
+        QTest::newRow("sub-folder") << "sub/report.txt";
+        QTest::newRow("absolute") << "/tmp/report.txt";
+        QTest::newRow("two dots") << "..";
+    }
+    void fileNameLeadingOutOfTheFolderIsRefused() {
+        QFETCH(QString, name);
+        open();
+        edit(1040)->setText(name);
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QVERIFY(!win::IsDialogEnded(dialog_));
+        QCOMPARE(presenter_->messages().size(), std::size_t{1});
+        const corvane::Message& shown = presenter_->messages()[0];
+        QCOMPARE(shown.source, corvane::MessageSource::Box);
+        QCOMPARE(shown.caption, std::string("Error"));
+        QVERIFY(shown.text.find("cannot contain \"/\" or \"..\"") != std::string::npos);
+        QTRY_COMPARE(win::GetFocus(), item(1040));
+    }
+
     void exportFolderTooLongLeavesThePathEmpty() {
         std::string deep;
         while (deep.size() < 300) {

@@ -9,9 +9,11 @@
 #include <QtTest>
 
 #include "dialogs/dialog_builder.h"
+#include "lbrsc/list_control.h"
 #include "lbrsc/rsc_row_blocks.h"
 #include "pickers/resource_picker.h"
 #include "qlmdb/faults.h"
+#include "resources/dialog_template.h"
 #include "resources/select_rsc_controls.h"
 #include "test_practice.h"
 #include "tests/support/double_click.h"
@@ -97,11 +99,15 @@ class ResourcePickerTest : public QObject {
         int selected = -2;
         QString caption;
         bool boxHidden = false, boxEnabled = true;
+        int statusWidth = 0, scaledStatusWidth = -1;
         AnswerNextModal([&](QWidget* dialog) {
             QTreeWidget* list = ListOf(dialog);
             ids = Ids(list);
             selected = SelectedRow(list);
             caption = dialog->windowTitle();
+            // The status column's 64 pixels of the desktop font grow with the dialog's font.
+            statusWidth = list->columnWidth(2);
+            scaledStatusWidth = qRound(64.0 * BaseUnitsOf(dialog->font()).x / 6);
             auto* box = Control(qobject_cast<QDialog*>(dialog), kListInactiveBox);
             boxHidden = box->isHidden();
             boxEnabled = box->isEnabled();
@@ -113,6 +119,7 @@ class ResourcePickerTest : public QObject {
         QCOMPARE(ids.mid(0, 3), (QStringList{"<ALL>", "ABC", "P01"}));
         QCOMPARE(selected, 0);
         QCOMPARE(caption, QString("Select Provider"));
+        QCOMPARE(statusWidth, scaledStatusWidth);
         QVERIFY(boxHidden);
         QVERIFY(!boxEnabled);
         QVERIFY(presenter_->messages().empty());
@@ -269,6 +276,21 @@ class ResourcePickerTest : public QObject {
         QCOMPARE(ids.size(), rows);
         QCOMPARE(ids.mid(0, firstIds.size()), firstIds);
         QCOMPARE(value, Packed(firstIds[0].toLatin1().constData()));
+    }
+
+    void sortAscendingStylePlacesNewRows() {
+        const DialogTemplate* dialogTemplate = FindDialogTemplate(kSelectResourceDialogName);
+        auto dialog = BuildDialog(*dialogTemplate, nullptr);
+        auto* tree = qobject_cast<QTreeWidget*>(Control(dialog.get(), 928));
+        ListControl::Prepare(tree);
+        ListControl list(tree);
+        list.InsertColumn(0, "ID", 50);
+        // The index asked for is not used: rows go where their text belongs, ignoring case.
+        QCOMPARE(list.InsertItem(0, "b", 0), 0);
+        QCOMPARE(list.InsertItem(0, "c", 0), 1);
+        QCOMPARE(list.InsertItem(9, "A", 0), 0);
+        QCOMPARE(list.InsertItem(0, "a", 0), 1);
+        QCOMPARE(Ids(tree), (QStringList{"A", "a", "b", "c"}));
     }
 
     void readErrorStillOpensTheDialog() {

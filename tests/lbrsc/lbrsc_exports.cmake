@@ -1,0 +1,20 @@
+# Checks that a shared library exports exactly the names it is meant to: defined dynamic
+# symbols as nm lists them. Usage: cmake -DNM=nm -DLIBRARY=file -DEXPECTED="a;b" -P this
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${NM} could not read ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+set(exported)
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.* " "" name "${line}")
+    list(APPEND exported ${name})
+endforeach()
+list(SORT exported)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT exported STREQUAL expected)
+    list(LENGTH exported count)
+    message(FATAL_ERROR "${LIBRARY} exports ${count} names: ${exported}\nexpected: ${expected}")
+endif()

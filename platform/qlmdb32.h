@@ -15,8 +15,13 @@ typedef uint32_t XRB_FILE;    /* 0 = none */
 typedef uint32_t XRB_SET;     /* 0 = none */
 
 /* Results of XRB_InitDataBase. */
-enum { XRB_INIT_READY = 1, XRB_INIT_NOT_FOUND = 2, XRB_INIT_FOREIGN = 3, XRB_INIT_VERSION = 4,
-       XRB_INIT_FAILED = 5 };
+enum {
+    XRB_INIT_READY = 1,
+    XRB_INIT_NOT_FOUND = 2,
+    XRB_INIT_FOREIGN = 3,
+    XRB_INIT_VERSION = 4,
+    XRB_INIT_FAILED = 5
+};
 
 /* Status numbers (last result / last error of a session). */
 enum {
@@ -24,11 +29,11 @@ enum {
     XRB_NO_SESSION = 12,     /* no such session */
     XRB_OPEN_FAILED_14 = 14, /* open failed, but the system carries on */
     XRB_OPEN_FAILED_15 = 15,
-    XRB_NOT_OPEN = 26,       /* the file handle names no open table */
-    XRB_BUSY = 42,           /* record locked by another process */
-    XRB_OPEN_ALREADY = 46,   /* this session has the table open already */
-    XRB_NO_RECORD = 101,     /* no such record, or no more records in the set */
-    XRB_CHANGED = 160,       /* the record changed while it was read */
+    XRB_NOT_OPEN = 26,     /* the file handle names no open table */
+    XRB_BUSY = 42,         /* record locked by another process */
+    XRB_OPEN_ALREADY = 46, /* this session has the table open already */
+    XRB_NO_RECORD = 101,   /* no such record, or no more records in the set */
+    XRB_CHANGED = 160,     /* the record changed while it was read */
     /* The engine's own numbers. */
     XRB_UNKNOWN_TABLE = 201, /* the dictionary knows no such table or key */
     XRB_BAD_KEY = 202,       /* the key number is not a key of the file's table */
@@ -50,14 +55,19 @@ int16_t XRB_CloseFile(XRB_FILE file);
 
 /* Record buffers hold the table's whole record (its length is in the dictionary). */
 int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* record);
-XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t zero, const void* keyValue,
-                     void* record, int16_t length);
+XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t zero, const void* keyValue, void* record,
+                     int16_t length);
 int16_t XRB_NextRecInSet(XRB_SET set, void* record); /* non-zero when a record was read */
 int16_t XRB_EndSet(XRB_SET set);
 
 int16_t XRB_GetLastResultNum(XRB_SESSION session);
 int16_t XRB_GetLastErrorNum(XRB_SESSION session);
 int16_t XRB_GetLastFileNum(XRB_SESSION session);
+
+/* Why the engine's last refusal happened (XRB_InitDataBase not answering 1, XRB_StartSession
+ * answering 0), as one line for the user; empty after a success. Copies at most size - 1
+ * bytes into text, always terminated; returns the length copied. */
+int16_t XRB_GetLastReasonText(char* text, int16_t size);
 
 #ifdef __cplusplus
 }

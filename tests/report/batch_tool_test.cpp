@@ -105,6 +105,26 @@ TEST_F(BatchTool, StopsWithStatusFourWithoutADatabase) {
     EXPECT_EQ(Run(std::string("--user clerk ") + kRange), 4);
 }
 
+TEST_F(BatchTool, SaysWhyWhenTheDatabaseFileCannotBeUsed) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* said;  // part of what stderr says
+    };
+    const Case cases[] = {
+        {"foreign", std::string(20000, 'x'), "holds no practice database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home_.WriteFile("data/data.mdb", c.content);
+        EXPECT_EQ(Run(std::string("--user clerk ") + kRange), 4);
+        EXPECT_NE(stderr_.find("The practice database cannot be used:"), std::string::npos)
+            << stderr_;
+        EXPECT_NE(stderr_.find(c.said), std::string::npos) << stderr_;
+        EXPECT_EQ(ReportText(), "");
+    }
+}
+
 TEST_F(BatchTool, AFailedRunEndsWithStatusFive) {
     EXPECT_EQ(Run(std::string("--user clerk --out /dev/full ") + kRange), 5);
     EXPECT_NE(stderr_.find("Cannot write [/dev/full]"), std::string::npos) << stderr_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "database.h"
 #include "engine_state.h"
@@ -78,16 +79,21 @@ int16_t AnswerLatest(int16_t status) {
 extern "C" {
 
 int16_t XRB_InitDataBase(const char* path) {
+    std::string& reason = Engine().lastReason;
+    reason.clear();
     if (const int16_t injected = InjectedStatus(Call::InitDataBase)) {
+        reason = "the engine was told to answer " + std::to_string(injected);
         return injected;
     }
     if (path == nullptr || *path == 0 || !Database::HasDatabaseFile(path)) {
+        reason = std::string("no database file in ") + (path != nullptr ? path : "");
         return XRB_INIT_NOT_FOUND;
     }
     try {
         Engine().ready = Database::Open(path);
         return XRB_INIT_READY;
     } catch (const Error& e) {
+        reason = e.what();
         switch (e.kind()) {
             case ErrorKind::NotADatabase:
                 return XRB_INIT_FOREIGN;
@@ -96,17 +102,28 @@ int16_t XRB_InitDataBase(const char* path) {
             default:
                 return XRB_INIT_FAILED;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reason = e.what();
         return XRB_INIT_FAILED;
     }
 }
 
 XRB_SESSION XRB_StartSession(int16_t /*one*/) {
     EngineState& engine = Engine();
-    if (InjectedStatus(Call::StartSession) != 0 || !engine.ready) {
+    engine.lastReason.clear();
+    if (const int16_t injected = InjectedStatus(Call::StartSession)) {
+        engine.lastReason = "the engine was told to answer " + std::to_string(injected);
         return 0;
     }
-    return engine.NewSession(engine.ready);
+    if (!engine.ready) {
+        engine.lastReason = "no database has been made ready";
+        return 0;
+    }
+    const XRB_SESSION session = engine.NewSession(engine.ready);
+    if (session == 0) {
+        engine.lastReason = "all 65535 sessions are in use";
+    }
+    return session;
 }
 
 int16_t XRB_EndSession(XRB_SESSION sessionNo) {
@@ -292,6 +309,17 @@ int16_t XRB_GetLastErrorNum(XRB_SESSION sessionNo) {
 int16_t XRB_GetLastFileNum(XRB_SESSION sessionNo) {
     const Session* session = Engine().FindSession(sessionNo);
     return session != nullptr ? session->lastFile : 0;
+}
+
+int16_t XRB_GetLastReasonText(char* text, int16_t size) {
+    if (text == nullptr || size <= 0) {
+        return 0;
+    }
+    const std::string& reason = Engine().lastReason;
+    const size_t n = std::min(reason.size(), static_cast<size_t>(size - 1));
+    std::memcpy(text, reason.data(), n);
+    text[n] = '\0';
+    return static_cast<int16_t>(n);
 }
 
 }  // extern "C"

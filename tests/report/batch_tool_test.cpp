@@ -112,7 +112,9 @@ TEST_F(BatchTool, SaysWhyWhenTheDatabaseFileCannotBeUsed) {
         const char* said;  // part of what stderr says
     };
     const Case cases[] = {
+        {"empty", "", "data.mdb is empty"},
         {"foreign", std::string(20000, 'x'), "holds no practice database"},
+        {"cut short", ReadFile(home_.path() + "/data/data.mdb").substr(0, 12288), "is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

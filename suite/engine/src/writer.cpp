@@ -177,26 +177,33 @@ Writer::~Writer() = default;
 Transaction Writer::Begin() {
     auto state = std::make_unique<Transaction::State>();
     state->db = db_;
-    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, 0, &state->txn), "cannot begin writing");
+    CheckLmdb(db_->BeginTransaction(0, &state->txn), "cannot begin writing");
     return Transaction(std::move(state));
 }
 
+void Writer::Write(const std::function<void(Transaction&)>& body) {
+    for (;;) {
+        try {
+            Transaction t = Begin();
+            body(t);
+            t.Commit();
+            return;
+        } catch (const internal::MapFull&) {
+            db_->GrowMap();  // the transaction has ended
+        }
+    }
+}
+
 void Writer::Add(int16_t tableNo, RecordBytes record) {
-    Transaction t = Begin();
-    t.Add(tableNo, record);
-    t.Commit();
+    Write([&](Transaction& t) { t.Add(tableNo, record); });
 }
 
 void Writer::Replace(int16_t tableNo, RecordBytes record) {
-    Transaction t = Begin();
-    t.Replace(tableNo, record);
-    t.Commit();
+    Write([&](Transaction& t) { t.Replace(tableNo, record); });
 }
 
 void Writer::Delete(int16_t keyNo, RecordBytes keyValue) {
-    Transaction t = Begin();
-    t.Delete(keyNo, keyValue);
-    t.Commit();
+    Write([&](Transaction& t) { t.Delete(keyNo, keyValue); });
 }
 
 void Writer::BulkLoad(int16_t tableNo, RecordBytes records) {
@@ -205,16 +212,18 @@ void Writer::BulkLoad(int16_t tableNo, RecordBytes records) {
         throw Error(ErrorKind::BadRecord,
                     "not a whole number of " + std::string(table.name) + " records");
     }
-    Transaction t = Begin();
     const size_t count = records.size() / table.recordLength;
-    for (size_t i = 0; i < count; ++i) {
-        try {
-            t.Add(tableNo, records.subspan(i * table.recordLength, table.recordLength));
-        } catch (const Error& e) {
-            throw Error(e.kind(), "record " + std::to_string(i) + ": " + e.what());
+    Write([&](Transaction& t) {
+        for (size_t i = 0; i < count; ++i) {
+            try {
+                t.Add(tableNo, records.subspan(i * table.recordLength, table.recordLength));
+            } catch (const internal::MapFull&) {
+                throw;  // for Write, as it is
+            } catch (const Error& e) {
+                throw Error(e.kind(), "record " + std::to_string(i) + ": " + e.what());
+            }
         }
-    }
-    t.Commit();
+    });
 }
 
 void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visit) const {
@@ -226,7 +235,7 @@ void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visi
     }
     MDB_txn* txn = nullptr;
     MDB_cursor* cursor = nullptr;
-    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
+    CheckLmdb(db_->BeginTransaction(MDB_RDONLY, &txn), "cannot read");
     struct Done {
         MDB_txn* txn;
         MDB_cursor*& cursor;
@@ -255,7 +264,7 @@ void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visi
 uint64_t Writer::Count(int16_t tableNo) const {
     const Table& table = TableOrThrow(tableNo);
     MDB_txn* txn = nullptr;
-    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
+    CheckLmdb(db_->BeginTransaction(MDB_RDONLY, &txn), "cannot read");
     MDB_stat stat{};
     const int rc = mdb_stat(txn, db_->Index(PrimaryKey(table)), &stat);
     mdb_txn_abort(txn);

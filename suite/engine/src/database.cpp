@@ -277,8 +277,10 @@ bool Database::CoverCommittedPages() {
 void Database::GrowMap() {
     MDB_envinfo info{};
     mdb_env_info(env_, &info);
+    // Four times: a transaction that filled the map is run again from its start, so a large
+    // load into a small database is run once or twice more, not at every doubling.
     const size_t bytes = info.me_mapsize * 2;
-    if (!Remap(bytes)) {
+    if (!Remap(bytes * 2) && !Remap(bytes)) {
         throw Error(ErrorKind::Storage, "the database map cannot grow to " + Megabytes(bytes) +
                                             ": " + std::strerror(errno));
     }

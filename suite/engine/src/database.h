@@ -41,7 +41,8 @@ class Database {
     // when this one no longer covers the committed pages. Returns LMDB's code.
     int BeginTransaction(unsigned flags, MDB_txn** txn);
     int RenewTransaction(MDB_txn* txn);
-    // For a writer whose transaction found the map full and was ended: doubles the map.
+    // For a writer whose transaction found the map full and was ended: makes the map four
+    // times as large (twice, when the address space for that cannot be had).
     // This process's reader lets go of its snapshot first. Throws Error (Storage) when no
     // larger map can be had.
     void GrowMap();

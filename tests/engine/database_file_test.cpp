@@ -161,6 +161,19 @@ TEST_F(DatabaseFileTest, AWriterThatOutgrowsTheMapGrowsItWhileASetOfThisProcessG
     XRB_EndSet(set);
 }
 
+TEST_F(DatabaseFileTest, AWriterThatReservesRoomWritesInOneRun) {
+    writer->Reserve(19, kOutgrowingPatients);
+    int runs = 0;
+    writer->Write([&](qlmdb::Transaction& t) {
+        ++runs;
+        for (int32_t id = 1000; id < 1000 + kOutgrowingPatients; ++id) {
+            t.Add(19, Patient(id, "Grown").bytes());
+        }
+    });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(writer->Count(19), 200u + kOutgrowingPatients);
+}
+
 TEST_F(DatabaseFileTest, AReaderTakesTheLargerMapThatAWriterOfAnotherProcessMade) {
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 19);

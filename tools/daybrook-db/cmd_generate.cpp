@@ -69,6 +69,8 @@ void Generate(const GenerateArguments& args) {
     std::optional<LogGenerator> log;
     {
         ProgressBar bar("log records", options.logRecords);  // ends its line before the summary
+        writer.Reserve(qlmdb::TableByName("ProcLog")->number,
+                       static_cast<std::uint64_t>(options.logRecords));
         writer.Write([&](qlmdb::Transaction& transaction) {
             log.emplace(model, options);  // from its first entry each time the body runs
             AddPractice(transaction, model, *log, [&](std::int64_t done) { bar.Update(done); });

@@ -39,11 +39,14 @@ MDB_val Val(std::string_view s) {
     return MDB_val{s.size(), const_cast<char*>(s.data())};
 }
 
+size_t WholeMegabytes(uintmax_t bytes) {
+    return static_cast<size_t>((bytes + kMapGranule - 1) / kMapGranule * kMapGranule);
+}
+
 // The map for a file of `fileBytes`: the file and as much again, and at least 64 MB more, so
 // that writers seldom grow it; only the address space is taken, never memory.
 size_t MapSizeFor(uintmax_t fileBytes) {
-    const uintmax_t bytes = fileBytes + std::max(fileBytes, kMinMapRoom);
-    return static_cast<size_t>((bytes + kMapGranule - 1) / kMapGranule * kMapGranule);
+    return WholeMegabytes(fileBytes + std::max(fileBytes, kMinMapRoom));
 }
 
 std::string Megabytes(uintmax_t bytes) {
@@ -284,6 +287,19 @@ void Database::GrowMap() {
         throw Error(ErrorKind::Storage, "the database map cannot grow to " + Megabytes(bytes) +
                                             ": " + std::strerror(errno));
     }
+}
+
+bool Database::MakeRoom(uint64_t bytes) {
+    MDB_envinfo info{};
+    MDB_stat stat{};
+    if (mdb_env_info(env_, &info) != 0 || mdb_env_stat(env_, &stat) != 0) {
+        return false;
+    }
+    const uintmax_t used = (uintmax_t{info.me_last_pgno} + 1) * stat.ms_psize;
+    if (info.me_mapsize >= used + bytes) {
+        return true;
+    }
+    return Remap(WholeMegabytes(used + bytes + kMinMapRoom));
 }
 
 bool Database::Remap(size_t bytes) {

@@ -46,6 +46,10 @@ class Database {
     // This process's reader lets go of its snapshot first. Throws Error (Storage) when no
     // larger map can be had.
     void GrowMap();
+    // For a writer about to write about `bytes`: makes the map that much larger than the
+    // committed pages when it is not, so that the transaction need not be run again. False
+    // when the address space cannot be had (the map stays as it was).
+    bool MakeRoom(uint64_t bytes);
     // Counts the moves of the map (it may move when it grows): a reader that keeps
     // addresses in the map looks for it again when this changed.
     uint64_t mapMoves() const { return mapMoves_.load(std::memory_order_acquire); }

@@ -194,6 +194,18 @@ void Writer::Write(const std::function<void(Transaction&)>& body) {
     }
 }
 
+void Writer::Reserve(int16_t tableNo, uint64_t records) {
+    const Table& table = TableOrThrow(tableNo);
+    // Each key's entry with LMDB's node header, on pages filled by half at worst.
+    constexpr uint64_t kNodeBytes = 16;
+    uint64_t perRecord = 0;
+    for (const Key& key : table.keys) {
+        perRecord +=
+            kNodeBytes + key.length + (key.unique ? table.recordLength : PrimaryKey(table).length);
+    }
+    db_->MakeRoom(records * perRecord * 2);
+}
+
 void Writer::Add(int16_t tableNo, RecordBytes record) {
     Write([&](Transaction& t) { t.Add(tableNo, record); });
 }

@@ -72,6 +72,11 @@ class Writer {
     // and whatever `body` throws (nothing is committed then).
     void Write(const std::function<void(Transaction& transaction)>& body);
 
+    // Before a Write of about `records` records of the table: makes room for them in the map
+    // at once, so that the transaction is not run again for want of it. Only a hint: when the
+    // room cannot be had, Write grows the map as it needs. Throws UnknownTable.
+    void Reserve(int16_t tableNo, uint64_t records);
+
     // One-record transactions (run as Write runs them); the errors of the Transaction calls.
     void Add(int16_t tableNo, RecordBytes record);
     void Replace(int16_t tableNo, RecordBytes record);

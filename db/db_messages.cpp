@@ -8,6 +8,7 @@
 #include "db/layer_status.h"
 #include "desktop.h"
 #include "qlm32.h"
+#include "qlmdb32.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ int16_t ReportCloseError(int16_t firstKeyNo, int16_t error, int16_t file) {
         firstKeyNo == 0 ? int16_t{QLM_MSG_DATABASE_CLOSE} : MessagesFor(firstKeyNo).closeFailed;
     QLM_MessageByNumber(ActiveWindow(), QLM_KIND_ERROR, number, error, file, 0);
     return 1;
+}
+
+int16_t ReportEngineRefusal(const char* what) {
+    char reason[kMessageBoxTextSize] = {};
+    XRB_GetLastReasonText(reason, sizeof reason);
+    return ShowMessageBox("%s:\n%s", what,
+                          reason[0] != '\0' ? reason : "the engine gave no reason");
 }
 
 int16_t ShowMessageBox(const char* format, ...) {

@@ -13,6 +13,11 @@ int16_t ReportOpenError(int16_t firstKeyNo, int16_t error, int16_t file);
 // 3205 for firstKeyNo 0) with error and file. Returns 1.
 int16_t ReportCloseError(int16_t firstKeyNo, int16_t error, int16_t file);
 
+// Tells the user why the engine refused the database or a session: `what` (what could not be
+// done), then the engine's reason for its last refusal, in the program's plain message box.
+// Returns 1.
+int16_t ReportEngineRefusal(const char* what);
+
 // Formats like printf into 256 bytes (the text cut at 255 characters) and shows it over the
 // active window with the title "Message" and an OK button. Returns 1.
 int16_t ShowMessageBox(const char* format, ...) __attribute__((format(printf, 1, 2)));

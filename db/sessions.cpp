@@ -22,10 +22,16 @@ int16_t InitDatabase() {
     QLM_GetDataPath(path, kDataPathSize);
     const int16_t answer = XRB_InitDataBase(path);
     if (answer == XRB_INIT_READY) {
-        return DbStartSession() == 0 ? 1 : 0;
+        if (DbStartSession() == 0) {
+            return 1;
+        }
+        ReportEngineRefusal("No session of the practice database could be started");
+        return 0;
     }
     if (answer == XRB_INIT_NOT_FOUND) {
         ReportOpenError(0, 0, 0);
+    } else {
+        ReportEngineRefusal("The practice database cannot be used");
     }
     return 0;
 }

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 // Runs the utility library's update check, names the data folder to the engine and starts
-// the session. Returns 1 when the engine is ready and the session started, else 0. The only
-// message is the database-not-found one (engine answer 2); every other failure is silent.
+// the session. Returns 1 when the engine is ready and the session started, else 0. A missing
+// database gives the database-not-found message (engine answer 2); any other refusal of the
+// engine, and a session that does not start, a message with the engine's reason. A pending
+// update stops it silently.
 int16_t InitDatabase();
 
 // Starts a new engine session, replacing (not ending) any earlier one, and loads the retry

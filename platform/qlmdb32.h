@@ -70,6 +70,11 @@ int16_t XRB_GetLastResultNum(XRB_SESSION session);
 int16_t XRB_GetLastErrorNum(XRB_SESSION session);
 int16_t XRB_GetLastFileNum(XRB_SESSION session);
 
+/* Why the engine's last refusal happened (XRB_InitDataBase not answering 1, XRB_StartSession
+ * answering 0), as one line for the user; empty after a success. Copies at most size - 1
+ * bytes into text, always terminated; returns the length copied. */
+int16_t XRB_GetLastReasonText(char* text, int16_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -143,17 +143,17 @@ struct Practice {
         const auto data = root / "data";
         qlmdb::CreateDatabase(data);
         qlmdb::Writer writer(data);
-        qlmdb::Transaction t = writer.Begin();
-        for (int32_t id = 1; id <= kPatients; ++id) {
-            t.Add(19, PatientRecord(id));
-        }
-        int32_t entry = 1;
-        for (int32_t day = 1; day <= kDays; ++day) {
-            for (int32_t i = 0; i < kEntriesPerDay; ++i, ++entry) {
-                t.Add(52, LogRecord(entry, day));
+        writer.Write([](qlmdb::Transaction& t) {
+            for (int32_t id = 1; id <= kPatients; ++id) {
+                t.Add(19, PatientRecord(id));
             }
-        }
-        t.Commit();
+            int32_t entry = 1;
+            for (int32_t day = 1; day <= kDays; ++day) {
+                for (int32_t i = 0; i < kEntriesPerDay; ++i, ++entry) {
+                    t.Add(52, LogRecord(entry, day));
+                }
+            }
+        });
         if (XRB_InitDataBase(data.c_str()) != XRB_INIT_READY) {
             throw std::runtime_error("engine not ready");
         }

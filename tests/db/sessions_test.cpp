@@ -49,19 +49,45 @@ TEST_F(InitDatabaseTest, APendingUpdateStopsBeforeTheEngine) {
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(InitDatabaseTest, OtherEngineAnswersAndAFailedSessionStartEndSilently) {
-    qlmdb::faults::Inject(Call::InitDataBase, XRB_INIT_VERSION);
-    EXPECT_EQ(InitDatabase(), 0);
-    EXPECT_EQ(dbLayer.session, 0);
-
-    qlmdb::faults::Reset();
-    qlmdb::faults::Inject(Call::StartSession, 5);
-    EXPECT_EQ(InitDatabase(), 0);
-    EXPECT_EQ(dbLayer.session, 0);
-    EXPECT_EQ(dbLayer.status.lastResult, 12);
+TEST_F(InitDatabaseTest, OtherEngineRefusalsAndAFailedSessionStartSayWhy) {
+    struct Case {
+        Call call;
+        int16_t answer;
+        const char* said;  // the start of the box's text
+    };
+    const Case cases[] = {
+        {Call::InitDataBase, XRB_INIT_FOREIGN, "The practice database cannot be used:\n"},
+        {Call::InitDataBase, XRB_INIT_VERSION, "The practice database cannot be used:\n"},
+        {Call::InitDataBase, XRB_INIT_FAILED, "The practice database cannot be used:\n"},
+        {Call::StartSession, 5, "No session of the practice database could be started:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        presenter_.Clear();
+        qlmdb::faults::Reset();
+        qlmdb::faults::Inject(c.call, c.answer);
+        EXPECT_EQ(InitDatabase(), 0);
+        EXPECT_EQ(dbLayer.session, 0);
+        ASSERT_EQ(presenter_.messages().size(), 1u);
+        const corvane::Message& shown = presenter_.messages()[0];
+        EXPECT_EQ(shown.caption, "Message");
+        EXPECT_EQ(shown.text.rfind(c.said, 0), 0u) << shown.text;
+        EXPECT_NE(shown.text.find("told to answer " + std::to_string(c.answer)), std::string::npos)
+            << shown.text;
+    }
+    EXPECT_EQ(dbLayer.status.lastResult, 12);  // after the failed session start
     EXPECT_EQ(dbLayer.status.lastError, 12);
     EXPECT_EQ(dbLayer.status.lastFile, 0);
-    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(InitDatabaseTest, AFolderWithSomethingElseInItSaysWhatIsThere) {
+    std::filesystem::remove_all(DataFolder());
+    std::filesystem::create_directories(DataFolder());
+    home_.WriteFile("data/data.mdb", std::string(20000, 'x'));
+    EXPECT_EQ(InitDatabase(), 0);
+    ASSERT_EQ(presenter_.messages().size(), 1u);
+    EXPECT_NE(presenter_.messages()[0].text.find("holds no practice database"), std::string::npos)
+        << presenter_.messages()[0].text;
 }
 
 using SessionTest = DbLayerTest;

@@ -2,6 +2,7 @@
 //   hold DIR                 hold the database exclusively until killed
 //   lock DIR KEYNO ID        lock the record whose 4-byte integer key KEYNO is ID, until killed
 //   write DIR FIRST COUNT DAY  add COUNT log entries of entry date DAY from entry id FIRST
+//   fill DIR FIRST COUNT     add COUNT patients from id FIRST in one transaction
 //   faults DIR               four FindRec of patient 1, their statuses on one line
 // The first line of output says "ready", "done", the statuses, or "error: ..." (exit 3).
 #include <unistd.h>
@@ -66,6 +67,17 @@ int main(int argc, char** argv) {
             for (int i = 0; i < count; ++i) {
                 writer.Add(52, daybrook::testing::engine::LogEntry(first + i, day, day).Bytes());
             }
+            std::printf("done\n");
+            return 0;
+        }
+        if (command == "fill" && argc == 5) {
+            const int first = std::atoi(argv[3]);
+            const int count = std::atoi(argv[4]);
+            qlmdb::Writer(argv[2]).Write([&](qlmdb::Transaction& t) {
+                for (int i = 0; i < count; ++i) {
+                    t.Add(19, daybrook::testing::engine::Patient(first + i, "Grown").Bytes());
+                }
+            });
             std::printf("done\n");
             return 0;
         }

@@ -117,6 +117,28 @@ TEST_F(BatchTool, StopsWithStatusFourWithoutADatabase) {
     EXPECT_EQ(Run(std::string("--user clerk ") + kRange), 4);
 }
 
+TEST_F(BatchTool, SaysWhyWhenTheDatabaseFileCannotBeUsed) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* said;  // part of what stderr says
+    };
+    const Case cases[] = {
+        {"empty", "", "data.mdb is empty"},
+        {"foreign", std::string(20000, 'x'), "holds no practice database"},
+        {"cut short", ReadFile(home_.path() + "/data/data.mdb").substr(0, 12288), "is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home_.WriteFile("data/data.mdb", c.content);
+        EXPECT_EQ(Run(std::string("--user clerk ") + kRange), 4);
+        EXPECT_NE(stderr_.find("The practice database cannot be used:"), std::string::npos)
+            << stderr_;
+        EXPECT_NE(stderr_.find(c.said), std::string::npos) << stderr_;
+        EXPECT_EQ(ReportText(), "");
+    }
+}
+
 TEST_F(BatchTool, AFailedRunEndsWithStatusFive) {
     {
         // Room for the audit trail's two entries, not for the whole report.

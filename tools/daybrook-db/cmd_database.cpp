@@ -119,9 +119,7 @@ void Import(const fs::path& folder, const std::string& tableName, const fs::path
     const qlmdb::Table& table = TableNamed(tableName);
     const TableRows rows = ParseTableCsv(table, ReadWholeFile(file), file.string());
     qlmdb::Writer writer(folder);
-    qlmdb::Transaction transaction = writer.Begin();
-    AddRows(transaction, rows);
-    transaction.Commit();
+    writer.Write([&](qlmdb::Transaction& transaction) { AddRows(transaction, rows); });
     std::printf("%zu records added to %s\n", rows.count(), std::string(table.name).c_str());
 }
 
@@ -139,13 +137,14 @@ void Load(const fs::path& folder, const fs::path& source) {
     CreatedFolderGuard guard(folder);
     guard.CreateIfMissing();
     qlmdb::Writer writer(folder);
-    qlmdb::Transaction transaction = writer.Begin();
     std::size_t count = 0;
-    for (const TableRows& rows : all) {
-        AddRows(transaction, rows);
-        count += rows.count();
-    }
-    transaction.Commit();
+    writer.Write([&](qlmdb::Transaction& transaction) {
+        count = 0;
+        for (const TableRows& rows : all) {
+            AddRows(transaction, rows);
+            count += rows.count();
+        }
+    });
     guard.Keep();
     std::printf("%zu records loaded from %zu files\n", count, all.size());
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "commands.h"
 #include "field_text.h"
@@ -65,12 +66,15 @@ void Generate(const GenerateArguments& args) {
     RequireEmpty(writer);
 
     const PracticeModel model = BuildPractice(options);
-    LogGenerator log(model, options);
+    std::optional<LogGenerator> log;
     {
         ProgressBar bar("log records", options.logRecords);  // ends its line before the summary
-        qlmdb::Transaction transaction = writer.Begin();
-        AddPractice(transaction, model, log, [&](std::int64_t done) { bar.Update(done); });
-        transaction.Commit();
+        writer.Reserve(qlmdb::TableByName("ProcLog")->number,
+                       static_cast<std::uint64_t>(options.logRecords));
+        writer.Write([&](qlmdb::Transaction& transaction) {
+            log.emplace(model, options);  // from its first entry each time the body runs
+            AddPractice(transaction, model, *log, [&](std::int64_t done) { bar.Update(done); });
+        });
     }
     guard.Keep();
     const double seconds =
@@ -78,7 +82,7 @@ void Generate(const GenerateArguments& args) {
     std::printf(
         "Generated %lld log records over %d days, %zu patients, %zu guarantors, %zu codes "
         "in %.1f s\n",
-        static_cast<long long>(log.produced()), options.days, model.patients.size(),
+        static_cast<long long>(log->produced()), options.days, model.patients.size(),
         model.accounts.size(), model.codes.size(), seconds);
 }
 

@@ -21,6 +21,7 @@ class CommandError : public std::runtime_error {
 
 void AddAuditCommands(CLI::App& app);     // audit list, verify
 void AddDatabaseCommands(CLI::App& app);  // create, stat, import, load, export
+void AddCheckCommand(CLI::App& app);      // check
 void AddGenerateCommand(CLI::App& app);   // generate
 void AddHoldCommands(CLI::App& app);      // hold, lock
 void AddUsersCommands(CLI::App& app);     // users add, remove, list

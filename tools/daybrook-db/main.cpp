@@ -1,5 +1,5 @@
-// daybrook-db: the practice database tool (create, import, export, generate, hold, lock,
-// users, audit). Exit status 0 on success; otherwise one line on stderr and status 1 (2 for a
+// daybrook-db: the practice database tool (create, import, export, check, generate, hold,
+// lock, users, audit). Exit status 0 on success; otherwise one line on stderr and status 1 (2 for a
 // command line that does not parse).
 #include <CLI/CLI.hpp>
 
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     dbtool::AddAuditCommands(app);
     dbtool::AddDatabaseCommands(app);
+    dbtool::AddCheckCommand(app);
     dbtool::AddGenerateCommand(app);
     dbtool::AddHoldCommands(app);
     dbtool::AddUsersCommands(app);

@@ -3,8 +3,12 @@
 #include "database.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -18,7 +22,9 @@ namespace qlmdb {
 namespace {
 
 constexpr std::string_view kFormatName = "daybrook practice database";
-constexpr size_t kMapSize = size_t{64} << 30;  // virtual; the file grows as records come
+// The map covers the file and room for writes past its end; a writer that fills it grows it.
+constexpr uintmax_t kMinMapRoom = uintmax_t{64} << 20;
+constexpr uintmax_t kMapGranule = uintmax_t{1} << 20;
 constexpr unsigned kMaxDbs = 64;
 constexpr unsigned kMaxReaders = 512;
 constexpr const char* kRecordLocksFile = "records.lck";
@@ -34,10 +40,24 @@ MDB_val Val(std::string_view s) {
     return MDB_val{s.size(), const_cast<char*>(s.data())};
 }
 
-MDB_env* OpenEnvironment(const std::filesystem::path& folder, unsigned flags) {
+size_t WholeMegabytes(uintmax_t bytes) {
+    return static_cast<size_t>((bytes + kMapGranule - 1) / kMapGranule * kMapGranule);
+}
+
+// The map for a file of `fileBytes`: the file and as much again, and at least 64 MB more, so
+// that writers seldom grow it; only the address space is taken, never memory.
+size_t MapSizeFor(uintmax_t fileBytes) {
+    return WholeMegabytes(fileBytes + std::max(fileBytes, kMinMapRoom));
+}
+
+std::string Megabytes(uintmax_t bytes) {
+    return std::to_string((bytes + kMapGranule - 1) / kMapGranule) + " MB";
+}
+
+MDB_env* OpenEnvironment(const std::filesystem::path& folder, size_t mapSize, unsigned flags) {
     MDB_env* env = nullptr;
     internal::CheckLmdb(mdb_env_create(&env), "cannot make an environment");
-    mdb_env_set_mapsize(env, kMapSize);
+    mdb_env_set_mapsize(env, mapSize);
     mdb_env_set_maxdbs(env, kMaxDbs);
     mdb_env_set_maxreaders(env, kMaxReaders);
     const int rc =
@@ -45,9 +65,12 @@ MDB_env* OpenEnvironment(const std::filesystem::path& folder, unsigned flags) {
     if (rc != 0) {
         mdb_env_close(env);
         if (rc == MDB_INVALID || rc == MDB_VERSION_MISMATCH) {
-            throw Error(ErrorKind::NotADatabase, folder.string() + " holds no practice database");
+            throw Error(ErrorKind::NotADatabase,
+                        folder.string() + " holds no practice database (data.mdb is " +
+                            (rc == MDB_INVALID ? "no database file)" : "of another format)"));
         }
-        internal::CheckLmdb(rc, "cannot open " + folder.string());
+        internal::CheckLmdb(
+            rc, "cannot open " + folder.string() + " with a map of " + Megabytes(mapSize));
     }
     // LMDB leaves its main descriptor inheritable; a program started later (the
     // spreadsheet) must not get a read-write handle on the practice's data.
@@ -59,10 +82,46 @@ MDB_env* OpenEnvironment(const std::filesystem::path& folder, unsigned flags) {
     return env;
 }
 
+// The length of the database file; throws NotADatabase for an empty one, which LMDB would
+// take for a new database and write.
+uintmax_t DataFileBytes(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat((folder / "data.mdb").c_str(), &st) != 0) {
+        throw Error(ErrorKind::Storage, "cannot examine " + (folder / "data.mdb").string() + ": " +
+                                            std::strerror(errno));
+    }
+    if (st.st_size == 0) {
+        throw Error(ErrorKind::NotADatabase,
+                    folder.string() + " holds no practice database (data.mdb is empty)");
+    }
+    return static_cast<uintmax_t>(st.st_size);
+}
+
+// Refuses a file that ends before the last page its meta page names: reading such a page
+// through the map is a SIGBUS. Only the meta pages have been read when this runs.
+void CheckFileCoversPages(MDB_env* env, const std::filesystem::path& folder) {
+    MDB_envinfo info{};
+    MDB_stat stat{};
+    mdb_filehandle_t fd = -1;
+    struct stat st {};
+    if (mdb_env_info(env, &info) != 0 || mdb_env_stat(env, &stat) != 0 ||
+        mdb_env_get_fd(env, &fd) != 0 || ::fstat(fd, &st) != 0) {
+        throw Error(ErrorKind::Storage, "cannot examine " + (folder / "data.mdb").string());
+    }
+    const uintmax_t needed = (uintmax_t{info.me_last_pgno} + 1) * stat.ms_psize;
+    if (static_cast<uintmax_t>(st.st_size) < needed) {
+        throw Error(ErrorKind::Storage, (folder / "data.mdb").string() +
+                                            " is damaged: it ends at byte " +
+                                            std::to_string(st.st_size) + ", its pages run to " +
+                                            std::to_string(needed));
+    }
+}
+
 void TouchFile(const std::filesystem::path& file) {
     const int fd = internal::OpenOrCreate(file);
     if (fd < 0) {
-        throw Error(ErrorKind::Storage, "cannot make " + file.string());
+        throw Error(ErrorKind::Storage,
+                    "cannot make " + file.string() + ": " + std::strerror(errno));
     }
     ::close(fd);
 }
@@ -72,6 +131,9 @@ void TouchFile(const std::filesystem::path& file) {
 namespace internal {
 
 void CheckLmdb(int rc, const std::string& what) {
+    if (rc == MDB_MAP_FULL) {
+        throw MapFull(what + ": " + mdb_strerror(rc));
+    }
     if (rc != 0) {
         throw Error(ErrorKind::Storage, what + ": " + mdb_strerror(rc));
     }
@@ -93,7 +155,7 @@ void Database::Create(const std::filesystem::path& folder) {
         throw Error(ErrorKind::Exists, folder.string() + " holds a database already");
     }
     internal::MakeFolders(folder);
-    MDB_env* env = OpenEnvironment(folder, 0);
+    MDB_env* env = OpenEnvironment(folder, MapSizeFor(0), 0);
     MDB_txn* txn = nullptr;
     try {
         internal::CheckLmdb(mdb_txn_begin(env, nullptr, 0, &txn), "cannot write");
@@ -155,10 +217,12 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& folder, Ac
 
 Database::Database(const std::filesystem::path& folder, Access access)
     : folder_(folder), access_(access) {
-    env_ = OpenEnvironment(folder, access == Access::Read ? MDB_RDONLY : 0);
+    env_ = OpenEnvironment(folder, MapSizeFor(DataFileBytes(folder)),
+                           access == Access::Read ? MDB_RDONLY : 0);
     MDB_txn* txn = nullptr;
     try {
-        internal::CheckLmdb(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn), "cannot read");
+        CheckFileCoversPages(env_, folder);
+        internal::CheckLmdb(BeginTransaction(MDB_RDONLY, &txn), "cannot read");
         MDB_dbi meta;
         MDB_val formatKey = Val("format");
         MDB_val format{};
@@ -199,6 +263,78 @@ Database::Database(const std::filesystem::path& folder, Access access)
         mdb_env_close(env_);
         throw;
     }
+}
+
+int Database::BeginTransaction(unsigned flags, MDB_txn** txn) {
+    if (mapLost_) {
+        return MDB_PANIC;
+    }
+    const int rc = mdb_txn_begin(env_, nullptr, flags, txn);
+    return rc == MDB_MAP_RESIZED && CoverCommittedPages() ? mdb_txn_begin(env_, nullptr, flags, txn)
+                                                          : rc;
+}
+
+int Database::RenewTransaction(MDB_txn* txn) {
+    if (mapLost_) {
+        return MDB_PANIC;
+    }
+    const int rc = mdb_txn_renew(txn);
+    return rc == MDB_MAP_RESIZED && CoverCommittedPages() ? mdb_txn_renew(txn) : rc;
+}
+
+bool Database::CoverCommittedPages() {
+    MDB_envinfo info{};
+    MDB_stat stat{};
+    if (mdb_env_info(env_, &info) != 0 || mdb_env_stat(env_, &stat) != 0) {
+        return false;
+    }
+    return Remap(MapSizeFor((uintmax_t{info.me_last_pgno} + 1) * stat.ms_psize));
+}
+
+void Database::GrowMap() {
+    MDB_envinfo info{};
+    mdb_env_info(env_, &info);
+    // Four times: a transaction that filled the map is run again from its start, so a large
+    // load into a small database is run once or twice more, not at every doubling.
+    const size_t bytes = info.me_mapsize * 2;
+    if (!Remap(bytes * 2) && !Remap(bytes)) {
+        throw Error(ErrorKind::Storage, "the database map cannot grow to " + Megabytes(bytes) +
+                                            ": " + std::strerror(errno));
+    }
+}
+
+bool Database::MakeRoom(uint64_t bytes) {
+    MDB_envinfo info{};
+    MDB_stat stat{};
+    if (mdb_env_info(env_, &info) != 0 || mdb_env_stat(env_, &stat) != 0) {
+        return false;
+    }
+    const uintmax_t used = (uintmax_t{info.me_last_pgno} + 1) * stat.ms_psize;
+    if (info.me_mapsize >= used + bytes) {
+        return true;
+    }
+    return Remap(WholeMegabytes(used + bytes + kMinMapRoom));
+}
+
+bool Database::Remap(size_t bytes) {
+    // Tried first, since LMDB lets go of the old map before it makes the new one.
+    void* room =
+        ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) {
+        return false;
+    }
+    ::munmap(room, bytes);
+    if (storage_) {
+        storage_->Idle();  // its snapshot and cursors point into the old map
+    }
+    const int rc = mdb_env_set_mapsize(env_, bytes);
+    if (rc == EINVAL) {
+        return false;  // a write transaction of another thread: the map stayed
+    }
+    mapMoves_.fetch_add(1, std::memory_order_acq_rel);
+    mapLost_ = rc != 0;
+    errno = rc;
+    return rc == 0;
 }
 
 Database::~Database() {

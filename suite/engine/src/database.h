@@ -7,12 +7,15 @@
 #include <lmdb.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "commit_news.h"
 #include "qlmdb/dictionary.h"
+#include "qlmdb/error.h"
 #include "record_locks.h"
 #include "storage.h"
 
@@ -40,6 +43,23 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     MDB_env* env() const { return env_; }
+    // Begins an LMDB transaction (flags as mdb_txn_begin's) or renews the read transaction
+    // `*txn` (renew), first taking the larger map that a writer of another process made
+    // when this one no longer covers the committed pages. Returns LMDB's code.
+    int BeginTransaction(unsigned flags, MDB_txn** txn);
+    int RenewTransaction(MDB_txn* txn);
+    // For a writer whose transaction found the map full and was ended: makes the map four
+    // times as large (twice, when the address space for that cannot be had).
+    // This process's reader lets go of its snapshot first. Throws Error (Storage) when no
+    // larger map can be had.
+    void GrowMap();
+    // For a writer about to write about `bytes`: makes the map that much larger than the
+    // committed pages when it is not, so that the transaction need not be run again. False
+    // when the address space cannot be had (the map stays as it was).
+    bool MakeRoom(uint64_t bytes);
+    // Counts the moves of the map (it may move when it grows): a reader that keeps
+    // addresses in the map looks for it again when this changed.
+    uint64_t mapMoves() const { return mapMoves_.load(std::memory_order_acquire); }
     // The index of `key` (for the primary key: the records themselves).
     MDB_dbi Index(const Key& key) const { return dbis_[static_cast<size_t>(key.number)]; }
     const internal::RecordLocks& locks() const { return *locks_; }
@@ -53,6 +73,11 @@ class Database {
   private:
     Database(const std::filesystem::path& folder, Access access);
     static constexpr size_t kMaxKeyNumber = 512;
+    // Maps `bytes` of the file instead of the present map; false when the address space for
+    // it cannot be had, and the map stays as it was.
+    bool Remap(size_t bytes);
+    // After MDB_MAP_RESIZED: a map with room past the pages another process committed.
+    bool CoverCommittedPages();
 
     std::filesystem::path folder_;
     Access access_;
@@ -61,10 +86,19 @@ class Database {
     std::unique_ptr<internal::RecordLocks> locks_;
     std::unique_ptr<internal::CommitNews> commits_;
     std::unique_ptr<internal::Storage> storage_;
+    std::atomic<uint64_t> mapMoves_{0};
+    bool mapLost_ = false;  // a remap failed after the old map was gone: nothing can be read
 };
 
 namespace internal {
-// Throws Error(Storage) naming `what` and LMDB's text for `rc`, unless rc is 0.
+// A write that found the map full; the transaction is lost, and Writer::Write runs it again
+// over a larger map.
+class MapFull : public Error {
+  public:
+    explicit MapFull(const std::string& message) : Error(ErrorKind::Storage, message) {}
+};
+// Throws Error(Storage) naming `what` and LMDB's text for `rc`, unless rc is 0; MapFull for
+// MDB_MAP_FULL.
 void CheckLmdb(int rc, const std::string& what);
 // The name of a key's index in the environment.
 std::string IndexName(const Key& key);

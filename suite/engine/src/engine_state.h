@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "handles.h"
@@ -65,6 +66,7 @@ struct EngineState {
     XRB_SESSION nextSession = 1;
     Handles<OpenTable> files;
     Handles<OpenSet> sets;
+    std::string lastReason;  // of the last refusal of XRB_InitDataBase or XRB_StartSession
 
     Session* FindSession(XRB_SESSION n) {
         return n != 0 && n <= sessions.size() ? sessions[n - 1].get() : nullptr;

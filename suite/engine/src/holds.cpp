@@ -65,7 +65,7 @@ RecordLock::RecordLock(const std::filesystem::path& folder, int16_t keyNo, Recor
     internal::EncodeKeyValue(*key, reinterpret_cast<const uint8_t*>(keyValue.data()), encoded);
 
     MDB_txn* txn = nullptr;
-    internal::CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
+    internal::CheckLmdb(db_->BeginTransaction(MDB_RDONLY, &txn), "cannot read");
     MDB_cursor* cursor = nullptr;
     int rc = mdb_cursor_open(txn, db_->Index(*key), &cursor);
     MDB_val k{key->length, encoded};

@@ -63,9 +63,11 @@ class LmdbPractice final : public Practice {
 
 }  // namespace
 
-int16_t OpenLmdbPractice(std::string_view folder, std::shared_ptr<Practice>& practice) {
+int16_t OpenLmdbPractice(std::string_view folder, std::shared_ptr<Practice>& practice,
+                         std::string& reason) {
     const std::string path(folder);
     if (path.empty() || !Database::HasDatabaseFile(path)) {
+        reason = "no database file in " + path;
         return XRB_INIT_NOT_FOUND;
     }
     try {
@@ -73,6 +75,7 @@ int16_t OpenLmdbPractice(std::string_view folder, std::shared_ptr<Practice>& pra
         practice = std::make_shared<LmdbPractice>(Database::Open(path, Database::Access::Read));
         return XRB_INIT_READY;
     } catch (const Error& e) {
+        reason = e.what();
         switch (e.kind()) {
             case ErrorKind::NotADatabase:
                 return XRB_INIT_FOREIGN;
@@ -81,7 +84,8 @@ int16_t OpenLmdbPractice(std::string_view folder, std::shared_ptr<Practice>& pra
             default:
                 return XRB_INIT_FAILED;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reason = e.what();
         return XRB_INIT_FAILED;
     }
 }

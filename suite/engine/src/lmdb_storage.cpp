@@ -275,7 +275,7 @@ class LmdbStorage final : public Storage {
             return true;
         }
         if (txn_ == nullptr) {
-            if (mdb_txn_begin(db_.env(), nullptr, MDB_RDONLY, &txn_) != 0) {
+            if (db_.BeginTransaction(MDB_RDONLY, &txn_) != 0) {
                 txn_ = nullptr;
                 return false;
             }
@@ -283,8 +283,13 @@ class LmdbStorage final : public Storage {
         } else {
             if (live_) {
                 mdb_txn_reset(txn_);
+                live_ = false;
             }
-            live_ = mdb_txn_renew(txn_) == 0;
+            live_ = db_.RenewTransaction(txn_) == 0;
+        }
+        if (db_.mapMoves() != mapMoves_) [[unlikely]] {
+            mapMoves_ = db_.mapMoves();
+            trim_.Remapped(DataFd(db_.env()));
         }
         snapshot_ = live_ ? mdb_txn_id(txn_) : 0;
         snapshotWord_ = live_ ? word : CommitNews::kUnsettled;
@@ -373,6 +378,7 @@ class LmdbStorage final : public Storage {
     // The commit word when the snapshot was last found current; kUnsettled when none is live.
     uint64_t snapshotWord_ = CommitNews::kUnsettled;
     uint64_t generation_ = 0;
+    uint64_t mapMoves_ = 0;  // the database's count of map moves that trim_ knows of
     // A cursor per key number, opened on first use, with the snapshot it was last renewed
     // in and whose set's step left it where it is: the mark given to that set when it last
     // found its place (from placed_, so no two placings share one and none is a new set's 0),

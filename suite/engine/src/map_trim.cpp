@@ -48,11 +48,30 @@ MapTrim::MapTrim(int mappedFd, size_t capBytes, size_t slackBytes)
     : pageSize_(static_cast<size_t>(::sysconf(_SC_PAGESIZE))),
       capPages_(capBytes / pageSize_),
       slackPages_(slackBytes < capBytes ? slackBytes / pageSize_ : capPages_) {
+    Locate(mappedFd);
+}
+
+void MapTrim::Remapped(int mappedFd) {
+    walkLow_ = UINTPTR_MAX;
+    walkHigh_ = 0;
+    lastGranule_ = 0;
+    Locate(mappedFd);
+}
+
+void MapTrim::Locate(int mappedFd) {
     struct stat st {};
+    map_ = nullptr;
+    mapLength_ = 0;
     if (mappedFd < 0 || ::fstat(mappedFd, &st) != 0 || !FindMapping(st, map_, mapLength_)) {
+        if (statm_ >= 0) {
+            ::close(statm_);  // nothing to trim
+            statm_ = -1;
+        }
         return;
     }
-    statm_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm_ < 0) {
+        statm_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    }
     startPages_ = FilePages();
 }
 

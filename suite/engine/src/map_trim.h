@@ -32,6 +32,9 @@ class MapTrim {
         return NoteNewPage(at);
     }
 
+    // The map moved (it grew): finds it again, and measures from here as at the start.
+    void Remapped(int mappedFd);
+
     // Counts one read; true once every kReadsPerCheck reads, when the caller should Check.
     bool Due() { return Count(1); }
 
@@ -58,6 +61,7 @@ class MapTrim {
         return true;
     }
 
+    void Locate(int mappedFd);
     bool Drop(uintptr_t from, uintptr_t to);
     // The process's file-backed resident pages; 0 when unknown.
     size_t FilePages() const;

@@ -91,23 +91,29 @@ class ServerPractice final : public Practice {
 
 }  // namespace
 
-int16_t OpenServerPractice(std::string_view uri, std::shared_ptr<Practice>& practice) {
+int16_t OpenServerPractice(std::string_view uri, std::shared_ptr<Practice>& practice,
+                           std::string& reason) {
     try {
         pg::Connection connection{std::string(uri)};
         uint32_t version = 0;
         switch (pg::Inspect(connection, version)) {
             case pg::Found::Empty:
+                reason = "the server's database holds no practice";
                 return XRB_INIT_NOT_FOUND;
             case pg::Found::Foreign:
+                reason = "the server's database holds something else than a practice";
                 return XRB_INIT_FOREIGN;
             case pg::Found::WrongVersion:
+                reason =
+                    "the server's practice is of dictionary version " + std::to_string(version);
                 return XRB_INIT_VERSION;
             case pg::Found::Ready:
                 break;
         }
         practice = std::make_shared<ServerPractice>(std::string(uri));
         return XRB_INIT_READY;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reason = e.what();
         return XRB_INIT_FAILED;
     }
 }

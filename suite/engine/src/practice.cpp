@@ -5,9 +5,10 @@
 
 namespace qlmdb::internal {
 
-int16_t OpenPractice(std::string_view path, std::shared_ptr<Practice>& practice) {
-    return pg::IsServerUri(path) ? OpenServerPractice(path, practice)
-                                 : OpenLmdbPractice(path, practice);
+int16_t OpenPractice(std::string_view path, std::shared_ptr<Practice>& practice,
+                     std::string& reason) {
+    return pg::IsServerUri(path) ? OpenServerPractice(path, practice, reason)
+                                 : OpenLmdbPractice(path, practice, reason);
 }
 
 }  // namespace qlmdb::internal

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "storage.h"
@@ -33,12 +34,16 @@ class Practice {
 };
 
 // Opens the practice at `path` (a folder, or a postgresql:// URI). Returns an
-// XRB_InitDataBase status; `practice` is set when it is XRB_INIT_READY.
-int16_t OpenPractice(std::string_view path, std::shared_ptr<Practice>& practice);
+// XRB_InitDataBase status; `practice` is set when it is XRB_INIT_READY, `reason` says why
+// when it is not.
+int16_t OpenPractice(std::string_view path, std::shared_ptr<Practice>& practice,
+                     std::string& reason);
 
 // The LMDB folder and the server backends of OpenPractice.
-int16_t OpenLmdbPractice(std::string_view folder, std::shared_ptr<Practice>& practice);
-int16_t OpenServerPractice(std::string_view uri, std::shared_ptr<Practice>& practice);
+int16_t OpenLmdbPractice(std::string_view folder, std::shared_ptr<Practice>& practice,
+                         std::string& reason);
+int16_t OpenServerPractice(std::string_view uri, std::shared_ptr<Practice>& practice,
+                           std::string& reason);
 
 }  // namespace qlmdb::internal
 

@@ -218,26 +218,48 @@ Transaction Writer::Begin() {
         return Transaction(std::move(state));
     }
     state->db = db_;
-    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, 0, &state->txn), "cannot begin writing");
+    CheckLmdb(db_->BeginTransaction(0, &state->txn), "cannot begin writing");
     return Transaction(std::move(state));
 }
 
+void Writer::Write(const std::function<void(Transaction&)>& body) {
+    for (;;) {
+        try {
+            Transaction t = Begin();
+            body(t);
+            t.Commit();
+            return;
+        } catch (const internal::MapFull&) {
+            db_->GrowMap();  // the transaction has ended
+        }
+    }
+}
+
+void Writer::Reserve(int16_t tableNo, uint64_t records) {
+    const Table& table = TableOrThrow(tableNo);
+    if (!db_) {
+        return;  // a server's database grows by itself
+    }
+    // Each key's entry with LMDB's node header, on pages filled by half at worst.
+    constexpr uint64_t kNodeBytes = 16;
+    uint64_t perRecord = 0;
+    for (const Key& key : table.keys) {
+        perRecord +=
+            kNodeBytes + key.length + (key.unique ? table.recordLength : PrimaryKey(table).length);
+    }
+    db_->MakeRoom(records * perRecord * 2);
+}
+
 void Writer::Add(int16_t tableNo, RecordBytes record) {
-    Transaction t = Begin();
-    t.Add(tableNo, record);
-    t.Commit();
+    Write([&](Transaction& t) { t.Add(tableNo, record); });
 }
 
 void Writer::Replace(int16_t tableNo, RecordBytes record) {
-    Transaction t = Begin();
-    t.Replace(tableNo, record);
-    t.Commit();
+    Write([&](Transaction& t) { t.Replace(tableNo, record); });
 }
 
 void Writer::Delete(int16_t keyNo, RecordBytes keyValue) {
-    Transaction t = Begin();
-    t.Delete(keyNo, keyValue);
-    t.Commit();
+    Write([&](Transaction& t) { t.Delete(keyNo, keyValue); });
 }
 
 void Writer::BulkLoad(int16_t tableNo, RecordBytes records) {
@@ -246,21 +268,22 @@ void Writer::BulkLoad(int16_t tableNo, RecordBytes records) {
         throw Error(ErrorKind::BadRecord,
                     "not a whole number of " + std::string(table.name) + " records");
     }
-    Transaction t = Begin();
     const size_t count = records.size() / table.recordLength;
-    if (t.state_->server) {
-        t.state_->server->Load(table, reinterpret_cast<const uint8_t*>(records.data()), count);
-        t.Commit();
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        try {
-            t.Add(tableNo, records.subspan(i * table.recordLength, table.recordLength));
-        } catch (const Error& e) {
-            throw Error(e.kind(), "record " + std::to_string(i) + ": " + e.what());
+    Write([&](Transaction& t) {
+        if (t.state_->server) {
+            t.state_->server->Load(table, reinterpret_cast<const uint8_t*>(records.data()), count);
+            return;
         }
-    }
-    t.Commit();
+        for (size_t i = 0; i < count; ++i) {
+            try {
+                t.Add(tableNo, records.subspan(i * table.recordLength, table.recordLength));
+            } catch (const internal::MapFull&) {
+                throw;  // for Write, as it is
+            } catch (const Error& e) {
+                throw Error(e.kind(), "record " + std::to_string(i) + ": " + e.what());
+            }
+        }
+    });
 }
 
 void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visit) const {
@@ -276,7 +299,7 @@ void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visi
     }
     MDB_txn* txn = nullptr;
     MDB_cursor* cursor = nullptr;
-    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
+    CheckLmdb(db_->BeginTransaction(MDB_RDONLY, &txn), "cannot read");
     struct Done {
         MDB_txn* txn;
         MDB_cursor*& cursor;
@@ -308,7 +331,7 @@ uint64_t Writer::Count(int16_t tableNo) const {
         return internal::pg::CountRecords(*server_, table);
     }
     MDB_txn* txn = nullptr;
-    CheckLmdb(mdb_txn_begin(db_->env(), nullptr, MDB_RDONLY, &txn), "cannot read");
+    CheckLmdb(db_->BeginTransaction(MDB_RDONLY, &txn), "cannot read");
     MDB_stat stat{};
     const int rc = mdb_stat(txn, db_->Index(PrimaryKey(table)), &stat);
     mdb_txn_abort(txn);

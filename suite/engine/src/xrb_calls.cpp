@@ -2,6 +2,7 @@
 // storage seam. Every call records its outcome in its session (last result, error, file).
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine_state.h"
 #include "fault_hook.h"
@@ -70,14 +71,18 @@ int16_t AnswerLatest(int16_t status) {
 extern "C" {
 
 int16_t XRB_InitDataBase(const char* path) {
+    std::string& reason = Engine().lastReason;
+    reason.clear();
     if (const int16_t injected = InjectedStatus(Call::InitDataBase)) {
+        reason = "the engine was told to answer " + std::to_string(injected);
         return injected;
     }
     if (path == nullptr) {
+        reason = "no practice database named";
         return XRB_INIT_NOT_FOUND;
     }
     std::shared_ptr<Practice> practice;
-    const int16_t status = OpenPractice(path, practice);
+    const int16_t status = OpenPractice(path, practice, reason);
     if (status == XRB_INIT_READY) {
         Engine().ready = std::move(practice);
     }
@@ -86,11 +91,25 @@ int16_t XRB_InitDataBase(const char* path) {
 
 XRB_SESSION XRB_StartSession(int16_t /*one*/) {
     EngineState& engine = Engine();
-    if (InjectedStatus(Call::StartSession) != 0 || !engine.ready) {
+    engine.lastReason.clear();
+    if (const int16_t injected = InjectedStatus(Call::StartSession)) {
+        engine.lastReason = "the engine was told to answer " + std::to_string(injected);
+        return 0;
+    }
+    if (!engine.ready) {
+        engine.lastReason = "no database has been made ready";
         return 0;
     }
     std::unique_ptr<SessionLink> link = engine.ready->Link();
-    return link ? engine.NewSession(std::move(link)) : 0;
+    if (!link) {
+        engine.lastReason = "the practice's server refused a connection";
+        return 0;
+    }
+    const XRB_SESSION session = engine.NewSession(std::move(link));
+    if (session == 0) {
+        engine.lastReason = "all 65535 sessions are in use";
+    }
+    return session;
 }
 
 int16_t XRB_EndSession(XRB_SESSION sessionNo) {
@@ -256,6 +275,17 @@ int16_t XRB_GetLastErrorNum(XRB_SESSION sessionNo) {
 int16_t XRB_GetLastFileNum(XRB_SESSION sessionNo) {
     const Session* session = Engine().FindSession(sessionNo);
     return session != nullptr ? session->lastFile : 0;
+}
+
+int16_t XRB_GetLastReasonText(char* text, int16_t size) {
+    if (text == nullptr || size <= 0) {
+        return 0;
+    }
+    const std::string& reason = Engine().lastReason;
+    const size_t n = std::min(reason.size(), static_cast<size_t>(size - 1));
+    std::memcpy(text, reason.data(), n);
+    text[n] = '\0';
+    return static_cast<int16_t>(n);
 }
 
 }  // extern "C"

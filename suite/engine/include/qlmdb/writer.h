@@ -73,9 +73,22 @@ class Writer {
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
+    // A transaction of its own. A transaction whose writes outgrow the database's map is
+    // lost with Error (Storage); Write runs it again over a larger map instead.
     Transaction Begin();
 
-    // One-record transactions; the errors of the Transaction calls.
+    // Runs `body` in a transaction and commits it. When the writes outgrow the map, the
+    // transaction is ended, the map grown, and `body` run again from the start in a new
+    // one, so it must do the same each time it runs. The errors of the Transaction calls,
+    // and whatever `body` throws (nothing is committed then).
+    void Write(const std::function<void(Transaction& transaction)>& body);
+
+    // Before a Write of about `records` records of the table: makes room for them in the map
+    // at once, so that the transaction is not run again for want of it. Only a hint: when the
+    // room cannot be had, Write grows the map as it needs. Throws UnknownTable.
+    void Reserve(int16_t tableNo, uint64_t records);
+
+    // One-record transactions (run as Write runs them); the errors of the Transaction calls.
     void Add(int16_t tableNo, RecordBytes record);
     void Replace(int16_t tableNo, RecordBytes record);
     void Delete(int16_t keyNo, RecordBytes keyValue);

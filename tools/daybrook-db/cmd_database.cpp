@@ -4,33 +4,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "commands.h"
+#include "mapped_file.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
+#include "record_adder.h"
 #include "table_csv.h"
 
 namespace dbtool {
 namespace fs = std::filesystem;
-
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw CommandError("cannot read " + path.string() + ": " + std::strerror(errno));
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        throw CommandError("cannot read " + path.string());
-    }
-    return std::move(content).str();
-}
 
 CreatedFolderGuard::CreatedFolderGuard(const fs::path& folder) : folder_(folder) {
     std::error_code error;
@@ -112,37 +97,35 @@ void Stat(const fs::path& folder) {
 
 void Import(const fs::path& folder, const std::string& tableName, const fs::path& file) {
     const qlmdb::Table& table = TableNamed(tableName);
-    const TableRows rows = ParseTableCsv(table, ReadWholeFile(file), file.string());
+    const MappedFile csv(file);
     qlmdb::Writer writer(folder);
-    qlmdb::Transaction transaction = writer.Begin();
-    AddRows(transaction, rows);
-    transaction.Commit();
-    std::printf("%zu records added to %s\n", rows.count(), std::string(table.name).c_str());
+    RecordAdder adder(writer, false);
+    const std::size_t count = AddTableCsv(adder, table, csv.text(), file.string());
+    adder.Commit();
+    std::printf("%zu records added to %s\n", count, std::string(table.name).c_str());
 }
 
 void Load(const fs::path& folder, const fs::path& source) {
     if (!fs::is_directory(source)) {
         throw CommandError("no folder " + source.string());
     }
-    std::vector<TableRows> all;
+    CreatedFolderGuard guard(folder);
+    const bool created = guard.CreateIfMissing();
+    qlmdb::Writer writer(folder);
+    RecordAdder adder(writer, created);
+    std::size_t count = 0;
+    std::size_t files = 0;
     for (const qlmdb::Table& table : qlmdb::Tables()) {
         const fs::path file = source / (std::string(table.name) + ".csv");
         if (fs::exists(file)) {
-            all.push_back(ParseTableCsv(table, ReadWholeFile(file), file.string()));
+            const MappedFile csv(file);
+            count += AddTableCsv(adder, table, csv.text(), file.string());
+            ++files;
         }
     }
-    CreatedFolderGuard guard(folder);
-    guard.CreateIfMissing();
-    qlmdb::Writer writer(folder);
-    qlmdb::Transaction transaction = writer.Begin();
-    std::size_t count = 0;
-    for (const TableRows& rows : all) {
-        AddRows(transaction, rows);
-        count += rows.count();
-    }
-    transaction.Commit();
+    adder.Commit();
     guard.Keep();
-    std::printf("%zu records loaded from %zu files\n", count, all.size());
+    std::printf("%zu records loaded from %zu files\n", count, files);
 }
 
 void Export(const fs::path& folder, const std::string& tableName) {
@@ -185,8 +168,8 @@ void AddDatabaseCommands(CLI::App& app) {
 
     CLI::App* load = app.add_subcommand(
         "load",
-        "Load a folder of CSV files, one per table (ProcLog.csv, Patient.csv, ...), in "
-        "one transaction; the database is created when missing");
+        "Load a folder of CSV files, one per table (ProcLog.csv, Patient.csv, ...), all of them "
+        "or none; the database is created when missing");
     load->add_option("DIR", args.folder, "Database folder")->required();
     load->add_option("FOLDER", args.source, "Folder of the CSV files")->required();
     load->callback([] { Load(args.folder, args.source); });

@@ -13,6 +13,7 @@
 #include "qlm32.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
+#include "record_adder.h"
 
 namespace dbtool {
 namespace {
@@ -60,7 +61,7 @@ void Generate(const GenerateArguments& args) {
     }
     const auto started = std::chrono::steady_clock::now();
     CreatedFolderGuard guard(args.folder);
-    guard.CreateIfMissing();
+    const bool created = guard.CreateIfMissing();
     qlmdb::Writer writer(args.folder);
     RequireEmpty(writer);
 
@@ -68,9 +69,9 @@ void Generate(const GenerateArguments& args) {
     LogGenerator log(model, options);
     {
         ProgressBar bar("log records", options.logRecords);  // ends its line before the summary
-        qlmdb::Transaction transaction = writer.Begin();
-        AddPractice(transaction, model, log, [&](std::int64_t done) { bar.Update(done); });
-        transaction.Commit();
+        RecordAdder adder(writer, created);
+        AddPractice(adder, model, log, [&](std::int64_t done) { bar.Update(done); });
+        adder.Commit();
     }
     guard.Keep();
     const double seconds =

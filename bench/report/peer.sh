@@ -2,91 +2,112 @@
 # The report against what a user would do instead: the same practice in SQLite and one SQL
 # join run by the sqlite3 command, with its defaults and with memory mapping; and against a
 # floor, report_floor: the same rows with the lookups from in-memory hash maps (its rows
-# timed alone, after loading). One run, several rounds; prints rows/s per contender, the
-# ratios, and daybrook-report's peak memory.
+# timed alone, after loading). One run over practices of several sizes, the contenders
+# pinned to one core and interleaved round by round; prints the median rows/s per
+# contender, the ratios, the cost per row of each practice against the first, and the
+# report's peak private memory (RssAnon: the map's file pages are page cache, not counted).
 #   bench/report/peer.sh [BIN_FOLDER]   (default: build/release/bin, the release preset)
-# Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS (50000), CODES (2000), ROUNDS (3).
+# Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS ("50000 500000": one practice
+# each), CODES (2000), ROUNDS (5), CORE (2: the core the contenders run on).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../../build/release/bin}" && pwd)
 records=${LOG_RECORDS:-1000000}
 days=${DAYS:-3650}
-patients=${PATIENTS:-50000}
+practices=${PATIENTS:-50000 500000}
 codes=${CODES:-2000}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
+core=${CORE:-2}
 
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work folder: $work"
-export CORVANE_HOME=$work/home
-mkdir -p "$CORVANE_HOME"
-# The cheapest sign-on hash: the figures are the report's, not the password check's.
-printf '[SIGNON]\nHashCost=min\n' >"$CORVANE_HOME/CORVANE.INI"
-
-echo "Generating $records log records over $days days..."
-"$bin/daybrook-db" generate "$CORVANE_HOME/data" --log-records "$records" --days "$days" \
-    --patients "$patients" --codes "$codes" --start 2015-01-01
-printf 'bench\n' | "$bin/daybrook-db" users add bench --right 171 >/dev/null
-
 first=2015-01-01
 last=$(date -d "$first + $((days - 1)) days" +%F)
-mkdir -p "$work/csv"
-for table in ProcLog Patient Account ProcCode Definition; do
-    "$bin/daybrook-db" export "$CORVANE_HOME/data" "$table" | tr -d '\r' >"$work/csv/$table.csv"
-done
-(cd "$work/csv" && sqlite3 "$work/practice.db" <"$here/load_sqlite.sql")
 query=$(sed -e '/^--/d' -e "s/:from/'$first'/" -e "s/:to/'$last'/" "$here/report_rows.sql")
+pinned() { taskset -c "$core" "$@"; }
 
-now() { date +%s.%N; }
-best_report=1000000 best_sqlite=1000000 best_mmap=1000000 best_floor=1000000
-for round in $(seq "$rounds"); do
-    t0=$(now)
-    summary=$(printf 'bench\n' | "$bin/daybrook-report" --user bench --kind all \
-        --from "$first" --to "$last" --out "$work/report.txt")
-    t1=$(now)
-    sqlite3 -separator $'\t' "$work/practice.db" "$query" >"$work/sqlite.txt"
-    t2=$(now)
-    sqlite3 -separator $'\t' -cmd 'PRAGMA mmap_size=1073741824;' "$work/practice.db" "$query" \
-        >"$work/sqlite-mmap.txt"
-    t3=$(now)
-    floor=$("$bin/report_floor" "$CORVANE_HOME/data" "$first" "$last" "$work/floor.txt" |
-        sed -E 's/.*seconds ([0-9.]+).*/\1/')
-    best_floor=$(echo "if ($floor < $best_floor) $floor else $best_floor" | bc -l)
-    best_report=$(echo "if ($t1 - $t0 < $best_report) $t1 - $t0 else $best_report" | bc -l)
-    best_sqlite=$(echo "if ($t2 - $t1 < $best_sqlite) $t2 - $t1 else $best_sqlite" | bc -l)
-    best_mmap=$(echo "if ($t3 - $t2 < $best_mmap) $t3 - $t2 else $best_mmap" | bc -l)
-    echo "round $round: report $(echo "$t1 - $t0" | bc -l | cut -c1-6) s," \
-         "sqlite3 $(echo "$t2 - $t1" | bc -l | cut -c1-6) s," \
-         "sqlite3 mmap $(echo "$t3 - $t2" | bc -l | cut -c1-6) s, floor rows $floor s"
+for patients in $practices; do
+    home=$work/$patients/home
+    mkdir -p "$home" "$work/$patients/csv"
+    # The cheapest sign-on hash: the figures are the report's, not the password check's.
+    printf '[SIGNON]\nHashCost=min\n' >"$home/CORVANE.INI"
+    echo "Generating $records log records over $days days, $patients patients..."
+    CORVANE_HOME=$home "$bin/daybrook-db" generate "$home/data" --log-records "$records" \
+        --days "$days" --patients "$patients" --codes "$codes" --start "$first"
+    printf 'bench\n' | CORVANE_HOME=$home "$bin/daybrook-db" users add bench --right 171 >/dev/null
+    for table in ProcLog Patient Account ProcCode Definition; do
+        "$bin/daybrook-db" export "$home/data" "$table" | tr -d '\r' \
+            >"$work/$patients/csv/$table.csv"
+    done
+    (cd "$work/$patients/csv" && sqlite3 "$work/$patients/practice.db" <"$here/load_sqlite.sql")
 done
 
-rows=$(echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/')
-rate() { echo "$rows / $1" | bc -l | xargs printf '%.0f'; }
-r_report=$(rate "$best_report") r_sqlite=$(rate "$best_sqlite") r_mmap=$(rate "$best_mmap")
-r_floor=$(rate "$best_floor")
-echo
-echo "rows: $rows (best of $rounds rounds)"
-echo "daybrook-report      $r_report rows/s"
-echo "sqlite3 defaults     $r_sqlite rows/s   ratio $(echo "$r_report / $r_sqlite" | bc -l | cut -c1-5)"
-echo "sqlite3 mmap         $r_mmap rows/s   ratio $(echo "$r_report / $r_mmap" | bc -l | cut -c1-5)"
-echo "floor (hash maps)    $r_floor rows/s   ratio $(echo "$r_report / $r_floor" | bc -l | cut -c1-5)"
+report() {  # report PATIENTS [WRAPPER...]: one report run over the practice
+    local patients=$1
+    shift
+    printf 'bench\n' | CORVANE_HOME=$work/$patients/home "$@" taskset -c "$core" "$bin/daybrook-report" \
+        --user bench --kind all --from "$first" --to "$last" --out "$work/$patients/report.txt"
+}
+now() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-peak=$(printf 'bench\n' | /usr/bin/time -v "$bin/daybrook-report" --user bench --kind all \
-    --from "$first" --to "$last" --out "$work/report.txt" 2>&1 >/dev/null |
-    awk -F: '/Maximum resident/ {gsub(/ /, "", $2); print $2}')
-echo "daybrook-report peak memory: $((peak / 1024)) MB"
+for round in $(seq "$rounds"); do
+    for patients in $practices; do
+        db=$work/$patients/practice.db
+        t0=$(now)
+        summary=$(report "$patients")
+        t1=$(now)
+        pinned sqlite3 -separator $'\t' "$db" "$query" >"$work/$patients/sqlite.txt"
+        t2=$(now)
+        pinned sqlite3 -separator $'\t' -cmd 'PRAGMA mmap_size=1073741824;' "$db" "$query" \
+            >"$work/$patients/sqlite-mmap.txt"
+        t3=$(now)
+        floor=$(pinned "$bin/report_floor" "$work/$patients/home/data" "$first" "$last" \
+            "$work/$patients/floor.txt" | sed -E 's/.*seconds ([0-9.]+).*/\1/')
+        echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$patients/rows"
+        echo "$t1 - $t0" | bc -l >>"$work/$patients/t_report"
+        echo "$t2 - $t1" | bc -l >>"$work/$patients/t_sqlite"
+        echo "$t3 - $t2" | bc -l >>"$work/$patients/t_mmap"
+        echo "$floor" >>"$work/$patients/t_floor"
+        echo "round $round, $patients patients: report $(tail -1 "$work/$patients/t_report" | cut -c1-6) s," \
+             "sqlite3 $(tail -1 "$work/$patients/t_sqlite" | cut -c1-6) s," \
+             "sqlite3 mmap $(tail -1 "$work/$patients/t_mmap" | cut -c1-6) s, floor rows $floor s"
+    done
+done
 
-# The floor writes the report's file byte for byte, or it measures something else.
-cmp -s "$work/floor.txt" "$work/report.txt" && echo "floor file identical to the report's" ||
-    echo "floor file DIFFERS from the report's"
+base_cost=
+for patients in $practices; do
+    w=$work/$patients
+    rows=$(cat "$w/rows")
+    rate() { echo "$rows / $(median <"$w/t_$1")" | bc -l | xargs printf '%.0f'; }
+    r_report=$(rate report) r_sqlite=$(rate sqlite) r_mmap=$(rate mmap) r_floor=$(rate floor)
+    cost=$(echo "1000000 / $r_report" | bc -l)  # µs per row
+    base_cost=${base_cost:-$cost}
+    report "$patients" "$here/private_peak.sh" "$w/private_kb" >/dev/null
+    echo
+    echo "$patients patients: rows $rows (medians of $rounds rounds)"
+    echo "daybrook-report      $r_report rows/s   $(printf '%.2f' "$cost") µs a row," \
+         "$(echo "$cost / $base_cost" | bc -l | cut -c1-5)x the first practice's"
+    echo "sqlite3 defaults     $r_sqlite rows/s   ratio $(echo "$r_report / $r_sqlite" | bc -l | cut -c1-5)"
+    echo "sqlite3 mmap         $r_mmap rows/s   ratio $(echo "$r_report / $r_mmap" | bc -l | cut -c1-5)"
+    echo "floor (hash maps)    $r_floor rows/s   ratio $(echo "$r_report / $r_floor" | bc -l | cut -c1-5)"
+    echo "daybrook-report peak private memory (RssAnon): $(echo "scale=1; $(cat "$w/private_kb") / 1024" | bc) MB"
+    echo "data.mdb $(($(stat -c %s "$w/home/data/data.mdb") / 1048576)) MB," \
+         "SQLite file $(($(stat -c %s "$w/practice.db") / 1048576)) MB"
 
-# The same rows? Compare the report's rows with the query's, after normalising what a
-# spreadsheet-safe report writes differently: its texts in Windows-1252 as stored (the
-# export is UTF-8), the apostrophe before formula-like texts, and
-# the one leading '-' or '+' the report removes from code and definition texts.
-tail -n +5 "$work/report.txt" | head -n "$rows" | tr -d '\r' | iconv -f WINDOWS-1252 -t UTF-8 |
-    sed "s/\t'/\t/g" >"$work/a.txt"
-sed "s/\t[-+]/\t/g" "$work/sqlite.txt" >"$work/b.txt"
-sed -i "s/\t[-+]/\t/g" "$work/a.txt"
-same=$(paste -d '\n' "$work/a.txt" "$work/b.txt" | paste - - -d '\v' | awk -F '\v' '$1 == $2' | wc -l)
-echo "rows identical after normalising: $same of $rows"
+    # The floor writes the report's file byte for byte, or it measures something else.
+    cmp -s "$w/floor.txt" "$w/report.txt" && echo "floor file identical to the report's" ||
+        echo "floor file DIFFERS from the report's"
+
+    # The same rows? Compare the report's rows with the query's, after normalising what a
+    # spreadsheet-safe report writes differently: its texts in Windows-1252 as stored (the
+    # export is UTF-8), the apostrophe before formula-like texts, and
+    # the one leading '-' or '+' the report removes from code and definition texts.
+    tail -n +5 "$w/report.txt" | head -n "$rows" | tr -d '\r' | iconv -f WINDOWS-1252 -t UTF-8 |
+        sed "s/\t'/\t/g" >"$w/a.txt"
+    sed "s/\t[-+]/\t/g" "$w/sqlite.txt" >"$w/b.txt"
+    sed -i "s/\t[-+]/\t/g" "$w/a.txt"
+    same=$(paste -d '\n' "$w/a.txt" "$w/b.txt" | paste - - -d '\v' | awk -F '\v' '$1 == $2' | wc -l)
+    echo "rows identical after normalising: $same of $rows"
+done

@@ -88,7 +88,8 @@ std::string LastName(int32_t id) {
 }
 
 // More records than the engine keeps (it starts over when full), and more of the map than
-// may stay resident, so that a walk lets pages go: every read must still give its record.
+// may stay resident: the finds' pages stay mapped, a walk lets its pages go, and every read
+// must still give its record.
 TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     constexpr int32_t kPatients = 110000;  // about 64 MB of the map
     constexpr int32_t kAccounts = 30000;   // and more keys in all than are kept
@@ -120,9 +121,13 @@ TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
         ASSERT_EQ(XRB_FindRec(accounts, 71, &id, account.data()), XRB_OK) << id;
         ASSERT_EQ(account.GetInt("billingType"), id % 250);
     };
-    for (int32_t id = 1; id <= kPatients; id += 997) {
+    const size_t patientBytes = size_t{kPatients} * qlmdb::TableByNumber(19)->recordLength;
+    const std::string mapped = std::filesystem::absolute(dir.db()).string() + "/data.mdb";
+    for (int32_t id = 1; id <= kPatients; ++id) {
         expectPatient(id);
     }
+    // Pages that finds come back to are page cache, never let go to look small.
+    EXPECT_GE(ResidentBytesOfMapped(mapped), patientBytes) << "the finds' pages were let go";
     XRB_SET set = XRB_StartSet(patients, 20, 0, nullptr, patient.data(), 0);
     ASSERT_NE(set, 0u);
     int32_t walked = 1;
@@ -131,11 +136,9 @@ TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     }
     EXPECT_EQ(walked, kPatients);
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
-    // The walk touched every patient record, more than the map may keep resident: pages
-    // were let go on the way.
-    const size_t patientBytes = size_t{kPatients} * qlmdb::TableByNumber(19)->recordLength;
-    const size_t resident =
-        ResidentBytesOfMapped(std::filesystem::absolute(dir.db()).string() + "/data.mdb");
+    // The walk passed every patient record, more than the map may keep resident: the pages
+    // it left behind were let go on the way.
+    const size_t resident = ResidentBytesOfMapped(mapped);
     EXPECT_GT(resident, 0u);
     EXPECT_LT(resident, patientBytes) << "the walk's pages were never let go";
     for (int32_t id = 1; id <= kPatients; ++id) {

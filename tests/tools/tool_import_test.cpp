@@ -188,6 +188,34 @@ TEST(GenerateLoadExport, AFailedLoadLeavesNoDatabase) {
     EXPECT_FALSE(std::filesystem::exists(folder / "db"));
 }
 
+// A load into a new folder commits in steps so that its memory stays flat; a failure past
+// the first step must still leave nothing, and name the earlier row a duplicate repeats.
+// Into a database that holds records, a failed load changes nothing.
+TEST(GenerateLoadExport, AFailedLoadPastTheFirstStepLeavesNothingBehind) {
+    TempFolder folder;
+    constexpr int kRows = 60'000;  // more than one step
+    std::string csv = "entryId\n";
+    for (int id = 1; id <= kRows; ++id) {
+        csv += std::to_string(id) + "\n";
+    }
+    csv += "1\n";
+    folder.Write("csv/ProcLog.csv", csv);
+    const std::string duplicate = "ProcLog.csv: line " + std::to_string(kRows + 2) +
+                                  ", column 1 (entryId): duplicate of key 53 of line 2";
+
+    std::string line = FailureLine(RunTool({"load", folder / "new", folder / "csv"}));
+    EXPECT_NE(line.find(duplicate), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(folder / "new"));
+
+    const std::string held = folder / "held";
+    ExpectOk(RunTool({"create", held}));
+    ExpectOk(RunTool({"import", held, "Patient", folder.Write("p.csv", "patientId\n7\n")}));
+    const std::string before = Export(held, "ProcLog") + Export(held, "Patient");
+    line = FailureLine(RunTool({"load", held, folder / "csv"}));
+    EXPECT_NE(line.find(duplicate), std::string::npos) << line;
+    EXPECT_EQ(Export(held, "ProcLog") + Export(held, "Patient"), before);
+}
+
 TEST(CommandLine, EveryCommandHasHelpAndBadArgumentsFail) {
     const std::vector<std::vector<std::string>> commands = {
         {"create"}, {"stat"}, {"import"}, {"load"},         {"export"},          {"generate"},

@@ -1,37 +1,23 @@
 // The commands over a whole database: create, stat, import, load and export.
+#include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
+#include <vector>
 
 #include "commands.h"
+#include "mapped_file.h"
 #include "message_text.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
+#include "record_adder.h"
 #include "table_csv.h"
 
 namespace dbtool {
 namespace fs = std::filesystem;
-
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw CommandError("cannot read " + path.string() + ": " + std::strerror(errno));
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        throw CommandError("cannot read " + path.string());
-    }
-    return std::move(content).str();
-}
 
 CreatedFolderGuard::CreatedFolderGuard(const fs::path& folder) : folder_(folder) {
     std::error_code error;
@@ -77,6 +63,15 @@ bool CreatedFolderGuard::CreateIfMissing() {
 
 namespace {
 
+// At most as many records as a CSV text can hold: every row after the header has a separator
+// or a line end for each of the header's columns.
+std::uint64_t RecordsAtMost(std::string_view csv) {
+    const std::string_view header = csv.substr(0, csv.find('\n'));
+    const std::uint64_t columns =
+        static_cast<std::uint64_t>(std::count(header.begin(), header.end(), ',')) + 1;
+    return csv.size() / columns + 1;
+}
+
 const qlmdb::Table& TableNamed(const std::string& name) {
     const qlmdb::Table* table = qlmdb::TableByName(name);
     if (table == nullptr) {
@@ -117,36 +112,43 @@ void Stat(const fs::path& folder) {
 
 void Import(const fs::path& folder, const std::string& tableName, const fs::path& file) {
     const qlmdb::Table& table = TableNamed(tableName);
-    const TableRows rows = ParseTableCsv(table, ReadWholeFile(file), file.string());
+    const MappedFile csv(file);
     qlmdb::Writer writer(folder);
-    writer.Write([&](qlmdb::Transaction& transaction) { AddRows(transaction, rows); });
-    std::printf("%zu records added to %s\n", rows.count(), std::string(table.name).c_str());
+    RecordAdder adder(writer, false, RecordsAtMost(csv.text()));
+    const std::size_t count = AddTableCsv(adder, table, csv.text(), file.string());
+    adder.Commit();
+    std::printf("%zu records added to %s\n", count, std::string(table.name).c_str());
 }
 
 void Load(const fs::path& folder, const fs::path& source) {
     if (!fs::is_directory(source)) {
         throw CommandError("no folder " + source.string());
     }
-    std::vector<TableRows> all;
+    CreatedFolderGuard guard(folder);
+    const bool created = guard.CreateIfMissing();
+    qlmdb::Writer writer(folder);
+    struct TableFile {
+        const qlmdb::Table* table;
+        fs::path path;
+        std::unique_ptr<MappedFile> csv;
+    };
+    std::vector<TableFile> files;
+    std::uint64_t expected = 0;
     for (const qlmdb::Table& table : qlmdb::Tables()) {
         const fs::path file = source / (std::string(table.name) + ".csv");
         if (fs::exists(file)) {
-            all.push_back(ParseTableCsv(table, ReadWholeFile(file), file.string()));
+            files.push_back({&table, file, std::make_unique<MappedFile>(file)});
+            expected += RecordsAtMost(files.back().csv->text());
         }
     }
-    CreatedFolderGuard guard(folder);
-    guard.CreateIfMissing();
-    qlmdb::Writer writer(folder);
+    RecordAdder adder(writer, created, expected);
     std::size_t count = 0;
-    writer.Write([&](qlmdb::Transaction& transaction) {
-        count = 0;
-        for (const TableRows& rows : all) {
-            AddRows(transaction, rows);
-            count += rows.count();
-        }
-    });
+    for (const TableFile& file : files) {
+        count += AddTableCsv(adder, *file.table, file.csv->text(), file.path.string());
+    }
+    adder.Commit();
     guard.Keep();
-    std::printf("%zu records loaded from %zu files\n", count, all.size());
+    std::printf("%zu records loaded from %zu files\n", count, files.size());
 }
 
 void Export(const fs::path& folder, const std::string& tableName) {
@@ -189,8 +191,8 @@ void AddDatabaseCommands(CLI::App& app) {
 
     CLI::App* load = app.add_subcommand(
         "load",
-        "Load a folder of CSV files, one per table (ProcLog.csv, Patient.csv, ...), in "
-        "one transaction; the database is created when missing");
+        "Load a folder of CSV files, one per table (ProcLog.csv, Patient.csv, ...), all of them "
+        "or none; the database is created when missing");
     load->add_option("DIR", args.folder, "Database folder")->required();
     load->add_option("FOLDER", args.source, "Folder of the CSV files")->required();
     load->callback([] { Load(args.folder, args.source); });

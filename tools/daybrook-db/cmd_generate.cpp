@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
 
 #include "commands.h"
 #include "field_text.h"
@@ -14,6 +13,7 @@
 #include "qlm32.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
+#include "record_adder.h"
 
 namespace dbtool {
 namespace {
@@ -61,20 +61,17 @@ void Generate(const GenerateArguments& args) {
     }
     const auto started = std::chrono::steady_clock::now();
     CreatedFolderGuard guard(args.folder);
-    guard.CreateIfMissing();
+    const bool created = guard.CreateIfMissing();
     qlmdb::Writer writer(args.folder);
     RequireEmpty(writer);
 
     const PracticeModel model = BuildPractice(options);
-    std::optional<LogGenerator> log;
+    LogGenerator log(model, options);
     {
         ProgressBar bar("log records", options.logRecords);  // ends its line before the summary
-        writer.Reserve(qlmdb::TableByName("ProcLog")->number,
-                       static_cast<std::uint64_t>(options.logRecords));
-        writer.Write([&](qlmdb::Transaction& transaction) {
-            log.emplace(model, options);  // from its first entry each time the body runs
-            AddPractice(transaction, model, *log, [&](std::int64_t done) { bar.Update(done); });
-        });
+        RecordAdder adder(writer, created, static_cast<std::uint64_t>(options.logRecords) * 2);
+        AddPractice(adder, model, log, [&](std::int64_t done) { bar.Update(done); });
+        adder.Commit();
     }
     guard.Keep();
     const double seconds =
@@ -82,7 +79,7 @@ void Generate(const GenerateArguments& args) {
     std::printf(
         "Generated %lld log records over %d days, %zu patients, %zu guarantors, %zu codes "
         "in %.1f s\n",
-        static_cast<long long>(log->produced()), options.days, model.patients.size(),
+        static_cast<long long>(log.produced()), options.days, model.patients.size(),
         model.accounts.size(), model.codes.size(), seconds);
 }
 

@@ -26,9 +26,6 @@ void AddGenerateCommand(CLI::App& app);   // generate
 void AddHoldCommands(CLI::App& app);      // hold, lock
 void AddUsersCommands(CLI::App& app);     // users add, remove, list
 
-// The whole content of a file. Throws CommandError naming the file.
-std::string ReadWholeFile(const std::filesystem::path& path);
-
 // Undoes the creation of a database by a command that fails before it commits: removes
 // the folder when the command made it, else whatever the command added to it.
 class CreatedFolderGuard {

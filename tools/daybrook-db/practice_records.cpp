@@ -7,6 +7,7 @@
 
 #include "field_text.h"
 #include "qlmdb/dictionary.h"
+#include "record_adder.h"
 
 namespace dbtool {
 namespace {
@@ -29,8 +30,8 @@ class RecordFiller {
         }
     }
     void SetText(std::string_view name, std::string_view text) { SetText(FieldNamed(name), text); }
-    void AddTo(qlmdb::Transaction& transaction) const {
-        transaction.Add(table_.number, qlmdb::RecordBytes(bytes_.data(), bytes_.size()));
+    void AddTo(RecordAdder& adder) const {
+        adder.Add(table_.number, qlmdb::RecordBytes(bytes_.data(), bytes_.size()));
     }
 
   private:
@@ -46,7 +47,7 @@ class RecordFiller {
     std::vector<std::byte> bytes_;
 };
 
-void AddPeople(qlmdb::Transaction& transaction, const PracticeModel& model) {
+void AddPeople(RecordAdder& adder, const PracticeModel& model) {
     RecordFiller patient("Patient");
     for (const PatientModel& p : model.patients) {
         patient.Clear();
@@ -54,14 +55,14 @@ void AddPeople(qlmdb::Transaction& transaction, const PracticeModel& model) {
         patient.SetText("lastName", p.lastName);
         patient.SetText("firstName", p.firstName);
         patient.SetText("middleInitial", p.middleInitial);
-        patient.AddTo(transaction);
+        patient.AddTo(adder);
     }
     RecordFiller account("Account");
     for (const AccountModel& a : model.accounts) {
         account.Clear();
         account.Set("guarantorId", a.guarantorId);
         account.Set("billingType", a.billingType);
-        account.AddTo(transaction);
+        account.AddTo(adder);
     }
     RecordFiller resource("Provider");
     for (const ResourceModel& r : model.resources) {
@@ -76,11 +77,11 @@ void AddPeople(qlmdb::Transaction& transaction, const PracticeModel& model) {
         resource.Set("providerClass", r.providerClass);
         resource.SetText("idNumber", r.idNumber);
         resource.Set("inactive", r.inactive);
-        resource.AddTo(transaction);
+        resource.AddTo(adder);
     }
 }
 
-void AddLists(qlmdb::Transaction& transaction, const PracticeModel& model) {
+void AddLists(RecordAdder& adder, const PracticeModel& model) {
     RecordFiller code("ProcCode");
     for (const CodeModel& c : model.codes) {
         code.Clear();
@@ -89,7 +90,7 @@ void AddLists(qlmdb::Transaction& transaction, const PracticeModel& model) {
         code.SetText("description", c.description);
         code.Set("toothInfo1", c.toothScheme);
         code.Set("toothInfo2", c.toothInfo2);
-        code.AddTo(transaction);
+        code.AddTo(adder);
     }
     RecordFiller definition("Definition");
     for (const DefinitionModel& d : model.definitions) {
@@ -97,7 +98,7 @@ void AddLists(qlmdb::Transaction& transaction, const PracticeModel& model) {
         definition.Set("defType", d.defType);
         definition.Set("defNumber", d.defNumber);
         definition.SetText("defText", d.defText);
-        definition.AddTo(transaction);
+        definition.AddTo(adder);
     }
     RecordFiller coverage("Coverage");
     for (const CoverageModel& c : model.coverages) {
@@ -105,25 +106,25 @@ void AddLists(qlmdb::Transaction& transaction, const PracticeModel& model) {
         coverage.Set("coverageId", c.coverageId);
         coverage.Set("planId", c.planId);
         coverage.Set("secondaryCoverageId", c.secondaryCoverageId);
-        coverage.AddTo(transaction);
+        coverage.AddTo(adder);
     }
     RecordFiller plan("InsPlan");
     for (const PlanModel& p : model.plans) {
         plan.Clear();
         plan.Set("planId", p.planId);
         plan.SetText("planName", p.planName);
-        plan.AddTo(transaction);
+        plan.AddTo(adder);
     }
     RecordFiller feeSchedule("FeeSchedule");
     for (const FeeScheduleNameModel& f : model.feeSchedules) {
         feeSchedule.Clear();
         feeSchedule.Set("number", f.number);
         feeSchedule.SetText("name", f.name);
-        feeSchedule.AddTo(transaction);
+        feeSchedule.AddTo(adder);
     }
 }
 
-void AddLog(qlmdb::Transaction& transaction, LogGenerator& log,
+void AddLog(RecordAdder& adder, LogGenerator& log,
             const std::function<void(std::int64_t)>& progress) {
     RecordFiller record("ProcLog");
     const qlmdb::Field& entryId = record.FieldNamed("entryId");
@@ -161,7 +162,7 @@ void AddLog(qlmdb::Transaction& transaction, LogGenerator& log,
         record.Set(toothCode2, entry.toothCode2);
         record.Set(toothCode3, entry.toothCode3);
         record.SetText(surfaceText, entry.surfaceText);
-        record.AddTo(transaction);
+        record.AddTo(adder);
         if (progress && log.produced() % 4096 == 0) {
             progress(log.produced());
         }
@@ -173,11 +174,11 @@ void AddLog(qlmdb::Transaction& transaction, LogGenerator& log,
 
 }  // namespace
 
-void AddPractice(qlmdb::Transaction& transaction, const PracticeModel& model, LogGenerator& log,
+void AddPractice(RecordAdder& adder, const PracticeModel& model, LogGenerator& log,
                  const std::function<void(std::int64_t)>& progress) {
-    AddPeople(transaction, model);
-    AddLists(transaction, model);
-    AddLog(transaction, log, progress);
+    AddPeople(adder, model);
+    AddLists(adder, model);
+    AddLog(adder, log, progress);
 }
 
 }  // namespace dbtool

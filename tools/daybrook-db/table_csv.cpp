@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "csv.h"
 #include "field_text.h"
@@ -48,103 +49,109 @@ std::string KeyColumns(const qlmdb::Key& key, const std::vector<std::string>& he
     return text;
 }
 
-[[noreturn]] void ThrowDuplicate(const TableRows& rows, std::size_t index) {
-    const std::size_t length = rows.table->recordLength;
-    const std::span<const std::byte> record(rows.records.data() + index * length, length);
-    // Name the key that an earlier row of the file shares, or else the record's identity,
-    // which an existing record of the table must share.
-    for (const qlmdb::Key& key : rows.table->keys) {
-        if (!key.unique) {
-            continue;
-        }
-        const std::string value = KeyBytes(key, record);
-        for (std::size_t earlier = 0; earlier < index; ++earlier) {
-            const std::span<const std::byte> other(rows.records.data() + earlier * length, length);
-            if (KeyBytes(key, other) == value) {
-                throw InputError(rows.fileName + ": line " + std::to_string(rows.lines[index]) +
-                                 ", " + KeyColumns(key, rows.header) + ": duplicate of key " +
-                                 std::to_string(key.number) + " of line " +
-                                 std::to_string(rows.lines[earlier]));
+// The line of the first row of text before `line` that shares a unique key's value with
+// record, and that key; 0 when none does. Reads the file again: only a refused row asks.
+std::pair<long, const qlmdb::Key*> EarlierRowSharingAKey(const qlmdb::Table& table,
+                                                         std::string_view text,
+                                                         const std::string& fileName,
+                                                         std::span<const std::byte> record,
+                                                         long line) {
+    TableCsvReader reader(table, text, fileName);
+    std::vector<std::byte> other(table.recordLength);
+    while (reader.Next(other) && reader.RowLine() < line) {
+        for (const qlmdb::Key& key : table.keys) {
+            if (key.unique && KeyBytes(key, other) == KeyBytes(key, record)) {
+                return {reader.RowLine(), &key};
             }
         }
     }
-    const qlmdb::Key& key = qlmdb::PrimaryKey(*rows.table);
-    throw InputError(rows.fileName + ": line " + std::to_string(rows.lines[index]) + ", " +
-                     KeyColumns(key, rows.header) + ": duplicate of key " +
-                     std::to_string(key.number) + " of a record already in table " +
-                     std::string(rows.table->name));
+    return {0, nullptr};
 }
 
 }  // namespace
 
-TableRows ParseTableCsv(const qlmdb::Table& table, std::string_view text,
-                        const std::string& fileName) {
-    TableRows rows;
-    rows.table = &table;
-    rows.fileName = fileName;
-    CsvReader reader(text);
-    std::vector<std::string> fields;
-    bool headerRead = false;
+TableCsvReader::TableCsvReader(const qlmdb::Table& table, std::string_view text,
+                               std::string fileName)
+    : fileName_(std::move(fileName)), reader_(text) {
     try {
-        if (!reader.Next(rows.header)) {
-            throw InputError(fileName + ": line 1: no header row naming the columns");
-        }
-        std::vector<const qlmdb::Field*> columns;
-        for (std::size_t c = 0; c < rows.header.size(); ++c) {
-            const std::string& name = rows.header[c];
-            const qlmdb::Field* field = qlmdb::FindField(table, name);
-            if (field == nullptr) {
-                throw InputError(Where(fileName, reader.RowLine(), c + 1, name) +
-                                 "no such field in table " + std::string(table.name));
-            }
-            if (std::find(columns.begin(), columns.end(), field) != columns.end()) {
-                throw InputError(Where(fileName, reader.RowLine(), c + 1, name) +
-                                 "the column appears twice");
-            }
-            columns.push_back(field);
-        }
-        headerRead = true;
-        const std::size_t length = table.recordLength;
-        while (reader.Next(fields)) {
-            if (fields.size() != columns.size()) {
-                const std::size_t column = std::min(fields.size(), columns.size()) + 1;
-                throw InputError(Where(fileName, reader.RowLine(), column, "") + "the row has " +
-                                 std::to_string(fields.size()) + " fields, the header " +
-                                 std::to_string(columns.size()));
-            }
-            rows.records.resize(rows.records.size() + length);
-            const std::span<std::byte> record(rows.records.data() + rows.records.size() - length,
-                                              length);
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                if (auto reason = FieldFromText(*columns[c], fields[c], record)) {
-                    throw InputError(Where(fileName, reader.RowLine(), c + 1, columns[c]->name) +
-                                     *reason);
-                }
-            }
-            rows.lines.push_back(reader.RowLine());
+        if (!reader_.Next(header_)) {
+            throw InputError(fileName_ + ": line 1: no header row naming the columns");
         }
     } catch (const CsvSyntaxError& error) {
-        const std::string_view name = headerRead && error.column() <= rows.header.size()
-                                          ? std::string_view(rows.header[error.column() - 1])
-                                          : std::string_view();
-        throw InputError(Where(fileName, error.line(), error.column(), name) + error.what());
+        throw InputError(Where(fileName_, error.line(), error.column(), "") + error.what());
     }
-    return rows;
+    for (std::size_t c = 0; c < header_.size(); ++c) {
+        const std::string& name = header_[c];
+        const qlmdb::Field* field = qlmdb::FindField(table, name);
+        if (field == nullptr) {
+            throw InputError(Where(fileName_, reader_.RowLine(), c + 1, name) +
+                             "no such field in table " + std::string(table.name));
+        }
+        if (std::find(columns_.begin(), columns_.end(), field) != columns_.end()) {
+            throw InputError(Where(fileName_, reader_.RowLine(), c + 1, name) +
+                             "the column appears twice");
+        }
+        columns_.push_back(field);
+    }
 }
 
-void AddRows(qlmdb::Transaction& transaction, const TableRows& rows) {
-    const std::size_t length = rows.table->recordLength;
-    for (std::size_t i = 0; i < rows.count(); ++i) {
+bool TableCsvReader::Next(std::span<std::byte> record) {
+    try {
+        if (!reader_.Next(fields_)) {
+            return false;
+        }
+    } catch (const CsvSyntaxError& error) {
+        const std::string_view name = error.column() <= header_.size()
+                                          ? std::string_view(header_[error.column() - 1])
+                                          : std::string_view();
+        throw InputError(Where(fileName_, error.line(), error.column(), name) + error.what());
+    }
+    if (fields_.size() != columns_.size()) {
+        const std::size_t column = std::min(fields_.size(), columns_.size()) + 1;
+        throw InputError(Where(fileName_, reader_.RowLine(), column, "") + "the row has " +
+                         std::to_string(fields_.size()) + " fields, the header " +
+                         std::to_string(columns_.size()));
+    }
+    std::fill(record.begin(), record.end(), std::byte{0});
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (auto reason = FieldFromText(*columns_[c], fields_[c], record)) {
+            throw InputError(Where(fileName_, reader_.RowLine(), c + 1, columns_[c]->name) +
+                             *reason);
+        }
+    }
+    return true;
+}
+
+std::size_t AddTableCsv(RecordAdder& adder, const qlmdb::Table& table, std::string_view text,
+                        const std::string& fileName) {
+    TableCsvReader reader(table, text, fileName);
+    std::vector<std::byte> record(table.recordLength);
+    std::size_t count = 0;
+    while (reader.Next(record)) {
         try {
-            transaction.Add(rows.table->number,
-                            qlmdb::RecordBytes(rows.records.data() + i * length, length));
+            adder.Add(table.number, record);
         } catch (const qlmdb::Error& error) {
             if (error.kind() != qlmdb::ErrorKind::DuplicateKey) {
                 throw;
             }
-            ThrowDuplicate(rows, i);
+            const std::string where =
+                fileName + ": line " + std::to_string(reader.RowLine()) + ", ";
+            // Name the key that an earlier row of the file shares, or else the record's
+            // identity, which an existing record of the table must share.
+            const auto [line, key] =
+                EarlierRowSharingAKey(table, text, fileName, record, reader.RowLine());
+            if (key != nullptr) {
+                throw InputError(where + KeyColumns(*key, reader.header()) + ": duplicate of key " +
+                                 std::to_string(key->number) + " of line " + std::to_string(line));
+            }
+            const qlmdb::Key& primary = qlmdb::PrimaryKey(table);
+            throw InputError(where + KeyColumns(primary, reader.header()) + ": duplicate of key " +
+                             std::to_string(primary.number) + " of a record already in table " +
+                             std::string(table.name));
         }
+        ++count;
     }
+    return count;
 }
 
 void ExportTableCsv(const qlmdb::Writer& writer, const qlmdb::Table& table, std::ostream& out) {

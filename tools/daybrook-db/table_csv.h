@@ -1,17 +1,20 @@
-// A practice table as CSV: parsing a file into whole records (checked field by field, with
-// the file, line and column of every fault), adding them in a write transaction, and writing
-// a table back out with the same columns.
+// A practice table as CSV: reading a file as whole records (checked field by field, with
+// the file, line and column of every fault), adding them as they are read, and writing a
+// table back out with the same columns.
 #pragma once
 
 #include <cstddef>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "csv.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
+#include "record_adder.h"
 
 namespace dbtool {
 
@@ -21,29 +24,39 @@ class InputError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The records of one CSV file of a table, back to back, with the line each came from.
-struct TableRows {
-    const qlmdb::Table* table = nullptr;
-    std::string fileName;
-    std::vector<std::string> header;  // the file's column names, in file order
-    std::vector<std::byte> records;
-    std::vector<long> lines;
+// The rows of one CSV file of a table (UTF-8), read one at a time as whole records. The
+// header row names fields of the table in any order; a missing column reads as 0 or empty.
+class TableCsvReader {
+  public:
+    // Reads the header of text, which must outlive the reader. Throws InputError for an
+    // empty file, a malformed header, an unknown or repeated column. fileName is used in
+    // messages only.
+    TableCsvReader(const qlmdb::Table& table, std::string_view text, std::string fileName);
 
-    std::size_t count() const { return lines.size(); }
+    // Fills record (the table's record length) with the next row; false after the last.
+    // Throws InputError for a malformed or ragged row and every value FieldFromText refuses.
+    bool Next(std::span<std::byte> record);
+    // The line on which the row last read began.
+    long RowLine() const { return reader_.RowLine(); }
+    // The file's column names, in file order.
+    const std::vector<std::string>& header() const { return header_; }
+
+  private:
+    std::string fileName_;
+    CsvReader reader_;
+    std::vector<std::string> header_;
+    std::vector<const qlmdb::Field*> columns_;
+    std::vector<std::string> fields_;
 };
 
-// Parses text (the whole CSV file, UTF-8) as records of table. The header row names fields
-// of the table in any order; a missing column reads as 0 or empty. Throws InputError for a
-// malformed or ragged row, an unknown or repeated column, an empty file, and every value
-// FieldFromText refuses. fileName is used in messages only.
-TableRows ParseTableCsv(const qlmdb::Table& table, std::string_view text,
+// Adds the rows of text (a CSV file of table) through adder as they are read, in file
+// order, so that memory stays flat in the file's size; returns how many. Throws the
+// reader's InputError; a unique key value that is taken (by an earlier row or a record
+// already in the table) becomes an InputError naming the row's line and the key's columns.
+// Other engine errors pass through as qlmdb::Error. The caller must not commit after an
+// exception.
+std::size_t AddTableCsv(RecordAdder& adder, const qlmdb::Table& table, std::string_view text,
                         const std::string& fileName);
-
-// Adds the rows through transaction, in file order. A unique key value that is taken (by an
-// earlier row or a record already in the table) becomes an InputError naming the row's line
-// and the key's columns; other engine errors pass through as qlmdb::Error. The transaction
-// is left to the caller, who must not commit after an exception.
-void AddRows(qlmdb::Transaction& transaction, const TableRows& rows);
 
 // Writes the table to out: a header naming every field in record order, then one row per
 // record in the order of the table's first key; CRLF line ends, UTF-8 texts. Throws

@@ -57,10 +57,7 @@ class LmdbStorage final : public Storage {
         : Storage(db.locks().Hint()),
           db_(db),
           commits_(db.commits()),
-          trim_(DataFd(db.env()), kResidentMapCap, kTrimSlack) {
-        MDB_stat stat;
-        pageSize_ = mdb_env_stat(db_.env(), &stat) == 0 ? stat.ms_psize : 4096;
-    }
+          trim_(DataFd(db.env()), kResidentMapCap) {}
 
     ~LmdbStorage() override {
         for (const CursorSlot& slot : slots_) {
@@ -311,11 +308,7 @@ class LmdbStorage final : public Storage {
         }
     }
 
-    [[gnu::noinline]] void Trim() {
-        MDB_envinfo info;
-        mdb_env_info(db_.env(), &info);
-        trim_.Check((info.me_last_pgno + 1) * pageSize_);
-    }
+    [[gnu::noinline]] void Trim() { trim_.Check(); }
 
     MDB_cursor* Cursor(const Key& key) {
         CursorSlot& slot = slots_[static_cast<size_t>(key.number)];
@@ -363,15 +356,12 @@ class LmdbStorage final : public Storage {
     static constexpr size_t kSlots = 512;
     static constexpr int kNoCursor = MDB_PANIC;  // a cursor move that could not be made
     static constexpr uint64_t kNoSet = ~uint64_t{0};
-    // How much of the map may stay resident (see MapTrim), and how far below that a trim
-    // must bring it: the pages that the lookups of a large practice keep coming back to
-    // must fit in between, or they would be mapped again and again.
+    // How much of the map may stay resident before walks let their pages go (see MapTrim);
+    // the pages that lookups come back to stay whatever their size: they are page cache.
     static constexpr size_t kResidentMapCap = size_t{46} << 20;
-    static constexpr size_t kTrimSlack = size_t{6} << 20;
     Database& db_;
     CommitNews::Reader commits_;
     MapTrim trim_;
-    size_t pageSize_;
     MDB_txn* txn_ = nullptr;
     bool live_ = false;
     size_t snapshot_ = 0;  // the id of the write transaction the snapshot shows

@@ -1,6 +1,6 @@
-// Measuring and dropping the map's resident pages: /proc/self/maps tells where the file is
-// mapped, /proc/self/statm the file-backed resident pages (one read every kReadsPerCheck
-// reads), and madvise lets them go.
+// Measuring the map's resident pages and dropping the walked ones: /proc/self/maps tells where
+// the file is mapped, /proc/self/statm the file-backed resident pages (one read every
+// kReadsPerCheck reads), and madvise lets them go.
 #include "map_trim.h"
 
 #include <fcntl.h>
@@ -9,9 +9,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace qlmdb::internal {
 namespace {
@@ -44,31 +46,31 @@ bool FindMapping(const struct stat& st, char*& start, size_t& length) {
 
 }  // namespace
 
-MapTrim::MapTrim(int mappedFd, size_t capBytes, size_t slackBytes)
-    : pageSize_(static_cast<size_t>(::sysconf(_SC_PAGESIZE))),
-      capPages_(capBytes / pageSize_),
-      slackPages_(slackBytes < capBytes ? slackBytes / pageSize_ : capPages_) {
+MapTrim::MapTrim(int mappedFd, size_t capBytes)
+    : pageSize_(static_cast<size_t>(::sysconf(_SC_PAGESIZE))), capPages_(capBytes / pageSize_) {
     Locate(mappedFd);
 }
 
 void MapTrim::Remapped(int mappedFd) {
-    walkLow_ = UINTPTR_MAX;
-    walkHigh_ = 0;
+    walkedCount_ = 0;
     lastGranule_ = 0;
     Locate(mappedFd);
 }
 
 void MapTrim::Locate(int mappedFd) {
     struct stat st {};
-    map_ = nullptr;
-    mapLength_ = 0;
-    if (mappedFd < 0 || ::fstat(mappedFd, &st) != 0 || !FindMapping(st, map_, mapLength_)) {
+    char* start = nullptr;
+    size_t length = 0;
+    mapStart_ = mapEnd_ = 0;
+    if (mappedFd < 0 || ::fstat(mappedFd, &st) != 0 || !FindMapping(st, start, length)) {
         if (statm_ >= 0) {
             ::close(statm_);  // nothing to trim
             statm_ = -1;
         }
         return;
     }
+    mapStart_ = reinterpret_cast<uintptr_t>(start);
+    mapEnd_ = mapStart_ + length;
     if (statm_ < 0) {
         statm_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     }
@@ -101,50 +103,54 @@ size_t MapTrim::FilePages() const {
 
 bool MapTrim::NoteNewPage(uintptr_t at) {
     lastGranule_ = at >> kGranuleShift;
-    walkLow_ = at < walkLow_ ? at : walkLow_;
-    walkHigh_ = at > walkHigh_ ? at : walkHigh_;
+    if (walkedCount_ < walked_.size()) {
+        walked_[walkedCount_++] = lastGranule_;
+    }
     return Count(kReadsPerPage);
 }
 
-bool MapTrim::Drop(uintptr_t from, uintptr_t to) {
-    const auto base = reinterpret_cast<uintptr_t>(map_);
-    from = from / pageSize_ * pageSize_;
-    to = (to + pageSize_ - 1) / pageSize_ * pageSize_;
-    if (from < base || to <= from) {
-        return false;
+bool MapTrim::DropWalked(size_t count) {
+    // A fault on a file map also maps the cached pages of its aligned window (the kernel's
+    // fault-around), so a walked page brings its window's neighbours along: let go of the
+    // whole window, or those would pile up.
+    const auto first = walked_.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(count);
+    for (auto at = first; at != last; ++at) {
+        *at >>= kWindowShift - kGranuleShift;
     }
-    return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0;
-}
-
-bool MapTrim::Check(size_t usedBytes) {
-    if (statm_ < 0 || FilePages() <= startPages_ + capPages_) {
-        return false;
-    }
-    const auto base = reinterpret_cast<uintptr_t>(map_);
-    const uintptr_t end = base + (usedBytes < mapLength_ ? usedBytes : mapLength_);
-    const bool walked = walkLow_ <= walkHigh_;
-    if (walked && (walkLow_ < base || walkHigh_ >= base + mapLength_)) {
-        // A record outside the map found at the start: the map moved, so these pages may
-        // be something else now. Never trim again.
-        ::close(statm_);
-        statm_ = -1;
-        return false;
-    }
+    std::sort(first, last);
     bool dropped = false;
-    if (walked && walkHigh_ < end) {
-        // The walked span first: the pages that lookups come back to stay.
-        dropped = Drop(walkLow_, walkHigh_ + 1);
-    }
-    walkLow_ = UINTPTR_MAX;
-    walkHigh_ = 0;
-    lastGranule_ = 0;
-    if (FilePages() > startPages_ + capPages_ - slackPages_) {
-        dropped = Drop(base, end) || dropped;
-        // None of the map is resident now: what is left belongs to other files (another
-        // map of this process, say), and the cap counts from there on.
-        startPages_ = FilePages();
+    for (auto run = first; run != last;) {
+        auto end = run + 1;
+        while (end != last && *end <= *(end - 1) + 1) {
+            ++end;
+        }
+        const uintptr_t from = std::max(*run << kWindowShift, mapStart_);
+        const uintptr_t to = std::min((*(end - 1) + 1) << kWindowShift, mapEnd_);
+        dropped =
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0 || dropped;
+        run = end;
     }
     return dropped;
+}
+
+bool MapTrim::Check() {
+    const size_t noted = std::exchange(walkedCount_, 0);
+    lastGranule_ = 0;
+    if (statm_ < 0 || noted == 0 || FilePages() <= startPages_ + capPages_) {
+        return false;
+    }
+    for (size_t i = 0; i < noted; ++i) {
+        const uintptr_t at = walked_[i] << kGranuleShift;
+        if (at < mapStart_ || at >= mapEnd_) {
+            // A record outside the map found at the start: the map moved, so these pages
+            // may be something else now. Never trim again.
+            ::close(statm_);
+            statm_ = -1;
+            return false;
+        }
+    }
+    return DropWalked(noted);
 }
 
 }  // namespace qlmdb::internal

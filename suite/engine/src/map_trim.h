@@ -1,8 +1,9 @@
-// Keeps the database map's share of the process's resident memory bounded: the pages of the
-// map that a long walk has touched count as the process's own until they are let go.
+// Lets go of the database map's pages that set walks leave behind them, so that a long walk
+// does not pile up resident pages; the pages that lookups come back to stay mapped.
 #ifndef QLMDB_MAP_TRIM_H
 #define QLMDB_MAP_TRIM_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,19 +11,18 @@ namespace qlmdb::internal {
 
 class MapTrim {
   public:
-    // Trims the process's shared, read-only map of the file open as `mappedFd` once the
+    // Trims the process's shared, read-only map of the file open as `mappedFd` while the
     // process's file-backed resident memory is more than `capBytes` over what it is without
-    // the map's pages (at the start, and after each whole trim): first the part of the map
-    // that sets walked since the last trim, then the whole map when that leaves less than
-    // `slackBytes` below the cap. A working set under the cap is never trimmed. Does
-    // nothing when the map cannot be found.
-    MapTrim(int mappedFd, size_t capBytes, size_t slackBytes);
+    // the map's pages: only the pages that sets walked since the last check, never a page
+    // that only finds read. A working set under the cap is never trimmed. Does nothing when
+    // the map cannot be found.
+    MapTrim(int mappedFd, size_t capBytes);
     ~MapTrim();
     MapTrim(const MapTrim&) = delete;
     MapTrim& operator=(const MapTrim&) = delete;
 
     // Notes a record that a set delivered from the map: a walk reads it once, so its page is
-    // the first to let go. Only a record on another page than the one noted last changes
+    // one to let go. Only a record on another page than the one noted last changes
     // anything, and it counts as kReadsPerPage reads. Returns true when a Check is due.
     bool NoteWalked(const void* record) {
         const auto at = reinterpret_cast<uintptr_t>(record);
@@ -38,10 +38,10 @@ class MapTrim {
     // Counts one read; true once every kReadsPerCheck reads, when the caller should Check.
     bool Due() { return Count(1); }
 
-    // Measures, and drops pages of the first `usedBytes` of the map when over budget. The
+    // Measures, and drops the walked pages when over budget; forgets them either way. The
     // data stays in the file and the page cache and the next touch maps it again, so
     // pointers into the map stay valid. Returns true when it dropped some.
-    bool Check(size_t usedBytes);
+    bool Check();
 
   private:
     static constexpr uint32_t kReadsPerCheck = 4096;
@@ -50,6 +50,10 @@ class MapTrim {
     // Records are told apart by 4 KiB granule, the smallest page there is: on larger pages a
     // walk just notes more often.
     static constexpr unsigned kGranuleShift = 12;
+    // What a walked page's fault maps with it: the kernel's default fault-around window.
+    static constexpr unsigned kWindowShift = 16;
+    // A check is due before more granules than this are noted.
+    static constexpr size_t kMaxWalked = kReadsPerCheck / kReadsPerPage;
 
     bool NoteNewPage(uintptr_t at);
     bool Count(uint32_t reads) {
@@ -61,20 +65,21 @@ class MapTrim {
         return true;
     }
 
+    // Finds the map of the file open as `mappedFd`; without one there is nothing to trim.
     void Locate(int mappedFd);
-    bool Drop(uintptr_t from, uintptr_t to);
+    // Drops the first `count` noted granules' windows, runs of neighbours in one call each.
+    bool DropWalked(size_t count);
     // The process's file-backed resident pages; 0 when unknown.
     size_t FilePages() const;
 
     int statm_ = -1;
-    char* map_ = nullptr;
-    size_t mapLength_ = 0;
+    uintptr_t mapStart_ = 0;
+    uintptr_t mapEnd_ = 0;
     size_t pageSize_;
     size_t capPages_;
-    size_t slackPages_;
-    size_t startPages_ = 0;  // file-backed pages besides the map's
-    uintptr_t walkLow_ = UINTPTR_MAX;
-    uintptr_t walkHigh_ = 0;
+    size_t startPages_ = 0;                       // file-backed pages besides the map's
+    std::array<uintptr_t, kMaxWalked> walked_{};  // granules noted since the last check
+    size_t walkedCount_ = 0;
     uintptr_t lastGranule_ = 0;  // of the record noted last
     uint32_t reads_ = 0;
 };

@@ -76,6 +76,24 @@ void MakePipe(int fds[2]) {
     }
 }
 
+// A descriptor to read input from: /dev/null when empty, else a pipe that already holds it
+// all and is closed behind it, so that the child meets the end of its input after it.
+int InputOf(const std::string& input) {
+    if (input.empty()) {
+        return open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    int fds[2];
+    MakePipe(fds);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);  // more than the pipe holds fails instead of waiting
+    const ssize_t put = write(fds[1], input.data(), input.size());
+    close(fds[1]);
+    if (put != static_cast<ssize_t>(input.size())) {
+        close(fds[0]);
+        throw std::runtime_error("the input does not fit in a pipe");
+    }
+    return fds[0];
+}
+
 int WaitFor(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -166,19 +184,20 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 }
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
-                                     const std::vector<std::string>& environment) {
+                                     const std::vector<std::string>& environment,
+                                     const std::string& input) {
+    const int in = InputOf(input);
     int out[2];
     MakePipe(out);
-    const int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
     try {
-        pid_ = Spawn(argv, environment, devnull, out[1], STDERR_FILENO);
+        pid_ = Spawn(argv, environment, in, out[1], STDERR_FILENO);
     } catch (...) {
-        close(devnull);
+        close(in);
         close(out[0]);
         close(out[1]);
         throw;
     }
-    close(devnull);
+    close(in);
     close(out[1]);
     out_ = out[0];
 }

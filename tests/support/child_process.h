@@ -25,13 +25,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
                          const std::vector<std::string>& environment = {});
 
 // A child process left running (a module holding the database, a helper taking a lock).
-// Standard input is /dev/null, standard output is read through ReadLine, standard error is
-// the test's. The destructor kills the child with SIGKILL if it still runs.
+// Standard input holds input and then ends (/dev/null when input is empty), standard output
+// is read through ReadLine, standard error is the test's. The destructor kills the child
+// with SIGKILL if it still runs.
 class BackgroundProcess {
   public:
-    // Starts argv as RunProcess does. Throws std::runtime_error when it cannot be started.
+    // Starts argv as RunProcess does; input is at most a pipe's buffer (64 KiB). Throws
+    // std::runtime_error when it cannot be started.
     explicit BackgroundProcess(const std::vector<std::string>& argv,
-                               const std::vector<std::string>& environment = {});
+                               const std::vector<std::string>& environment = {},
+                               const std::string& input = "");
     ~BackgroundProcess();
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
@@ -45,6 +48,8 @@ class BackgroundProcess {
     // been waited for already.
     int Wait();
     bool running() const { return pid_ > 0; }
+    // The child's process id while it has not been waited for; -1 after.
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

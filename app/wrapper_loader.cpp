@@ -62,9 +62,9 @@ std::string FullLibraryName(const std::string& folder) {
 }
 
 // Loads the file of exactly that name (a name without a folder through the system's
-// library search), never a "lib" or ".so" variant of it as QLibrary would. Returns the
-// module, or null with the system's error code: errno of the loader, else (the library
-// search leaves none) "not found" when the loader says so, else a bad executable format.
+// library search), never a "lib" or ".so" variant of it. Returns the module, or null with
+// the system's error code: errno of the loader, else (the library search leaves none) "not
+// found" when the loader says so, else a bad executable format.
 void* TryLoad(const std::string& fileName, long* errorCode) {
     errno = 0;
     if (void* module = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL)) {

@@ -1,7 +1,6 @@
 // The application tests' suite folder, practice and settings.
 #include "app_suite.h"
 
-#include <QLibrary>
 #include <QSettings>
 #include <QTest>
 

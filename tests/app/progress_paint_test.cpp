@@ -55,6 +55,18 @@ ReportOptions MarchOptions(AppSuite& suite, int16_t days) {
     return options;
 }
 
+// Makes window the run's progress sink, shows it and lets its first paint through; false
+// when it is never exposed.
+[[nodiscard]] bool ShownAsProgressSink(MainWindow& window) {
+    SetProgressSink(&window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
 void DrawingRepaint(MainWindow& window) {
     g_progressState.showProgress = 1;
     window.ForceRepaint(window.Handle());
@@ -186,10 +198,7 @@ class ProgressPaintTest : public QObject {
     void aRunDrawsAtMostOncePerIntervalAndEndsWithTheFinalFigures() {
         AppSuite suite;
         MainWindow window;
-        SetProgressSink(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents();
+        QVERIFY(ShownAsProgressSink(window));
         InstallOptionsDialog([&suite](HWND) {
             g_reportOptions = MarchOptions(suite, 4);
             return 1;
@@ -212,10 +221,7 @@ class ProgressPaintTest : public QObject {
     void aRunDrawsEveryForcedRepaintOnceTheIntervalHasPassed() {
         AppSuite suite;
         MainWindow window;
-        SetProgressSink(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents();
+        QVERIFY(ShownAsProgressSink(window));
         InstallOptionsDialog([&suite](HWND) {
             g_reportOptions = MarchOptions(suite, 4);
             return 1;
@@ -239,10 +245,7 @@ class ProgressPaintTest : public QObject {
     void anUncoveringIsHandledDuringARun() {
         AppSuite suite;
         MainWindow window;
-        SetProgressSink(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents();
+        QVERIFY(ShownAsProgressSink(window));
         InstallOptionsDialog([&suite, &window](HWND) {
             g_reportOptions = MarchOptions(suite, 4);
             QCoreApplication::postEvent(window.windowHandle(),
@@ -259,10 +262,7 @@ class ProgressPaintTest : public QObject {
     void aGenerateReportDuringARunDoesNothing() {
         AppSuite suite;
         MainWindow window;
-        SetProgressSink(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents();
+        QVERIFY(ShownAsProgressSink(window));
         int optionsCalls = 0;
         InstallOptionsDialog([&](HWND) {
             ++optionsCalls;
@@ -279,10 +279,7 @@ class ProgressPaintTest : public QObject {
     void aCloseDuringARunIsKeptUntilItEnds() {
         AppSuite suite;
         MainWindow window;
-        SetProgressSink(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents();
+        QVERIFY(ShownAsProgressSink(window));
         bool visibleAtEachDraw = true;
         int draws = 0;
         InstallOptionsDialog([&suite, &window](HWND) {
@@ -309,10 +306,7 @@ class ProgressPaintTest : public QObject {
     void theFiguresOutlastTheUncoveringTheRunsDialogsLeft() {
         AppSuite suite;
         MainWindow window;
-        SetProgressSink(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents();
+        QVERIFY(ShownAsProgressSink(window));
         InstallOptionsDialog([&suite, &window](HWND) {
             g_reportOptions = MarchOptions(suite, 1);
             QCoreApplication::postEvent(window.windowHandle(),

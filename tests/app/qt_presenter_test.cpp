@@ -211,15 +211,7 @@ class QtPresenterTest : public QObject {
         AnswerSignOn("alice", "s3cret pass");
         SeenBox seen;
         QWidget owner;
-        AnswerNextModal(
-            [&seen](QWidget* modal) {
-                // The sign-on dialog has gone; this is the reason box.
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                QVERIFY(box != nullptr);
-                seen.text = box->text();
-                box->button(QMessageBox::Ok)->click();
-            },
-            nullptr);
+        AnswerBox(&seen, QMessageBox::Ok);  // the reason box, once the sign-on dialog has gone
         QCOMPARE(QLM_SignOn(WindowFromWidget(&owner), QLM_RIGHT_UTILITIES, 1),
                  int16_t{QLM_SIGNON_CLOSED});
         QVERIFY2(seen.text.contains("daybrook-db users"), qPrintable(seen.text));
@@ -232,14 +224,7 @@ class QtPresenterTest : public QObject {
         AnswerSignOn("alice", "s3cret pass");
         SeenBox seen;
         QWidget owner;
-        AnswerNextModal(
-            [&seen](QWidget* modal) {
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                QVERIFY(box != nullptr);
-                seen.text = box->text();
-                box->button(QMessageBox::Ok)->click();
-            },
-            nullptr);
+        AnswerBox(&seen, QMessageBox::Ok);
         QCOMPARE(QLM_SignOn(WindowFromWidget(&owner), QLM_RIGHT_UTILITIES, 1),
                  int16_t{QLM_SIGNON_REFUSED});
         QVERIFY2(seen.text.contains("damaged"), qPrintable(seen.text));

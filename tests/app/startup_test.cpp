@@ -2,7 +2,6 @@
 // the sign-on loop, the backup warning, and the main window that only then appears.
 #include <dlfcn.h>
 #include <link.h>
-#include <QLibrary>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>

@@ -258,7 +258,7 @@ TEST_F(LoaderTest, AFolderOthersCouldHaveFilledLoadsNothing) {
 }
 
 TEST_F(LoaderTest, OnlyTheExactFileNameIsLoaded) {
-    // Names a QLibrary would also try, in the folder and in a sub-folder.
+    // Names a loader that adds "lib" and ".so" or searches sub-folders would also try.
     for (const char* other : {"libnetwrapper.dll.so", "netwrapper.dll.so", "libnetwrapper.dll"}) {
         fs::copy_file(FAKE_WRAPPER_FILE, ProgramDir() + "/" + other);
     }

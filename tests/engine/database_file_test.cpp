@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using daybrook::testing::engine::LmdbEngineTest;
 using daybrook::testing::engine::Helper;
+using daybrook::testing::engine::LmdbEngineTest;
 using daybrook::testing::engine::Patient;
 using daybrook::testing::engine::Record;
 

@@ -19,17 +19,9 @@
 
 namespace {
 
+using daybrook::testing::report::AllTablesClosed;
 using daybrook::testing::report::PracticeTest;
 using qlmdb::faults::Call;
-
-bool AllTablesClosed() {
-    for (XRB_FILE handle : dbLayer.fileHandles) {
-        if (handle != 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&

@@ -12,6 +12,15 @@
 
 namespace daybrook::testing::report {
 
+bool AllTablesClosed() {
+    for (XRB_FILE handle : dbLayer.fileHandles) {
+        if (handle != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void PracticeTest::SetUp() {
     home_.WriteProfile();
     const ProcessResult load =

@@ -33,4 +33,7 @@ class PracticeTest : public ::testing::Test {
     std::string outputPath_;
 };
 
+// Whether the database layer holds no table open.
+bool AllTablesClosed();
+
 }  // namespace daybrook::testing::report

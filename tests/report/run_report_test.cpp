@@ -8,25 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "db/db_layer.h"
 #include "practice_fixture.h"
 #include "qlmdb/faults.h"
+#include "qlmdb32.h"
 #include "report/progress.h"
 #include "report/run_report.h"
 
 namespace {
 
+using daybrook::testing::report::AllTablesClosed;
 using daybrook::testing::report::PracticeTest;
 using qlmdb::faults::Call;
-
-bool AllTablesClosed() {
-    for (XRB_FILE handle : dbLayer.fileHandles) {
-        if (handle != 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The expected file's header and column line (its first four lines).
 std::string HeaderOf(const std::string& report) {

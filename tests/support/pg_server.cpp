@@ -35,7 +35,8 @@ std::string ServerDatabaseUri(const std::string& name) {
 
 std::string NewServerDatabase() {
     static std::atomic<unsigned> made{0};
-    const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+    std::string name = "t";
+    name += std::to_string(::getpid()) + "_" + std::to_string(++made);
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn(
         PQconnectdb(ServerDatabaseUri("postgres").c_str()), &PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK) {

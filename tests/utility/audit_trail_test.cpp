@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "corvane/audit.h"
-#include "tests/support/temp_suite_home.h"
-#include "tests/support/test_files.h"
 #include "corvane/users.h"
 #include "qlm32.h"
+#include "tests/support/temp_suite_home.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

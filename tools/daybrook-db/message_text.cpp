@@ -72,7 +72,10 @@ std::string ShownValue(std::string_view value) {
 }
 
 std::string QuotedValue(std::string_view value) {
-    return "\"" + ShownValue(value) + "\"";
+    std::string out = "\"";
+    out += ShownValue(value);
+    out += '"';
+    return out;
 }
 
 }  // namespace dbtool

@@ -34,6 +34,13 @@ std::string Placeholders(size_t from, size_t count) {
     return text;
 }
 
+// The name a change's statement is prepared under: its kind and a table or key number.
+std::string StatementName(char kind, int number) {
+    std::string name(1, kind);
+    name += std::to_string(number);
+    return name;
+}
+
 }  // namespace
 
 void CreateSchema(const std::string& uri) {
@@ -104,7 +111,7 @@ uint64_t ServerTransaction::Change(const Table& table, const std::string& name,
 
 void ServerTransaction::Add(const Table& table, const uint8_t* record) {
     const auto values = RowValues(table, record);
-    Change(table, "i" + std::to_string(table.number),
+    Change(table, StatementName('i', table.number),
            "INSERT INTO " + TableName(table) + " (" + WriteColumns(table) + ") VALUES (" +
                Placeholders(1, values.size()) + ")",
            values);
@@ -115,7 +122,7 @@ void ServerTransaction::Replace(const Table& table, const uint8_t* record) {
     const size_t n = values.size();
     values.push_back(values[1]);  // the primary key's column comes first after _raw
     const uint64_t changed =
-        Change(table, "u" + std::to_string(table.number),
+        Change(table, StatementName('u', table.number),
                "UPDATE " + TableName(table) + " SET (" + WriteColumns(table) + ") = ROW(" +
                    Placeholders(1, n) + ") WHERE " + KeyColumn(PrimaryKey(table)) + " = $" +
                    std::to_string(n + 1),
@@ -129,7 +136,7 @@ void ServerTransaction::Delete(const Table& table, const Key& key, const uint8_t
     uint8_t encoded[kMaxIndexKey];
     EncodeKeyValue(key, keyValue, encoded);
     const uint64_t changed =
-        Change(table, "x" + std::to_string(key.number),
+        Change(table, StatementName('x', key.number),
                "DELETE FROM " + TableName(table) + " WHERE " + KeyColumn(key) + " = $1",
                {HexText(encoded, key.length)});
     if (changed == 0) {

@@ -5,6 +5,7 @@
 
 #include <link.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+
+#include "file_mapping.h"
 
 namespace qlmdb::internal {
 namespace {
@@ -170,15 +173,19 @@ void InstallHandlers() {
     ::sigaction(SIGBUS, &action, &g_previousBus);
 }
 
+// LMDB does not say where its map is; the mapping of its data file does.
 void SetRange(GuardedMap& map, MDB_env* env) {
-    MDB_envinfo info{};
     map.end.store(0, std::memory_order_relaxed);
-    if (mdb_env_info(env, &info) != 0 || info.me_mapaddr == nullptr) {
+    mdb_filehandle_t fd = -1;
+    struct stat st {};
+    char* start = nullptr;
+    size_t length = 0;
+    if (mdb_env_get_fd(env, &fd) != 0 || ::fstat(fd, &st) != 0 || !FindMapping(st, start, length)) {
         return;
     }
-    const auto begin = reinterpret_cast<uintptr_t>(info.me_mapaddr);
+    const auto begin = reinterpret_cast<uintptr_t>(start);
     map.begin.store(begin, std::memory_order_relaxed);
-    map.end.store(begin + info.me_mapsize, std::memory_order_relaxed);
+    map.end.store(begin + length, std::memory_order_relaxed);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ constexpr const char* kDescription =
     "standard input; the user needs the right to run the suite's utilities (171).\n\n"
     "Exit status: 0 report written; 2 bad options; 3 sign-on refused; 4 database not found,\n"
     "another module of the suite active, or a damaged page of it met; 5 the run failed (a\n"
-    "table, the file, a write, or the database stopped the walk); 6 written, but some records\n"
-    "could not be read.";
+    "table, the file, a write, or the database stopped the walk);\n"
+    "6 written, but some records could not be read.";
 
 void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
     app.add_option("--user", user, "User name to sign on with")->required();

@@ -1,15 +1,18 @@
 // daybrook-db check over a sound database and over ones spoiled behind the engine's back; and
-// the commands that read a database, given a damaged file: a message and status 1, no signal.
+// the commands that read a database, given a damaged file: a message and a status, no signal.
 #include <gtest/gtest.h>
 #include <lmdb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_suite_home.h"
 #include "tool_process.h"
 
 namespace daybrook::testing::tools {
@@ -52,6 +55,18 @@ void FirstEntry(MDB_txn* txn, MDB_dbi dbi, std::string& key, std::string& value)
     mdb_cursor_close(cursor);
 }
 
+// The database file `sound` with its page `page` overwritten by bytes that depend only on
+// the page's number, so that every run spoils the same way.
+std::string ScrambledPage(const std::string& sound, size_t page) {
+    std::string bytes = sound;
+    uint32_t state = static_cast<uint32_t>(page) * 2654435761u;
+    for (size_t i = page * kPageSize; i < (page + 1) * kPageSize; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
 void Put(MDB_txn* txn, MDB_dbi dbi, const std::string& key, const std::string& value) {
     MDB_val k{key.size(), const_cast<char*>(key.data())};
     MDB_val v{value.size(), const_cast<char*>(value.data())};
@@ -61,6 +76,13 @@ void Put(MDB_txn* txn, MDB_dbi dbi, const std::string& key, const std::string& v
 void Erase(MDB_txn* txn, MDB_dbi dbi, const std::string& key) {
     MDB_val k{key.size(), const_cast<char*>(key.data())};
     ASSERT_EQ(mdb_del(txn, dbi, &k, nullptr), 0);
+}
+
+// The first procedure log record a byte short.
+void ShortenFirstProcLogRecord(MDB_txn* txn, const std::function<MDB_dbi(int)>& index) {
+    std::string key, record;
+    FirstEntry(txn, index(53), key, record);
+    Put(txn, index(53), key, record.substr(0, kProcLogLength - 1));
 }
 
 class CheckTest : public ::testing::Test {
@@ -96,12 +118,7 @@ TEST_F(CheckTest, SaysWhatIsInconsistent) {
         const char* said;  // part of what check prints
     };
     const Case cases[] = {
-        {"a record of the wrong length",
-         [](MDB_txn* txn, const std::function<MDB_dbi(int)>& index) {
-             std::string key, record;
-             FirstEntry(txn, index(53), key, record);
-             Put(txn, index(53), key, record.substr(0, kProcLogLength - 1));
-         },
+        {"a record of the wrong length", ShortenFirstProcLogRecord,
          "a record of 164 bytes, not 165"},
         {"a key that does not match its record",
          [](MDB_txn* txn, const std::function<MDB_dbi(int)>& index) {
@@ -152,6 +169,16 @@ TEST_F(CheckTest, ACutShortFileGivesEveryReaderAMessageAndNoSignal) {
     }
 }
 
+TEST_F(CheckTest, ExportRefusesARecordOfTheWrongLength) {
+    const std::string copy = Copy("short");
+    Spoil(copy, ShortenFirstProcLogRecord);
+    const ToolResult exported = RunTool({"export", copy, "ProcLog"});
+    EXPECT_EQ(exported.status, 1) << exported.err;
+    EXPECT_NE(exported.err.find("damaged: a record of ProcLog has 164 bytes, not 165"),
+              std::string::npos)
+        << exported.err;
+}
+
 TEST_F(CheckTest, AScrambledPageIsReportedWithoutEndingTheTool) {
     const std::string sound = daybrook::testing::ReadFile(db_ + "/data.mdb");
     ASSERT_EQ(sound.size() % kPageSize, 0u);
@@ -162,15 +189,10 @@ TEST_F(CheckTest, AScrambledPageIsReportedWithoutEndingTheTool) {
     int ended = 0;
     for (size_t page = 2; page < sound.size() / kPageSize; page += 3) {
         SCOPED_TRACE(page);
-        std::string bytes = sound;
-        uint32_t state = static_cast<uint32_t>(page) * 2654435761u;
-        for (size_t i = page * kPageSize; i < (page + 1) * kPageSize; ++i) {
-            state = state * 1103515245u + 12345u;
-            bytes[i] = static_cast<char>(state >> 24);
-        }
         const std::string copy = folder_ / "scrambled";
         fs::create_directories(copy);
-        std::ofstream(copy + "/data.mdb", std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream(copy + "/data.mdb", std::ios::binary | std::ios::trunc)
+            << ScrambledPage(sound, page);
         const ToolResult checked = RunTool({"check", copy});
         ASSERT_NE(checked.status, -1) << checked.err;  // the tool itself never dies
         if (checked.status == 0) {
@@ -187,6 +209,72 @@ TEST_F(CheckTest, AScrambledPageIsReportedWithoutEndingTheTool) {
     }
     EXPECT_GT(inconsistent, 0);
     EXPECT_GT(ended, 0);
+}
+
+// Runs the report and the export over the practice of the suite folder `home`.
+std::vector<ToolResult> ReadDamaged(const std::string& home) {
+    const std::vector<std::string> variables = {"CORVANE_HOME=" + home};
+    return {RunProcess({BinaryPath("daybrook-report"), "--user", "clerk", "--kind", "all", "--from",
+                        "2024-01-01", "--to", "2024-01-05", "--out", home + "/report.txt"},
+                       "secret\n", variables),
+            RunTool({"export", home + "/data", "ProcLog"})};
+}
+
+TEST(DamagedDatabase, EndsTheReportAndTheExportWithAMessageAndStatusFour) {
+    const TempSuiteHome home;
+    const std::string data = home.path() + "/data";
+    const ToolResult made = RunTool({"generate", data, "--seed", "3", "--log-records", "200",
+                                     "--days", "5", "--start", "2024-01-01"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ToolResult added = RunTool({"users", "add", "clerk", "--right", "171"}, "secret\n");
+    ASSERT_EQ(added.status, 0) << added.err;
+    const std::string sound = daybrook::testing::ReadFile(data + "/data.mdb");
+    const TempFolder copies;
+    // Every page after the two meta pages scrambled in turn, each in a copy of the suite
+    // folder: most give an error or wrong values, and some lead LMDB to a wild address or
+    // into an assertion. A few copies at a time, since each run is mostly a process start.
+    std::vector<std::string> copyHomes;  // of pages 2, 3, ...
+    for (size_t page = 2; page < sound.size() / kPageSize; ++page) {
+        copyHomes.push_back(copies / std::to_string(page));
+        fs::copy(home.path(), copyHomes.back(), fs::copy_options::recursive);
+        std::ofstream(copyHomes.back() + "/data/data.mdb", std::ios::binary | std::ios::trunc)
+            << ScrambledPage(sound, page);
+    }
+    const std::string message = "The practice database is damaged (";
+    const std::vector<int> otherwise[] = {{0, 4, 5, 6}, {0, 1}};  // refusals and failures
+    int damaged[2] = {0, 0};
+    constexpr size_t kAtOnce = 4;
+    for (size_t first = 0; first < copyHomes.size(); first += kAtOnce) {
+        const size_t end = std::min(first + kAtOnce, copyHomes.size());
+        std::vector<std::future<std::vector<ToolResult>>> batch;
+        for (size_t i = first; i < end; ++i) {
+            batch.push_back(std::async(std::launch::async, ReadDamaged, copyHomes[i]));
+        }
+        for (size_t i = first; i < end; ++i) {
+            const std::vector<ToolResult> results = batch[i - first].get();
+            const std::string hint =
+                "); 'daybrook-db check " + copyHomes[i] + "/data' says where.\n";
+            for (size_t reader = 0; reader < results.size(); ++reader) {
+                SCOPED_TRACE(copyHomes[i] + (reader == 0 ? " report" : " export"));
+                const ToolResult& result = results[reader];
+                ASSERT_NE(result.status, -1) << result.err;  // no death by a signal
+                ASSERT_EQ(result.err.find("AddressSanitizer"), std::string::npos) << result.err;
+                const size_t said = result.err.find(message);
+                if (said == std::string::npos) {
+                    EXPECT_NE(std::find(otherwise[reader].begin(), otherwise[reader].end(),
+                                        result.status),
+                              otherwise[reader].end())
+                        << result.status << ": " << result.err;
+                    continue;
+                }
+                EXPECT_EQ(result.status, 4) << result.err;
+                EXPECT_NE(result.err.find(hint, said), std::string::npos) << result.err;
+                ++damaged[reader];
+            }
+        }
+    }
+    EXPECT_GT(damaged[0], 0);
+    EXPECT_GT(damaged[1], 0);
 }
 
 }  // namespace

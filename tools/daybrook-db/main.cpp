@@ -1,6 +1,6 @@
 // daybrook-db: the practice database tool (create, import, export, check, generate, hold,
 // lock, users, audit). Exit status 0 on success; otherwise one line on stderr and status 1 (2 for a
-// command line that does not parse).
+// command line that does not parse; 4, said by the engine, when a read meets a damaged page).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>

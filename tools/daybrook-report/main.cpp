@@ -31,9 +31,10 @@ constexpr const char* kDescription =
     "Writes the procedure log report of the practice without dialogs.\n"
     "The password of --user is read without echo from the terminal, or as the first line of\n"
     "standard input; the user needs the right to run the suite's utilities (171).\n\n"
-    "Exit status: 0 report written; 2 bad options; 3 sign-on refused; 4 database not found\n"
-    "or another module of the suite active; 5 the run failed (a table, the file, a write,\n"
-    "or the database stopped the walk); 6 written, but some records could not be read.";
+    "Exit status: 0 report written; 2 bad options; 3 sign-on refused; 4 database not found,\n"
+    "another module of the suite active, or a damaged page of it met; 5 the run failed (a\n"
+    "table, the file, a write, or the database stopped the walk);\n"
+    "6 written, but some records could not be read.";
 
 void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
     app.add_option("--user", user, "User name to sign on with")->required();

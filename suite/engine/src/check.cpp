@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "damage_guard.h"
 #include "database.h"
 #include "key_codec.h"
 #include "qlmdb/dictionary.h"
@@ -223,6 +224,7 @@ class Checker {
 CheckTotals CheckDatabase(const std::filesystem::path& folder,
                           const std::function<void(const std::string&)>& finding,
                           const std::function<void(const std::string&)>& walking) {
+    const internal::CheckRunning running;  // the caller says where a damaged page ended it
     const std::shared_ptr<Database> db = Database::Open(folder);
     CheckTotals totals;
     Checker checker(*db, finding, totals);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "damage_guard.h"
 #include "file_modes.h"
 #include "lmdb_storage.h"
 #include "qlmdb/error.h"
@@ -79,7 +80,13 @@ MDB_env* OpenEnvironment(const std::filesystem::path& folder, size_t mapSize, un
         mdb_env_close(env);
         throw Error(ErrorKind::Storage, "cannot open " + folder.string() + ": no descriptor");
     }
+    internal::GuardMap(env);
     return env;
+}
+
+void CloseEnvironment(MDB_env* env) {
+    internal::UnguardMap(env);
+    mdb_env_close(env);
 }
 
 // The length of the database file; throws NotADatabase for an empty one, which LMDB would
@@ -183,10 +190,10 @@ void Database::Create(const std::filesystem::path& folder) {
         if (txn != nullptr) {
             mdb_txn_abort(txn);
         }
-        mdb_env_close(env);
+        CloseEnvironment(env);
         throw;
     }
-    mdb_env_close(env);
+    CloseEnvironment(env);
     // LMDB made them through the umask, which may have narrowed the mode asked for.
     internal::SetModeOfNewFile(folder / "data.mdb");
     internal::SetModeOfNewFile(folder / "lock.mdb");
@@ -260,7 +267,7 @@ Database::Database(const std::filesystem::path& folder, Access access)
         if (txn != nullptr) {
             mdb_txn_abort(txn);
         }
-        mdb_env_close(env_);
+        CloseEnvironment(env_);
         throw;
     }
 }
@@ -331,6 +338,7 @@ bool Database::Remap(size_t bytes) {
     if (rc == EINVAL) {
         return false;  // a write transaction of another thread: the map stayed
     }
+    internal::MapMoved(env_);
     mapMoves_.fetch_add(1, std::memory_order_acq_rel);
     mapLost_ = rc != 0;
     errno = rc;
@@ -339,7 +347,7 @@ bool Database::Remap(size_t bytes) {
 
 Database::~Database() {
     storage_.reset();  // its snapshot and cursors go before the environment
-    mdb_env_close(env_);
+    CloseEnvironment(env_);
 }
 
 }  // namespace qlmdb

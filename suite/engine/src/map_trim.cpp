@@ -6,45 +6,15 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "file_mapping.h"
+
 namespace qlmdb::internal {
-namespace {
-
-// The mapping of the file whose device and inode `st` names; false when none.
-bool FindMapping(const struct stat& st, char*& start, size_t& length) {
-    FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (maps == nullptr) {
-        return false;
-    }
-    char line[512];
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, maps) != nullptr) {
-        uintptr_t from = 0;
-        uintptr_t to = 0;
-        unsigned devMajor = 0;
-        unsigned devMinor = 0;
-        uint64_t inode = 0;
-        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %" SCNu64, &from, &to,
-                        &devMajor, &devMinor, &inode) == 5 &&
-            inode == st.st_ino && devMajor == major(st.st_dev) && devMinor == minor(st.st_dev)) {
-            start = reinterpret_cast<char*>(from);
-            length = to - from;
-            found = true;
-        }
-    }
-    std::fclose(maps);
-    return found;
-}
-
-}  // namespace
 
 MapTrim::MapTrim(int mappedFd, size_t capBytes)
     : pageSize_(static_cast<size_t>(::sysconf(_SC_PAGESIZE))), capPages_(capBytes / pageSize_) {

@@ -321,6 +321,12 @@ void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visi
             MDB_val pk{primary.length, static_cast<uint8_t*>(k.mv_data) + key->length};
             CheckLmdb(mdb_get(txn, db_->Index(primary), &pk, &v), "broken index");
         }
+        if (v.mv_size != table->recordLength) {  // a visitor reads its fields at their offsets
+            throw Error(ErrorKind::Storage, "the database is damaged: a record of " +
+                                                std::string(table->name) + " has " +
+                                                std::to_string(v.mv_size) + " bytes, not " +
+                                                std::to_string(table->recordLength));
+        }
         visit(RecordBytes(static_cast<const std::byte*>(v.mv_data), v.mv_size));
     }
 }

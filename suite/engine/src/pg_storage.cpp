@@ -2,16 +2,21 @@
 // record is locked; a set reads its records in pages by keyset, from after the last key it
 // read to the end of its prefix, and pages grow as the set goes on, so that a long walk costs
 // few round trips. A page is good until news of a commit to its table, or of a lock, arrives.
+// Every table but the procedure log, up to a size, is read whole once and answered locally
+// until news of a commit to it arrives; its records' locks come from a local lock set.
 #include "pg_storage.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "key_codec.h"
+#include "pg_lock_set.h"
 #include "pg_news.h"
 #include "pg_schema.h"
+#include "pg_table_cache.h"
 #include "qlmdb32.h"
 
 namespace qlmdb::internal::pg {
@@ -27,9 +32,21 @@ const std::atomic<uint64_t>& NoLockHint() {
     return none;
 }
 
+// The most bytes of records of one table that a session keeps (QLMDB_TABLE_CACHE_MB, in
+// MiB; 0 keeps none): the largest of the small tables is read whole within it.
+size_t TableCacheLimit() {
+    constexpr size_t kDefaultMiB = 64;
+    const char* text = std::getenv("QLMDB_TABLE_CACHE_MB");
+    const size_t mib =
+        text != nullptr && *text != 0 ? std::strtoull(text, nullptr, 10) : kDefaultMiB;
+    return mib << 20;
+}
+
 class ServerStorage final : public Storage {
   public:
-    explicit ServerStorage(Connection& connection) : Storage(NoLockHint()), c_(connection) {
+    explicit ServerStorage(Connection& connection)
+        : Storage(NoLockHint()), c_(connection), cacheLimit_(TableCacheLimit()) {
+        // Listening first: no commit or lock after what the caches and lock set read is missed.
         c_.Run(std::string("LISTEN ") + kNewsChannel);
         seenLocal_ = LocalNews().load(std::memory_order_acquire);
     }
@@ -37,10 +54,25 @@ class ServerStorage final : public Storage {
     int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                  const uint8_t*& record) override {
         TakeNews();
-        Prepare(table, key);
         uint8_t encoded[kMaxIndexKey];
         EncodeKeyValue(key, keyValue, encoded);
         const std::string value(reinterpret_cast<const char*>(encoded), key.length);
+        try {
+            if (TableCache* cache = CacheOf(table)) {
+                const TableCache::Row* row = cache->First(key, value, {});
+                if (row == nullptr) {
+                    return XRB_NO_RECORD;
+                }
+                if (locks_.IsLocked(c_, table, row->id)) {
+                    return XRB_BUSY;
+                }
+                record = row->record;
+                return XRB_OK;
+            }
+        } catch (const std::exception&) {
+            return XRB_STORAGE;
+        }
+        Prepare(table, key);
         const std::string end = KeyRangeEnd(value);
         const std::string number = std::to_string(key.number);
         Result r = key.unique ? c_.Execute("f" + number, {Bytes(value)})
@@ -66,6 +98,13 @@ class ServerStorage final : public Storage {
         TakeNews();
         const Table& table = *place.table;
         const Key& key = *place.key;
+        try {
+            if (TableCache* cache = CacheOf(table)) {
+                return NextCached(*cache, place, record);
+            }
+        } catch (const std::exception&) {
+            return XRB_STORAGE;
+        }
         Page* page = PageOf(place);
         for (;;) {
             if (page == nullptr || page->next == page->count) {
@@ -109,6 +148,50 @@ class ServerStorage final : public Storage {
     void Idle() override {}
 
   private:
+    // What a session knows of a table: its records when it keeps them, or that it is too
+    // large to keep.
+    struct Kept {
+        std::unique_ptr<TableCache> cache;
+        bool tooLarge = false;
+    };
+
+    // The table's records kept locally, read now when they are not; nullptr for the
+    // procedure log and for a table over the limit. Throws Error(Storage).
+    TableCache* CacheOf(const Table& table) {
+        // The log grows with every day of the practice; the others stay small.
+        if (table.name == "ProcLog") {
+            return nullptr;
+        }
+        Kept& kept = kept_[static_cast<size_t>(&table - Tables().data())];
+        if (!kept.cache && !kept.tooLarge) {
+            kept.cache = TableCache::Load(c_, table, cacheLimit_ / table.recordLength);
+            kept.tooLarge = !kept.cache;
+        }
+        return kept.cache.get();
+    }
+
+    int16_t NextCached(TableCache& cache, SetPlace& place, void* record) {
+        const Table& table = *place.table;
+        const Key& key = *place.key;
+        std::string after = place.position;
+        for (;;) {
+            const TableCache::Row* row = cache.First(key, place.prefix, after);
+            if (row == nullptr) {
+                return XRB_NO_RECORD;
+            }
+            if (!place.rawPrefix.empty() && !HasRawPrefix(key, place.rawPrefix, row->record)) {
+                after = *row->indexKey;  // passed over, the place stays where it was
+                continue;
+            }
+            if (locks_.IsLocked(c_, table, row->id)) {
+                return XRB_BUSY;  // not passed: the next step reads it again
+            }
+            std::memcpy(record, row->record, table.recordLength);
+            place.position = *row->indexKey;
+            return XRB_OK;
+        }
+    }
+
     // A page of a set: rows (_k, _raw, locked) in key order from after `after`.
     struct Page {
         uint64_t mark = 0;  // the set's mark; 0 when the slot is free
@@ -219,20 +302,39 @@ class ServerStorage final : public Storage {
         return std::memcmp(raw, rawPrefix.data(), rawPrefix.size()) == 0;
     }
 
-    // Drops the pages that news makes stale: this process's own writes and locks, and the
+    // Drops what news makes stale: this process's own writes and locks, and the
     // notifications of the server that arrived so far (no round trip).
     void TakeNews() {
         const uint64_t local = LocalNews().load(std::memory_order_acquire);
         if (local != seenLocal_) {
             seenLocal_ = local;
-            DropPages(0);
+            Forget(0);
         }
         bool lost = false;
         for (const std::string& news : c_.Notifications(lost)) {
-            DropPages(news == kLockNews ? 0 : static_cast<int16_t>(std::atoi(news.c_str())));
+            if (news == kLockNews) {
+                DropPages(0);
+                locks_.MarkStale();
+            } else {
+                Forget(static_cast<int16_t>(std::atoi(news.c_str())));
+            }
         }
         if (lost) {
-            DropPages(0);
+            Forget(0);
+        }
+    }
+
+    // Drops the pages and the kept records of table `tableNo`; for 0 (news that may be of
+    // any table or lock) those of every table, and the lock set.
+    void Forget(int16_t tableNo) {
+        DropPages(tableNo);
+        for (size_t t = 0; t < kept_.size(); ++t) {
+            if (tableNo == 0 || Tables()[t].number == tableNo) {
+                kept_[t].cache.reset();
+            }
+        }
+        if (tableNo == 0) {
+            locks_.MarkStale();
         }
     }
 
@@ -246,6 +348,9 @@ class ServerStorage final : public Storage {
     }
 
     Connection& c_;
+    const size_t cacheLimit_;
+    std::vector<Kept> kept_ = std::vector<Kept>(Tables().size());  // by place in Tables()
+    LockSet locks_;
     std::array<bool, 512> prepared_{};  // by key number
     Result found_;                      // the last find's row, which its record points into
     std::array<Page, kPages> pages_{};

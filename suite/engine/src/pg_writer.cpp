@@ -73,6 +73,7 @@ ServerTransaction::ServerTransaction(std::shared_ptr<Connection> connection)
 
 ServerTransaction::~ServerTransaction() {
     if (open_) {
+        CountRoundTrip();
         Result(PQexec(c_->get(), "ROLLBACK"));
     }
 }
@@ -152,6 +153,7 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
         }
     }
     c_->Run("SAVEPOINT load");
+    CountRoundTrip();  // the COPY's start; its data streams, and its end waits once more
     Result start(
         PQexec(c_->get(),
                ("COPY " + TableName(table) + " (" + WriteColumns(table) + ") FROM STDIN").c_str()));
@@ -166,6 +168,7 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
         }
     }
     PQputCopyEnd(c_->get(), sent ? nullptr : "the load was cut short");
+    CountRoundTrip();
     Result end(PQgetResult(c_->get()));
     while (Result more{PQgetResult(c_->get())}) {
     }
@@ -193,6 +196,7 @@ void ForEachRecord(Connection& connection, const Table& table, const Key& key,
                    const std::function<void(RecordBytes)>& visit) {
     const std::string sql = "SELECT _raw FROM " + TableName(table) + " ORDER BY " + KeyColumn(key);
     PGconn* conn = connection.get();
+    CountRoundTrip();  // one statement, its rows streamed
     if (PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1) != 1 ||
         PQsetSingleRowMode(conn) != 1) {
         throw Error(ErrorKind::Storage, std::string("cannot read: ") + PQerrorMessage(conn));

@@ -1,0 +1,80 @@
+// Whole small tables from the server: one select of (_id, _raw) in binary, limited to one
+// row more than the table may have to be kept; indexes built in the engine's key order.
+#include "pg_table_cache.h"
+
+#include <algorithm>
+
+#include "key_codec.h"
+#include "pg_schema.h"
+#include "qlmdb/error.h"
+
+namespace qlmdb::internal::pg {
+
+std::unique_ptr<TableCache> TableCache::Load(Connection& connection, const Table& table,
+                                             size_t limit) {
+    const std::string name = "all" + std::to_string(table.number);
+    connection.Prepare(name, "SELECT _id, _raw FROM " + TableName(table) + " LIMIT $1::bigint");
+    const std::string most = std::to_string(limit + 1);
+    Result r = connection.Execute(name, {Param{most.c_str(), 0, true}});
+    Check(r.get(), "cannot read " + std::string(table.name));
+    if (static_cast<size_t>(PQntuples(r.get())) > limit) {
+        return nullptr;
+    }
+    return std::unique_ptr<TableCache>(new TableCache(table, std::move(r)));
+}
+
+TableCache::TableCache(const Table& table, Result rows)
+    : table_(table), rows_(std::move(rows)), indexes_(table.keys.size()) {
+    PGresult* r = rows_.get();
+    const int n = PQntuples(r);
+    byRow_.reserve(static_cast<size_t>(n));
+    for (int row = 0; row < n; ++row) {
+        if (PQgetlength(r, row, 0) != 4 || PQgetlength(r, row, 1) != table.recordLength) {
+            throw Error(ErrorKind::Storage, "a record of " + std::string(table.name) +
+                                                " on the server has the wrong length");
+        }
+        const auto* id = reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 0));
+        byRow_.push_back(Row{reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 1)),
+                             static_cast<int32_t>(uint32_t{id[0]} << 24 | uint32_t{id[1]} << 16 |
+                                                  uint32_t{id[2]} << 8 | id[3]),
+                             nullptr});
+    }
+}
+
+const std::vector<TableCache::Entry>& TableCache::IndexOf(const Key& key) {
+    size_t k = 0;
+    while (table_.keys[k].number != key.number) {
+        ++k;
+    }
+    std::unique_ptr<std::vector<Entry>>& index = indexes_[k];
+    if (!index) {
+        index = std::make_unique<std::vector<Entry>>();
+        index->reserve(byRow_.size());
+        for (size_t row = 0; row < byRow_.size(); ++row) {
+            index->push_back(
+                Entry{IndexKeyOfRecord(table_, key, byRow_[row].record), static_cast<int>(row)});
+        }
+        std::sort(index->begin(), index->end(),
+                  [](const Entry& a, const Entry& b) { return a.indexKey < b.indexKey; });
+    }
+    return *index;
+}
+
+const TableCache::Row* TableCache::First(const Key& key, const std::string& start,
+                                         const std::string& after) {
+    const std::vector<Entry>& index = IndexOf(key);
+    const auto below = [](const Entry& e, const std::string& v) { return e.indexKey < v; };
+    auto at =
+        after.empty()
+            ? std::lower_bound(index.begin(), index.end(), start, below)
+            : std::upper_bound(index.begin(), index.end(), after,
+                               [](const std::string& v, const Entry& e) { return v < e.indexKey; });
+    if (at == index.end() || at->indexKey.compare(0, start.size(), start) != 0) {
+        return nullptr;
+    }
+    found_ = byRow_[static_cast<size_t>(at->row)];
+    found_.indexKey = &at->indexKey;
+    return &found_;
+}
+
+}  // namespace qlmdb::internal::pg

@@ -1,0 +1,52 @@
+// A small table read whole from the server, answered locally: finds and set steps over the
+// index keys that the engine computes from the records, as the server's columns hold them.
+#ifndef QLMDB_PG_TABLE_CACHE_H
+#define QLMDB_PG_TABLE_CACHE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pg_connection.h"
+#include "qlmdb/dictionary.h"
+
+namespace qlmdb::internal::pg {
+
+class TableCache {
+  public:
+    struct Row {
+        const uint8_t* record;  // table.recordLength bytes
+        int32_t id;             // the record's _id, which names its lock
+        const std::string* indexKey;
+    };
+
+    // Reads every record of `table` in one statement. Returns nullptr when it has more than
+    // `limit` records (they are not kept). Throws Error(Storage).
+    static std::unique_ptr<TableCache> Load(Connection& connection, const Table& table,
+                                            size_t limit);
+
+    // The first record in `key`'s order whose index key begins with `start` and is above
+    // `after` (from the first that begins with `start` when `after` is empty); nullptr
+    // when none. The row is valid as long as the cache.
+    const Row* First(const Key& key, const std::string& start, const std::string& after);
+
+  private:
+    struct Entry {
+        std::string indexKey;
+        int row;
+    };
+    TableCache(const Table& table, Result rows);
+    const std::vector<Entry>& IndexOf(const Key& key);
+
+    const Table& table_;
+    Result rows_;
+    std::vector<Row> byRow_;
+    // One sorted index per key of the table, made on the key's first use.
+    std::vector<std::unique_ptr<std::vector<Entry>>> indexes_;
+    Row found_{};
+};
+
+}  // namespace qlmdb::internal::pg
+
+#endif

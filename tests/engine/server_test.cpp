@@ -184,6 +184,30 @@ TEST_F(ServerCache, KeptTablesAnswerFindsAndSetsWithoutRoundTrips) {
     EXPECT_LE(walk, 20u * rows / 1000) << walk << " round trips";
 }
 
+// The report starts a set per day: once a day has been walked, the next one is read in
+// one page.
+TEST_F(ServerCache, SetsStartedOneAfterAnotherReadEachInOnePage) {
+    constexpr int32_t kDays = 10;
+    constexpr int32_t kPerDay = 200;
+    std::vector<std::byte> log;
+    for (int32_t id = 1; id <= kDays * kPerDay; ++id) {
+        const Record entry = LogEntry(id, 700000 + (id - 1) / kPerDay, 700000);
+        log.insert(log.end(), entry.bytes().begin(), entry.bytes().end());
+    }
+    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 52);
+    const int32_t firstDay = 700000;
+    ASSERT_EQ(Walk(s, f, 60, &firstDay, 4, "entryId", 52).size(), size_t{kPerDay});
+    for (int32_t day = firstDay + 1; day < firstDay + kDays; ++day) {
+        EXPECT_EQ(RoundTripsOf([&] {
+                      EXPECT_EQ(Walk(s, f, 60, &day, 4, "entryId", 52).size(), size_t{kPerDay});
+                  }),
+                  1u)
+            << "day " << day;
+    }
+}
+
 TEST_F(ServerCache, ATableOverTheLimitIsAskedForEachFind) {
     AddPatients(3);
     const ScopedVariable noCache("QLMDB_TABLE_CACHE_MB", "0");

@@ -109,6 +109,7 @@ class ServerStorage final : public Storage {
         for (;;) {
             if (page == nullptr || page->next == page->count) {
                 if (page != nullptr && page->count < page->limit) {
+                    LearnFirstPage(key, page->setRows);
                     return XRB_NO_RECORD;  // the last page: nothing more in the prefix
                 }
                 page = Fetch(place, page);
@@ -116,6 +117,7 @@ class ServerStorage final : public Storage {
                     return XRB_STORAGE;
                 }
                 if (page->count == 0) {
+                    LearnFirstPage(key, page->setRows);
                     return XRB_NO_RECORD;
                 }
             }
@@ -200,6 +202,7 @@ class ServerStorage final : public Storage {
         int count = 0;
         int next = 0;
         int limit = 0;
+        int setRows = 0;     // the rows of the set's pages so far, this one's included
         std::string expect;  // the set's position while this page is where it stands
         uint64_t used = 0;
         void Drop() {
@@ -210,6 +213,11 @@ class ServerStorage final : public Storage {
     static constexpr int kFirstPage = 32;
     static constexpr int kLargestPage = 1024;
     static constexpr size_t kPages = 16;
+    static std::array<int, 512> FirstPages() {
+        std::array<int, 512> sizes{};
+        sizes.fill(kFirstPage);
+        return sizes;
+    }
 
     // Prepares the key's statements on first use.
     void Prepare(const Table& table, const Key& key) {
@@ -234,6 +242,19 @@ class ServerStorage final : public Storage {
         c_.Prepare("n" + n, page + " > $1 AND " + k + " < $2" + order + " LIMIT $3::integer");
     }
 
+    static size_t KeySlot(const Key& key) { return static_cast<size_t>(key.number); }
+
+    // A walk that starts set after set on one key (a report's day by day) reads each in
+    // one page when the first page of the next set holds what the last one had, with room
+    // to see its end.
+    void LearnFirstPage(const Key& key, int rows) {
+        int limit = kFirstPage;
+        while (limit <= rows && limit < kLargestPage) {
+            limit *= 2;
+        }
+        firstPage_[KeySlot(key)] = limit;
+    }
+
     Page* PageOf(const SetPlace& place) {
         for (Page& page : pages_) {
             if (page.mark != 0 && page.mark == place.mark && page.expect == place.position) {
@@ -249,7 +270,9 @@ class ServerStorage final : public Storage {
     Page* Fetch(SetPlace& place, Page* done) {
         const Key& key = *place.key;
         Prepare(*place.table, key);
-        const int limit = done != nullptr ? std::min(done->limit * 2, kLargestPage) : kFirstPage;
+        const int limit =
+            done != nullptr ? std::min(done->limit * 2, kLargestPage) : firstPage_[KeySlot(key)];
+        const int before = done != nullptr ? done->setRows : 0;
         std::string after = place.position;
         if (done != nullptr && done->count > 0) {
             PGresult* rows = done->rows.get();
@@ -277,6 +300,7 @@ class ServerStorage final : public Storage {
         page->count = PQntuples(page->rows.get());
         page->next = 0;
         page->limit = limit;
+        page->setRows = before + page->count;
         page->expect = place.position;
         page->used = ++uses_;
         return page;
@@ -351,8 +375,9 @@ class ServerStorage final : public Storage {
     const size_t cacheLimit_;
     std::vector<Kept> kept_ = std::vector<Kept>(Tables().size());  // by place in Tables()
     LockSet locks_;
-    std::array<bool, 512> prepared_{};  // by key number
-    Result found_;                      // the last find's row, which its record points into
+    std::array<bool, 512> prepared_{};               // by key number
+    std::array<int, 512> firstPage_ = FirstPages();  // by key number
+    Result found_;  // the last find's row, which its record points into
     std::array<Page, kPages> pages_{};
     uint64_t placed_ = 0;
     uint64_t uses_ = 0;

@@ -10,9 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "corvane/home.h"
 #include "corvane/profile.h"
-#include "users_file.h"
+#include "users_store.h"
 
 namespace corvane {
 namespace {
@@ -102,7 +101,7 @@ CheckResult Check(const std::string& name, const std::string& password, int righ
     std::vector<detail::StoredUser> users;
     try {
         RequireSodium();
-        users = detail::ReadUsersFile(UsersFilePath());
+        users = detail::ReadUsers();
     } catch (const UsersFileError& error) {
         if (why != nullptr) {
             *why = error.what();
@@ -111,7 +110,7 @@ CheckResult Check(const std::string& name, const std::string& password, int righ
     }
     if (users.empty()) {
         if (why != nullptr) {
-            *why = "no users are set up in " + UsersFilePath();
+            *why = "no users are set up in " + detail::UsersPlace();
         }
         return CheckResult::Unavailable;
     }
@@ -154,8 +153,7 @@ void AddUser(const std::string& name, const std::vector<int>& rights, const std:
                               crypto_pwhash_ALG_ARGON2ID13) != 0) {
         throw UsersFileError("not enough memory to hash the password");
     }
-    const std::string path = UsersFilePath();
-    auto users = detail::ReadUsersFile(path);
+    auto users = detail::ReadUsers();
     detail::StoredUser added{UserEntry{name, sorted}, hash};
     const auto existing = std::find_if(
         users.begin(), users.end(), [&](const auto& stored) { return stored.entry.name == name; });
@@ -164,25 +162,24 @@ void AddUser(const std::string& name, const std::vector<int>& rights, const std:
     } else {
         users.push_back(added);
     }
-    detail::WriteUsersFile(path, users);
+    detail::WriteUsers(users);
 }
 
 bool RemoveUser(const std::string& name) {
-    const std::string path = UsersFilePath();
-    auto users = detail::ReadUsersFile(path);
+    auto users = detail::ReadUsers();
     const auto removed = std::remove_if(
         users.begin(), users.end(), [&](const auto& stored) { return stored.entry.name == name; });
     if (removed == users.end()) {
         return false;
     }
     users.erase(removed, users.end());
-    detail::WriteUsersFile(path, users);
+    detail::WriteUsers(users);
     return true;
 }
 
 std::vector<UserEntry> ListUsers() {
     std::vector<UserEntry> entries;
-    for (const auto& stored : detail::ReadUsersFile(UsersFilePath())) {
+    for (const auto& stored : detail::ReadUsers()) {
         entries.push_back(stored.entry);
     }
     return entries;

@@ -9,9 +9,6 @@
 
 namespace corvane::detail {
 
-// Whether `dataPath` names a practice on a server rather than a folder.
-bool IsServerPath(const std::string& dataPath);
-
 // The users of the server at `uri`, by name; empty when it keeps none yet. Throws
 // UsersFileError naming the server's refusal; a URI with a password is refused unused.
 std::vector<StoredUser> ReadServerUsers(const std::string& uri);

@@ -2,15 +2,14 @@
 #include "users_store.h"
 
 #include "corvane/home.h"
-#include "corvane/profile.h"
+#include "server_link.h"
 #include "users_server.h"
 
 namespace corvane::detail {
 namespace {
 
 std::string ServerUri() {
-    const std::string dataPath = ProfileValue("GENERAL", "DataPath").value_or("");
-    return IsServerPath(dataPath) ? dataPath : "";
+    return PracticeServerUri().value_or("");
 }
 
 }  // namespace

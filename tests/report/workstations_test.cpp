@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,10 +53,14 @@ class Workstations : public ::testing::TestWithParam<Link> {
             const std::string name = socketUri.substr(from, socketUri.find('?') - from);
             uri_ = daybrook::testing::ServerDatabaseTcpUri(name);
             passwords_ = {"PGPASSFILE=" + daybrook::testing::ServerPasswordFile()};
+            // The users live on the server too: this process adds them over TCP.
+            ::setenv("PGPASSFILE", daybrook::testing::ServerPasswordFile().c_str(), 1);
         }
         home_.WriteProfile("[GENERAL]\nDataPath=" + uri_ + "\n");
         corvane::AddUser("clerk", {QLM_RIGHT_UTILITIES}, "secret");
     }
+
+    void TearDown() override { ::unsetenv("PGPASSFILE"); }
 
     // The report of the fixture's four days at this workstation; its exit status.
     int Report() {

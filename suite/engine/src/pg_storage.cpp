@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -59,7 +60,8 @@ class ServerStorage final : public Storage {
         const std::string value(reinterpret_cast<const char*>(encoded), key.length);
         try {
             if (TableCache* cache = CacheOf(table)) {
-                const TableCache::Row* row = cache->First(key, value, {});
+                const TableCache::Row* row =
+                    key.unique ? cache->Exact(key, value) : cache->First(key, value, {});
                 if (row == nullptr) {
                     return XRB_NO_RECORD;
                 }
@@ -334,6 +336,13 @@ class ServerStorage final : public Storage {
             seenLocal_ = local;
             Forget(0);
         }
+        // Reading the connection costs a system call: at most once a millisecond, so that a
+        // report's millions of kept finds do not pay for it each.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - newsAsked_ < kNewsInterval) {
+            return;
+        }
+        newsAsked_ = now;
         bool lost = false;
         for (const std::string& news : c_.Notifications(lost)) {
             if (news == kLockNews) {
@@ -382,6 +391,8 @@ class ServerStorage final : public Storage {
     uint64_t placed_ = 0;
     uint64_t uses_ = 0;
     uint64_t seenLocal_ = 0;
+    static constexpr std::chrono::milliseconds kNewsInterval{1};
+    std::chrono::steady_clock::time_point newsAsked_{};
 };
 
 }  // namespace

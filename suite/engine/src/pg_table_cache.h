@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pg_connection.h"
@@ -31,19 +33,38 @@ class TableCache {
     // when none. The row is valid as long as the cache.
     const Row* First(const Key& key, const std::string& start, const std::string& after);
 
+    // The record whose index key under the unique key `key` is `value`; nullptr when none.
+    // A hash lookup (keys of up to 8 bytes in a flat table: one probe and the record), since
+    // the finds of a report ask this millions of times. The row's indexKey is not set.
+    const Row* Exact(const Key& key, std::string_view value);
+
   private:
     struct Entry {
         std::string indexKey;
         int row;
     };
     TableCache(const Table& table, Result rows);
+    size_t SlotOf(const Key& key) const;
     const std::vector<Entry>& IndexOf(const Key& key);
+    const Row* Deliver(const Entry& entry);
 
     const Table& table_;
     Result rows_;
     std::vector<Row> byRow_;
     // One sorted index per key of the table, made on the key's first use.
     std::vector<std::unique_ptr<std::vector<Entry>>> indexes_;
+    // Per unique key, made on its first exact find: index key -> row, open addressing
+    // over keys packed in 64 bits (row + 1; 0 marks a free slot); longer keys in a map.
+    struct Slot {
+        uint64_t key;
+        uint32_t rowPlusOne;
+    };
+    struct ExactIndex {
+        std::vector<Slot> slots;  // a power of two, at least twice the rows
+        std::unordered_map<std::string_view, size_t> longKeys;
+    };
+    static uint64_t Packed(std::string_view value);
+    std::vector<std::unique_ptr<ExactIndex>> exact_;
     Row found_{};
 };
 

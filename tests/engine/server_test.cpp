@@ -184,27 +184,31 @@ TEST_F(ServerCache, KeptTablesAnswerFindsAndSetsWithoutRoundTrips) {
     EXPECT_LE(walk, 20u * rows / 1000) << walk << " round trips";
 }
 
-// The report starts a set per day: once a day has been walked, the next one is read in
-// one page.
-TEST_F(ServerCache, SetsStartedOneAfterAnotherReadEachInOnePage) {
+// The report starts a set per day: a set's pages read on past its day, and the next day's
+// set starts in them, so that a walk costs fewer round trips than it has days.
+TEST_F(ServerCache, SetsStartedOneAfterAnotherReadOnInThePagesBefore) {
     constexpr int32_t kDays = 10;
     constexpr int32_t kPerDay = 200;
     std::vector<std::byte> log;
     for (int32_t id = 1; id <= kDays * kPerDay; ++id) {
-        const Record entry = LogEntry(id, 700000 + (id - 1) / kPerDay, 700000);
+        const Record entry = LogEntry(id, 700000 + 2 * ((id - 1) / kPerDay), 700000);
         log.insert(log.end(), entry.bytes().begin(), entry.bytes().end());
     }
     writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 52);
-    const int32_t firstDay = 700000;
-    ASSERT_EQ(Walk(s, f, 60, &firstDay, 4, "entryId", 52).size(), size_t{kPerDay});
-    for (int32_t day = firstDay + 1; day < firstDay + kDays; ++day) {
-        EXPECT_EQ(RoundTripsOf([&] {
-                      EXPECT_EQ(Walk(s, f, 60, &day, 4, "entryId", 52).size(), size_t{kPerDay});
-                  }),
-                  1u)
-            << "day " << day;
+    std::vector<int64_t> ids;
+    const uint64_t trips = RoundTripsOf([&] {
+        for (int32_t day = 700000; day < 700000 + 2 * kDays; ++day) {  // every other day empty
+            const std::vector<int64_t> seen = Walk(s, f, 60, &day, 4, "entryId", 52);
+            EXPECT_EQ(seen.size(), day % 2 == 0 ? size_t{kPerDay} : 0u) << "day " << day;
+            ids.insert(ids.end(), seen.begin(), seen.end());
+        }
+    });
+    EXPECT_LT(trips, uint64_t{kDays}) << trips << " round trips";
+    ASSERT_EQ(ids.size(), size_t{kDays * kPerDay});
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_EQ(ids[i], static_cast<int64_t>(i + 1));
     }
 }
 

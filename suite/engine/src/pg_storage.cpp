@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "key_codec.h"
@@ -108,23 +109,30 @@ class ServerStorage final : public Storage {
             return XRB_STORAGE;
         }
         Page* page = PageOf(place);
+        if (page == nullptr && place.position.empty()) {
+            page = WindowFor(place);
+        }
         for (;;) {
             if (page == nullptr || page->next == page->count) {
                 if (page != nullptr && page->count < page->limit) {
-                    LearnFirstPage(key, page->setRows);
-                    return XRB_NO_RECORD;  // the last page: nothing more in the prefix
+                    return XRB_NO_RECORD;  // the page reached the end of the index
                 }
                 page = Fetch(place, page);
                 if (page == nullptr) {
                     return XRB_STORAGE;
                 }
                 if (page->count == 0) {
-                    LearnFirstPage(key, page->setRows);
                     return XRB_NO_RECORD;
                 }
             }
             PGresult* rows = page->rows.get();
             const int row = page->next;
+            const char* indexKey = PQgetvalue(rows, row, 0);
+            const auto indexLength = static_cast<size_t>(PQgetlength(rows, row, 0));
+            if (indexLength < place.prefix.size() ||
+                std::memcmp(indexKey, place.prefix.data(), place.prefix.size()) != 0) {
+                return XRB_NO_RECORD;  // past the prefix: the rest may serve the next set
+            }
             const auto* data = reinterpret_cast<const uint8_t*>(PQgetvalue(rows, row, 1));
             if (PQgetlength(rows, row, 1) != table.recordLength) {
                 page->Drop();
@@ -139,8 +147,7 @@ class ServerStorage final : public Storage {
                 return XRB_BUSY;
             }
             std::memcpy(record, data, table.recordLength);
-            place.position.assign(PQgetvalue(rows, row, 0),
-                                  static_cast<size_t>(PQgetlength(rows, row, 0)));
+            place.position.assign(indexKey, indexLength);
             page->expect = place.position;
             ++page->next;
             return XRB_OK;
@@ -197,15 +204,19 @@ class ServerStorage final : public Storage {
     }
 
     // A page of a set: rows (_k, _raw, locked) in key order from after `after`.
+    // A page of a set: rows (_k, _raw, locked) in key order, every row of the index from
+    // its lower bound to its last row (to the index's end when it has fewer than `limit`).
     struct Page {
         uint64_t mark = 0;  // the set's mark; 0 when the slot is free
         int16_t table = 0;
+        int16_t key = 0;
         Result rows;
         int count = 0;
         int next = 0;
         int limit = 0;
-        int setRows = 0;     // the rows of the set's pages so far, this one's included
-        std::string expect;  // the set's position while this page is where it stands
+        std::string from;           // the lower bound: its rows are >= from, or > from when
+        bool fromIncluded = false;  // not included
+        std::string expect;         // the set's position while this page is where it stands
         uint64_t used = 0;
         void Drop() {
             mark = 0;
@@ -215,11 +226,6 @@ class ServerStorage final : public Storage {
     static constexpr int kFirstPage = 32;
     static constexpr int kLargestPage = 1024;
     static constexpr size_t kPages = 16;
-    static std::array<int, 512> FirstPages() {
-        std::array<int, 512> sizes{};
-        sizes.fill(kFirstPage);
-        return sizes;
-    }
 
     // Prepares the key's statements on first use.
     void Prepare(const Table& table, const Key& key) {
@@ -240,21 +246,43 @@ class ServerStorage final : public Storage {
                                     order + " LIMIT 1");
         }
         const std::string page = "SELECT " + k + ", t._raw, " + locked + from;
-        c_.Prepare("s" + n, page + " >= $1 AND " + k + " < $2" + order + " LIMIT $3::integer");
-        c_.Prepare("n" + n, page + " > $1 AND " + k + " < $2" + order + " LIMIT $3::integer");
+        // Pages read on past the set's prefix: what follows serves the sets started next.
+        c_.Prepare("s" + n, page + " >= $1" + order + " LIMIT $2::integer");
+        c_.Prepare("n" + n, page + " > $1" + order + " LIMIT $2::integer");
     }
 
-    static size_t KeySlot(const Key& key) { return static_cast<size_t>(key.number); }
-
-    // A walk that starts set after set on one key (a report's day by day) reads each in
-    // one page when the first page of the next set holds what the last one had, with room
-    // to see its end.
-    void LearnFirstPage(const Key& key, int rows) {
-        int limit = kFirstPage;
-        while (limit <= rows && limit < kLargestPage) {
-            limit *= 2;
+    // A page read for an earlier set on the same key that holds every row from the start
+    // of this new set's prefix on, placed there: the set starts without a round trip.
+    Page* WindowFor(SetPlace& place) {
+        for (Page& page : pages_) {
+            if (page.mark == 0 || page.table != place.table->number ||
+                page.key != place.key->number) {
+                continue;
+            }
+            const int order = page.from.compare(place.prefix);
+            if (order > 0 || (order == 0 && !page.fromIncluded)) {
+                continue;
+            }
+            PGresult* rows = page.rows.get();
+            int low = 0;
+            int high = page.count;
+            while (low < high) {  // the first row at or above the prefix
+                const int mid = (low + high) / 2;
+                const std::string_view k(PQgetvalue(rows, mid, 0),
+                                         static_cast<size_t>(PQgetlength(rows, mid, 0)));
+                if (k < std::string_view(place.prefix)) {
+                    low = mid + 1;
+                } else {
+                    high = mid;
+                }
+            }
+            page.next = low;
+            page.mark = place.mark = ++placed_;
+            page.expect = place.position;
+            page.used = ++uses_;
+            return &page;
         }
-        firstPage_[KeySlot(key)] = limit;
+        return nullptr;
     }
 
     Page* PageOf(const SetPlace& place) {
@@ -268,26 +296,22 @@ class ServerStorage final : public Storage {
     }
 
     // The set's next page: after the last row of `done` (its page, read to its end), or
-    // after the set's position when it has none.
+    // after the set's position when it has none, or from its prefix at its start.
     Page* Fetch(SetPlace& place, Page* done) {
         const Key& key = *place.key;
         Prepare(*place.table, key);
-        const int limit =
-            done != nullptr ? std::min(done->limit * 2, kLargestPage) : firstPage_[KeySlot(key)];
-        const int before = done != nullptr ? done->setRows : 0;
+        const int limit = done != nullptr ? std::min(done->limit * 2, kLargestPage) : kFirstPage;
         std::string after = place.position;
         if (done != nullptr && done->count > 0) {
             PGresult* rows = done->rows.get();
             after.assign(PQgetvalue(rows, done->count - 1, 0),
                          static_cast<size_t>(PQgetlength(rows, done->count - 1, 0)));
         }
-        const std::string end = KeyRangeEnd(place.prefix);
         const std::string limitText = std::to_string(limit);
         const Param limitParam{limitText.c_str(), 0, true};
         const std::string n = std::to_string(key.number);
-        Result r = after.empty()
-                       ? c_.Execute("s" + n, {Bytes(place.prefix), Bytes(end), limitParam})
-                       : c_.Execute("n" + n, {Bytes(after), Bytes(end), limitParam});
+        Result r = after.empty() ? c_.Execute("s" + n, {Bytes(place.prefix), limitParam})
+                                 : c_.Execute("n" + n, {Bytes(after), limitParam});
         Page* page = done != nullptr ? done : FreeSlot();
         if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
             page->Drop();
@@ -298,11 +322,13 @@ class ServerStorage final : public Storage {
         }
         page->mark = place.mark;
         page->table = place.table->number;
+        page->key = key.number;
         page->rows = std::move(r);
         page->count = PQntuples(page->rows.get());
         page->next = 0;
         page->limit = limit;
-        page->setRows = before + page->count;
+        page->fromIncluded = after.empty();
+        page->from = after.empty() ? place.prefix : after;
         page->expect = place.position;
         page->used = ++uses_;
         return page;
@@ -384,9 +410,8 @@ class ServerStorage final : public Storage {
     const size_t cacheLimit_;
     std::vector<Kept> kept_ = std::vector<Kept>(Tables().size());  // by place in Tables()
     LockSet locks_;
-    std::array<bool, 512> prepared_{};               // by key number
-    std::array<int, 512> firstPage_ = FirstPages();  // by key number
-    Result found_;  // the last find's row, which its record points into
+    std::array<bool, 512> prepared_{};  // by key number
+    Result found_;                      // the last find's row, which its record points into
     std::array<Page, kPages> pages_{};
     uint64_t placed_ = 0;
     uint64_t uses_ = 0;

@@ -93,4 +93,13 @@ TEST_F(ServerUsers, TheUsersCommandWorksOnTheServer) {
     EXPECT_EQ(corvane::CheckUser("carol", "secret", QLM_RIGHT_UTILITIES), CheckResult::Granted);
 }
 
+TEST_F(ServerUsers, UsersAddedBeforeThePracticeLeaveTheDatabaseToMakeIt) {
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "correct horse");
+    const auto created = daybrook::testing::RunProcess(
+        {daybrook::testing::BinaryPath("daybrook-db"), "create", uri});
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(corvane::CheckUser("alice", "correct horse", QLM_RIGHT_UTILITIES),
+              CheckResult::Granted);
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
 // Reads over the server: a find is one prepared statement that also answers whether the
 // record is locked; a set reads its records in pages by keyset, from after the last key it
-// read to the end of its prefix, and pages grow as the set goes on, so that a long walk costs
-// few round trips. A page is good until news of a commit to its table, or of a lock, arrives.
-// Every table but the procedure log, up to a size, is read whole once and answered locally
-// until news of a commit to it arrives; its records' locks come from a local lock set.
+// read on past its prefix (the next set on the key starts in them), and pages grow as the
+// set goes on, so that a long walk costs few round trips. A page is good until news of a
+// commit to its table, or of a lock, arrives. Every table but the procedure log, up to a
+// size, is read whole once and answered locally until news of a commit to it arrives; its
+// records' locks come from a local lock set.
 #include "pg_storage.h"
 
 #include <algorithm>

@@ -34,9 +34,11 @@ TEST_P(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
 
     Helper locker({"lock", dir.db(), "20", "2"});
     ASSERT_EQ(locker.firstLine(), "ready");
-    Record untouched(19);
     // On a server the lock's news reaches a reader of a kept table a moment after it is taken.
-    ASSERT_TRUE(Eventually([&] { return XRB_FindRec(f, 20, &two, untouched.data()) == XRB_BUSY; }));
+    Record scratch(19);
+    ASSERT_TRUE(Eventually([&] { return XRB_FindRec(f, 20, &two, scratch.data()) == XRB_BUSY; }));
+    Record untouched(19);
+    EXPECT_EQ(XRB_FindRec(f, 20, &two, untouched.data()), XRB_BUSY);
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_BUSY);
     EXPECT_EQ(untouched.GetText("lastName"), "");  // a busy record is not delivered
     EXPECT_EQ(XRB_FindRec(f, 20, &three, buffer.data()), XRB_OK);

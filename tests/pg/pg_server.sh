@@ -20,6 +20,10 @@ as_server() {
 
 case "$action" in
 start)
+    # A server that an earlier run left running (a repeated or cut-short run) goes first.
+    if [ -f "$state" ]; then
+        bash "$0" stop "$state"
+    fi
     folder=$(mktemp -d "${TMPDIR:-/tmp}/daybrook-pg.XXXXXX")
     chmod 0711 "$folder"
     [ "$(id -u)" -eq 0 ] && chown nobody "$folder"

@@ -108,6 +108,33 @@ TEST_F(ServerSchema, FieldsAreTypedColumnsAndRecordsComeBackWhole) {
     EXPECT_TRUE(std::equal(back.bytes().begin(), back.bytes().end(), patient.bytes().begin()));
 }
 
+// A bulk load of the log (10,000 entries or more) leaves it in entry-date order on the
+// server; a few entries leave the table as it was.
+TEST_F(ServerSchema, ABulkLoadOfTheLogClustersItOnTheEntryDate) {
+    const auto clustered = [&] {
+        return Sql(dir.db(),
+                   "SELECT indisclustered FROM pg_index WHERE indexrelid = "
+                   "'\"ProcLog_k60\"'::regclass");
+    };
+    const auto load = [&](int32_t first, size_t count) {
+        std::vector<std::byte> log;
+        for (size_t i = 0; i < count; ++i) {
+            const Record entry = enginetest::LogEntry(first + static_cast<int32_t>(i),
+                                                      700000 - static_cast<int32_t>(i), 700000);
+            log.insert(log.end(), entry.bytes().begin(), entry.bytes().end());
+        }
+        writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    };
+    load(1, 10);
+    EXPECT_EQ(clustered(), "f");
+    constexpr size_t kBulk = 10000;
+    load(100, kBulk);
+    EXPECT_EQ(clustered(), "t");
+    // The first row on disk is the earliest entry date.
+    EXPECT_EQ(Sql(dir.db(), "SELECT \"entryId\" FROM \"ProcLog\" ORDER BY ctid LIMIT 1"),
+              std::to_string(100 + kBulk - 1));
+}
+
 // The round trips to the server that `work` made.
 uint64_t RoundTripsOf(const std::function<void()>& work) {
     const uint64_t before = qlmdb::ServerRoundTrips();

@@ -109,6 +109,7 @@ void ServerTransaction::Add(const Table& table, const uint8_t* record) {
            "INSERT INTO " + TableName(table) + " (" + WriteColumns(table) + ") VALUES (" +
                Placeholders(1, values.size()) + ")",
            values);
+    NoteAdded(table, 1);
 }
 
 void ServerTransaction::Replace(const Table& table, const uint8_t* record) {
@@ -184,12 +185,25 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
         Check(end.get(), "cannot load " + std::string(table.name));
     }
     c_->Run("RELEASE SAVEPOINT load");
+    NoteAdded(table, count);
+}
+
+void ServerTransaction::NoteAdded(const Table& table, uint64_t count) {
+    if (table.name == "ProcLog") {
+        logAdded_ += count;
+    }
 }
 
 void ServerTransaction::Commit() {
     open_ = false;
     c_->Run("COMMIT");
     TellLocalNews();
+    if (logAdded_ >= kClusterAfter) {
+        // Key 60 (entry date, entry id): its index's order is the order the report reads in.
+        const Table& log = *TableByName("ProcLog");
+        const std::string index = Quoted(std::string(log.name) + KeyColumn(*KeyByNumber(60)));
+        c_->Run("CLUSTER " + TableName(log) + " USING " + index + "; ANALYZE " + TableName(log));
+    }
 }
 
 void ForEachRecord(Connection& connection, const Table& table, const Key& key,

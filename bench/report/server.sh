@@ -2,8 +2,7 @@
 # The report through the server backend against what a user of the server would do instead:
 # PostgreSQL's own COPY (SELECT <the report's join>) TO a file, on the same private server and
 # data, over the whole range and over its last 30 days. Interleaved rounds, medians; prints
-# rows/s, the ratios, and the engine's round trips per 1,000 report rows; first with the log
-# as loaded, then clustered on its entry-date key.
+# rows/s, the ratios, and the engine's round trips per 1,000 report rows.
 #   bench/report/server.sh [BIN_FOLDER]   (default: build/release/bin, the release preset)
 # Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS (50000), CODES (2000), ROUNDS (5).
 set -euo pipefail
@@ -100,6 +99,4 @@ measure() {
     echo
 }
 
-measure "the log as loaded"
-$sql -c 'CLUSTER "ProcLog" USING "ProcLog_k60"' -c 'ANALYZE "ProcLog"'
-measure "the log clustered on its entry-date key"
+measure "the log as the load left it (clustered on its entry-date key)"

@@ -34,6 +34,9 @@ TEST_P(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
 
     Helper locker({"lock", dir.db(), "20", "2"});
     ASSERT_EQ(locker.firstLine(), "ready");
+    // On a server the lock's news reaches a reader of a kept table a moment after it is taken.
+    Record scratch(19);
+    ASSERT_TRUE(Eventually([&] { return XRB_FindRec(f, 20, &two, scratch.data()) == XRB_BUSY; }));
     Record untouched(19);
     EXPECT_EQ(XRB_FindRec(f, 20, &two, untouched.data()), XRB_BUSY);
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_BUSY);

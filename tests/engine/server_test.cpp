@@ -1,17 +1,26 @@
 // What only the server backend has: what a database on the server holds, the URI's password
-// refused, and the schema's SQL columns beside the records read back byte for byte.
+// refused, the schema's SQL columns beside the records read back byte for byte, and the
+// small tables kept by a session (what they cost in round trips, and how long they are good).
 #include <libpq-fe.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine_fixture.h"
+#include "qlmdb/holds.h"
+#include "qlmdb/server_stats.h"
 #include "tests/support/pg_server.h"
 
 namespace {
 
 using daybrook::testing::engine::Backend;
 using daybrook::testing::engine::EngineFixture;
+using daybrook::testing::engine::Eventually;
+using daybrook::testing::engine::Helper;
+using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
 using daybrook::testing::engine::Record;
 
@@ -98,6 +107,223 @@ TEST_F(ServerSchema, FieldsAreTypedColumnsAndRecordsComeBackWhole) {
     const int32_t id = 7;
     ASSERT_EQ(XRB_FindRec(f, 20, &id, back.data()), XRB_OK);
     EXPECT_TRUE(std::equal(back.Bytes().begin(), back.Bytes().end(), patient.Bytes().begin()));
+}
+
+// A bulk load of the log (10,000 entries or more) leaves it in entry-date order on the
+// server; a few entries leave the table as it was.
+TEST_F(ServerSchema, ABulkLoadOfTheLogClustersItOnTheEntryDate) {
+    const auto clustered = [&] {
+        return Sql(dir.db(),
+                   "SELECT indisclustered FROM pg_index WHERE indexrelid = "
+                   "'\"ProcLog_k60\"'::regclass");
+    };
+    const auto load = [&](int32_t first, size_t count) {
+        std::vector<std::byte> log;
+        for (size_t i = 0; i < count; ++i) {
+            const Record entry = daybrook::testing::engine::LogEntry(first + static_cast<int32_t>(i),
+                                                      700000 - static_cast<int32_t>(i), 700000);
+            log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
+        }
+        writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    };
+    load(1, 10);
+    EXPECT_EQ(clustered(), "f");
+    constexpr size_t kBulk = 10000;
+    load(100, kBulk);
+    EXPECT_EQ(clustered(), "t");
+    // The first row on disk is the earliest entry date.
+    EXPECT_EQ(Sql(dir.db(), "SELECT \"entryId\" FROM \"ProcLog\" ORDER BY ctid LIMIT 1"),
+              std::to_string(100 + kBulk - 1));
+}
+
+// The round trips to the server that `work` made.
+uint64_t RoundTripsOf(const std::function<void()>& work) {
+    const uint64_t before = qlmdb::ServerRoundTrips();
+    work();
+    return qlmdb::ServerRoundTrips() - before;
+}
+
+// Sets an environment variable of this process while it lives.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~ScopedVariable() { ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+};
+
+class ServerCache : public EngineFixture {
+  protected:
+    ServerCache() : EngineFixture(Backend::Server) {}
+
+    void AddPatients(int32_t count) {
+        for (int32_t id = 1; id <= count; ++id) {
+            Add(Patient(id, "P" + std::to_string(id)), 19);
+        }
+    }
+    int16_t FindPatient(XRB_FILE f, int32_t id, Record& into) {
+        return XRB_FindRec(f, 20, &id, into.data());
+    }
+};
+
+TEST_F(ServerCache, KeptTablesAnswerFindsAndSetsWithoutRoundTrips) {
+    AddPatients(40);
+    std::vector<std::byte> log;
+    for (int32_t id = 1; id <= 3000; ++id) {
+        Record entry = LogEntry(id, 700000 + id / 100, 700000);
+        entry.Set("patientId", 1 + id % 40);
+        log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
+    }
+    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    const XRB_SESSION s = Session();
+    const XRB_FILE patients = Open(s, 19);
+    const XRB_FILE entries = Open(s, 52);
+    Record patient(19);
+    ASSERT_EQ(FindPatient(patients, 1, patient), XRB_OK);  // reads the table
+
+    EXPECT_EQ(RoundTripsOf([&] {
+                  for (int32_t i = 0; i < 200; ++i) {
+                      ASSERT_EQ(FindPatient(patients, 1 + i % 40, patient), XRB_OK);
+                      ASSERT_EQ(patient.GetText("lastName"), "P" + std::to_string(1 + i % 40));
+                  }
+                  EXPECT_EQ(FindPatient(patients, 41, patient), XRB_NO_RECORD);
+                  EXPECT_EQ(Walk(s, patients, 20, nullptr, 0, "patientId", 19).size(), 40u);
+              }),
+              0u);
+
+    // The report's walk: the log in entry-date order, a kept patient for each entry.
+    Record entry(52);
+    size_t rows = 0;
+    const uint64_t walk = RoundTripsOf([&] {
+        XRB_SET set = XRB_StartSet(entries, 60, 0, nullptr, entry.data(), 0);
+        ASSERT_NE(set, 0u);
+        do {
+            ++rows;
+            ASSERT_EQ(
+                FindPatient(patients, static_cast<int32_t>(entry.GetInt("patientId")), patient),
+                XRB_OK);
+        } while (XRB_NextRecInSet(set, entry.data()) != 0);
+        XRB_EndSet(set);
+    });
+    EXPECT_EQ(rows, 3000u);
+    EXPECT_LE(walk, 20u * rows / 1000) << walk << " round trips";
+}
+
+// The report starts a set per day: a set's pages read on past its day, and the next day's
+// set starts in them, so that a walk costs fewer round trips than it has days.
+TEST_F(ServerCache, SetsStartedOneAfterAnotherReadOnInThePagesBefore) {
+    constexpr int32_t kDays = 10;
+    constexpr int32_t kPerDay = 200;
+    std::vector<std::byte> log;
+    for (int32_t id = 1; id <= kDays * kPerDay; ++id) {
+        const Record entry = LogEntry(id, 700000 + 2 * ((id - 1) / kPerDay), 700000);
+        log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
+    }
+    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 52);
+    std::vector<int64_t> ids;
+    const uint64_t trips = RoundTripsOf([&] {
+        for (int32_t day = 700000; day < 700000 + 2 * kDays; ++day) {  // every other day empty
+            const std::vector<int64_t> seen = Walk(s, f, 60, &day, 4, "entryId", 52);
+            EXPECT_EQ(seen.size(), day % 2 == 0 ? size_t{kPerDay} : 0u) << "day " << day;
+            ids.insert(ids.end(), seen.begin(), seen.end());
+        }
+    });
+    EXPECT_LT(trips, uint64_t{kDays}) << trips << " round trips";
+    ASSERT_EQ(ids.size(), size_t{kDays * kPerDay});
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_EQ(ids[i], static_cast<int64_t>(i + 1));
+    }
+}
+
+TEST_F(ServerCache, ATableOverTheLimitIsAskedForEachFind) {
+    AddPatients(3);
+    const ScopedVariable noCache("QLMDB_TABLE_CACHE_MB", "0");
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 19);
+    Record patient(19);
+    ASSERT_EQ(FindPatient(f, 1, patient), XRB_OK);
+    EXPECT_EQ(RoundTripsOf([&] {
+                  for (int32_t id = 1; id <= 3; ++id) {
+                      ASSERT_EQ(FindPatient(f, id, patient), XRB_OK);
+                  }
+              }),
+              3u);
+}
+
+TEST_F(ServerCache, AKeptTableIsGoodUntilACommitToItIsAnnounced) {
+    AddPatients(2);
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 19);
+    Record patient(19);
+    ASSERT_EQ(FindPatient(f, 1, patient), XRB_OK);
+
+    // A commit that announces nothing (its session fires no triggers) is not seen: the kept
+    // records stand until news of the table comes.
+    Sql(dir.db(),
+        "SET session_replication_role = replica; DELETE FROM \"Patient\" WHERE \"patientId\" = 1");
+    EXPECT_EQ(FindPatient(f, 1, patient), XRB_OK);
+    EXPECT_EQ(patient.GetText("lastName"), "P1");
+
+    // News of another table leaves them kept; news of theirs brings every change so far.
+    Sql(dir.db(), "DELETE FROM \"ProcLog\"");
+    EXPECT_EQ(FindPatient(f, 1, patient), XRB_OK);
+    Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = 2");
+    EXPECT_TRUE(Eventually([&] { return FindPatient(f, 1, patient) == XRB_NO_RECORD; }));
+    EXPECT_EQ(FindPatient(f, 2, patient), XRB_NO_RECORD);
+
+    // This process's own commit is seen at once.
+    Add(Patient(3, "Three"), 19);
+    ASSERT_EQ(FindPatient(f, 3, patient), XRB_OK);
+    EXPECT_EQ(patient.GetText("lastName"), "Three");
+}
+
+TEST_F(ServerCache, LocksOfKeptRecordsComeFromTheirNews) {
+    AddPatients(3);
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 19);
+    Record patient(19);
+    ASSERT_EQ(FindPatient(f, 1, patient), XRB_OK);
+
+    Helper locker({"lock", dir.db(), "20", "2"});
+    ASSERT_EQ(locker.firstLine(), "ready");
+    ASSERT_TRUE(Eventually([&] { return FindPatient(f, 2, patient) == XRB_BUSY; }));
+    // Known locally: the other records cost nothing while the lock stands.
+    EXPECT_EQ(RoundTripsOf([&] {
+                  for (int i = 0; i < 20; ++i) {
+                      ASSERT_EQ(FindPatient(f, 1 + 2 * (i % 2), patient), XRB_OK);
+                  }
+              }),
+              0u);
+
+    // A lock of this process is seen at once, taken and let go.
+    const int32_t three = 3;
+    {
+        qlmdb::RecordLock lock(dir.db(), 20,
+                               qlmdb::RecordBytes(reinterpret_cast<const std::byte*>(&three), 4));
+        EXPECT_EQ(FindPatient(f, 3, patient), XRB_BUSY);
+    }
+    EXPECT_EQ(FindPatient(f, 3, patient), XRB_OK);
+
+    // A dead holder's lock goes without news: a busy record is asked again.
+    locker.Kill();
+    EXPECT_TRUE(Eventually([&] { return FindPatient(f, 2, patient) == XRB_OK; }));
+}
+
+TEST_F(ServerCache, AProcessWritesItsRoundTripsWhereTheEnvironmentSays) {
+    const std::string file = (dir.path() / "round-trips").string();
+    Helper writerProcess({"write", dir.db(), "500", "10", "8"}, {"QLMDB_ROUND_TRIPS=" + file});
+    ASSERT_EQ(writerProcess.firstLine(), "done");
+    ASSERT_EQ(writerProcess.Wait(), 0);
+    std::ifstream in(file);
+    uint64_t count = 0;
+    ASSERT_TRUE(in >> count) << file;
+    // Connections, the practice's checks, a transaction of ten adds, each in a savepoint.
+    EXPECT_GE(count, 10u);
 }
 
 }  // namespace

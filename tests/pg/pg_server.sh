@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The private PostgreSQL server of a test run: `start STATEFILE` makes a cluster in a fresh
-# temporary folder (a Unix socket there, no TCP) and writes the folder's path to STATEFILE;
-# `stop STATEFILE` stops that server and removes the folder. As root the server runs as
-# nobody, since initdb and postgres refuse to run as root.
+# temporary folder (a Unix socket there, without a password; and TCP on 127.0.0.1 on a free
+# port, with a password that only the folder's password file `pgpass` holds) and writes the
+# folder's path to STATEFILE, and the port to the folder's file `port`; `stop STATEFILE` stops
+# that server and removes the folder. As root the server runs as nobody, since initdb and
+# postgres refuse to run as root.
 set -euo pipefail
 action=$1
 state=$2
@@ -18,17 +20,36 @@ as_server() {
 
 case "$action" in
 start)
+    # A server that an earlier run left running (a repeated or cut-short run) goes first.
+    if [ -f "$state" ]; then
+        bash "$0" stop "$state"
+    fi
     folder=$(mktemp -d "${TMPDIR:-/tmp}/daybrook-pg.XXXXXX")
     chmod 0711 "$folder"
     [ "$(id -u)" -eq 0 ] && chown nobody "$folder"
     echo "$folder" >"$state"
     as_server "$bindir/initdb" -D "$folder/data" -U daybrook -E UTF8 --locale=C \
-        --auth=trust --no-sync >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log"; exit 1; }
-    # Nobody but the account of the run may connect: the socket folder is its own.
-    as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start \
-        -o "-c listen_addresses='' -k $folder -c unix_socket_permissions=0700 -c fsync=off \
-            -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
-        >/dev/null || { cat "$folder/server.log"; exit 1; }
+        --auth-local=trust --auth-host=scram-sha-256 --no-sync >"$folder/initdb.log" 2>&1 ||
+        { cat "$folder/initdb.log"; exit 1; }
+    # Nobody but the account of the run may use the socket: its folder is the run's own. A
+    # port taken meanwhile by another program makes the start fail: then another is tried.
+    started=0
+    for attempt in 1 2 3 4 5 6 7 8; do
+        port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+        if as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start \
+            -o "-c listen_addresses=127.0.0.1 -p $port -k $folder \
+                -c unix_socket_permissions=0700 -c fsync=off -c synchronous_commit=off \
+                -c full_page_writes=off -c max_connections=200" >/dev/null; then
+            started=1
+            break
+        fi
+    done
+    [ "$started" = 1 ] || { cat "$folder/server.log"; exit 1; }
+    echo "$port" >"$folder/port"
+    password=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    psql -qX "postgresql:///postgres?host=$folder&port=$port&user=daybrook" \
+        -c "ALTER ROLE daybrook PASSWORD '$password'" >/dev/null
+    (umask 077; echo "127.0.0.1:$port:*:daybrook:$password" >"$folder/pgpass")
     ;;
 stop)
     [ -f "$state" ] || exit 0

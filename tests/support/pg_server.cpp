@@ -27,10 +27,27 @@ std::string ServerFolder() {
     return folder;
 }
 
+std::string ServerPort() {
+    std::string port = ReadFile(ServerFolder() + "/port");
+    while (!port.empty() && (port.back() == '\n' || port.back() == ' ')) {
+        port.pop_back();
+    }
+    return port;
+}
+
 }  // namespace
 
 std::string ServerDatabaseUri(const std::string& name) {
-    return "postgresql:///" + name + "?host=" + ServerFolder() + "&user=daybrook";
+    return "postgresql:///" + name + "?host=" + ServerFolder() + "&port=" + ServerPort() +
+           "&user=daybrook";
+}
+
+std::string ServerDatabaseTcpUri(const std::string& name) {
+    return "postgresql://127.0.0.1:" + ServerPort() + "/" + name + "?user=daybrook";
+}
+
+std::string ServerPasswordFile() {
+    return ServerFolder() + "/pgpass";
 }
 
 std::string NewServerDatabase() {

@@ -14,4 +14,9 @@ std::string NewServerDatabase();
 // The same server's URI for database `name`, which need not exist.
 std::string ServerDatabaseUri(const std::string& name);
 
+// The URI of database `name` over TCP on 127.0.0.1, where the server asks for a password:
+// libpq reads it from the password file ServerPasswordFile() (PGPASSFILE).
+std::string ServerDatabaseTcpUri(const std::string& name);
+std::string ServerPasswordFile();
+
 }  // namespace daybrook::testing

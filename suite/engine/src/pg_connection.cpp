@@ -47,6 +47,7 @@ Connection::Connection(const std::string& uri) {
                     "the database URI holds a password, which is refused: use the password "
                     "file, a service file or certificate authentication instead");
     }
+    CountRoundTrip();
     conn_ = PQconnectdb(uri.c_str());
     if (PQstatus(conn_) != CONNECTION_OK) {
         const std::string message = MessageOf(conn_);
@@ -62,11 +63,13 @@ Connection::~Connection() {
 }
 
 void Connection::Run(const std::string& sql) {
+    CountRoundTrip();
     Result r(PQexec(conn_, sql.c_str()));
     Check(r.get(), "the database server");
 }
 
 Result Connection::Query(const std::string& sql, const std::vector<std::string>& params) {
+    CountRoundTrip();
     std::vector<const char*> values;
     for (const std::string& p : params) {
         values.push_back(p.c_str());
@@ -81,6 +84,7 @@ void Connection::Prepare(const std::string& name, const std::string& sql) {
     if (std::find(prepared_.begin(), prepared_.end(), name) != prepared_.end()) {
         return;
     }
+    CountRoundTrip();
     Result r(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
     Check(r.get(), "cannot prepare a statement");
     prepared_.push_back(name);
@@ -98,6 +102,7 @@ Result Connection::Execute(const std::string& name, const std::vector<Param>& pa
         lengths[i] = params[i].length;
         formats[i] = params[i].text ? 0 : 1;
     }
+    CountRoundTrip();
     return Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(n), values, lengths, formats,
                                  binaryResult ? 1 : 0));
 }

@@ -12,6 +12,10 @@
 
 namespace qlmdb::internal::pg {
 
+// Counts one round trip to the server (see qlmdb/server_stats.h): every exchange that waits
+// for the server's answer calls it once.
+void CountRoundTrip();
+
 // Whether `path` names a server (a postgresql:// or postgres:// URI) rather than a folder.
 bool IsServerUri(std::string_view path);
 

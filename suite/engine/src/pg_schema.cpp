@@ -175,7 +175,9 @@ Found Inspect(Connection& connection, uint32_t& version) {
         Result count = connection.Query(
             "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') "
-            "AND n.nspname NOT LIKE 'pg_toast%' AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S')");
+            "AND n.nspname NOT LIKE 'pg_toast%' AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S') "
+            // The suite's sign-on users and audit trail may come before the practice.
+            "AND c.relname NOT IN ('daybrook_users', 'daybrook_audit')");
         return std::string_view(PQgetvalue(count.get(), 0, 0)) == "0" ? Found::Empty
                                                                       : Found::Foreign;
     }

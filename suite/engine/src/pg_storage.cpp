@@ -1,17 +1,25 @@
 // Reads over the server: a find is one prepared statement that also answers whether the
 // record is locked; a set reads its records in pages by keyset, from after the last key it
-// read to the end of its prefix, and pages grow as the set goes on, so that a long walk costs
-// few round trips. A page is good until news of a commit to its table, or of a lock, arrives.
+// read on past its prefix (the next set on the key starts in them), and pages grow as the
+// set goes on, so that a long walk costs few round trips. A page is good until news of a
+// commit to its table, or of a lock, arrives. Every table but the procedure log, up to a
+// size, is read whole once and answered locally until news of a commit to it arrives; its
+// records' locks come from a local lock set.
 #include "pg_storage.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "key_codec.h"
+#include "pg_lock_set.h"
 #include "pg_news.h"
 #include "pg_schema.h"
+#include "pg_table_cache.h"
 #include "qlmdb32.h"
 
 namespace qlmdb::internal::pg {
@@ -27,9 +35,21 @@ const std::atomic<uint64_t>& NoLockHint() {
     return none;
 }
 
+// The most bytes of records of one table that a session keeps (QLMDB_TABLE_CACHE_MB, in
+// MiB; 0 keeps none): the largest of the small tables is read whole within it.
+size_t TableCacheLimit() {
+    constexpr size_t kDefaultMiB = 64;
+    const char* text = std::getenv("QLMDB_TABLE_CACHE_MB");
+    const size_t mib =
+        text != nullptr && *text != 0 ? std::strtoull(text, nullptr, 10) : kDefaultMiB;
+    return mib << 20;
+}
+
 class ServerStorage final : public Storage {
   public:
-    explicit ServerStorage(Connection& connection) : Storage(NoLockHint()), c_(connection) {
+    explicit ServerStorage(Connection& connection)
+        : Storage(NoLockHint()), c_(connection), cacheLimit_(TableCacheLimit()) {
+        // Listening first: no commit or lock after what the caches and lock set read is missed.
         c_.Run(std::string("LISTEN ") + kNewsChannel);
         seenLocal_ = LocalNews().load(std::memory_order_acquire);
     }
@@ -37,10 +57,26 @@ class ServerStorage final : public Storage {
     int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                  const uint8_t*& record) override {
         TakeNews();
-        Prepare(table, key);
         uint8_t encoded[kMaxIndexKey];
         EncodeKeyValue(key, keyValue, encoded);
         const std::string value(reinterpret_cast<const char*>(encoded), key.length);
+        try {
+            if (TableCache* cache = CacheOf(table)) {
+                const TableCache::Row* row =
+                    key.unique ? cache->Exact(key, value) : cache->First(key, value, {});
+                if (row == nullptr) {
+                    return XRB_NO_RECORD;
+                }
+                if (locks_.IsLocked(c_, table, row->id)) {
+                    return XRB_BUSY;
+                }
+                record = row->record;
+                return XRB_OK;
+            }
+        } catch (const std::exception&) {
+            return XRB_STORAGE;
+        }
+        Prepare(table, key);
         const std::string end = KeyRangeEnd(value);
         const std::string number = std::to_string(key.number);
         Result r = key.unique ? c_.Execute("f" + number, {Bytes(value)})
@@ -66,11 +102,21 @@ class ServerStorage final : public Storage {
         TakeNews();
         const Table& table = *place.table;
         const Key& key = *place.key;
+        try {
+            if (TableCache* cache = CacheOf(table)) {
+                return NextCached(*cache, place, record);
+            }
+        } catch (const std::exception&) {
+            return XRB_STORAGE;
+        }
         Page* page = PageOf(place);
+        if (page == nullptr && place.position.empty()) {
+            page = WindowFor(place);
+        }
         for (;;) {
             if (page == nullptr || page->next == page->count) {
                 if (page != nullptr && page->count < page->limit) {
-                    return XRB_NO_RECORD;  // the last page: nothing more in the prefix
+                    return XRB_NO_RECORD;  // the page reached the end of the index
                 }
                 page = Fetch(place, page);
                 if (page == nullptr) {
@@ -82,6 +128,12 @@ class ServerStorage final : public Storage {
             }
             PGresult* rows = page->rows.get();
             const int row = page->next;
+            const char* indexKey = PQgetvalue(rows, row, 0);
+            const auto indexLength = static_cast<size_t>(PQgetlength(rows, row, 0));
+            if (indexLength < place.prefix.size() ||
+                std::memcmp(indexKey, place.prefix.data(), place.prefix.size()) != 0) {
+                return XRB_NO_RECORD;  // past the prefix: the rest may serve the next set
+            }
             const auto* data = reinterpret_cast<const uint8_t*>(PQgetvalue(rows, row, 1));
             if (PQgetlength(rows, row, 1) != table.recordLength) {
                 page->Drop();
@@ -96,8 +148,7 @@ class ServerStorage final : public Storage {
                 return XRB_BUSY;
             }
             std::memcpy(record, data, table.recordLength);
-            place.position.assign(PQgetvalue(rows, row, 0),
-                                  static_cast<size_t>(PQgetlength(rows, row, 0)));
+            place.position.assign(indexKey, indexLength);
             page->expect = place.position;
             ++page->next;
             return XRB_OK;
@@ -109,15 +160,64 @@ class ServerStorage final : public Storage {
     void Idle() override {}
 
   private:
+    // What a session knows of a table: its records when it keeps them, or that it is too
+    // large to keep.
+    struct Kept {
+        std::unique_ptr<TableCache> cache;
+        bool tooLarge = false;
+    };
+
+    // The table's records kept locally, read now when they are not; nullptr for the
+    // procedure log and for a table over the limit. Throws Error(Storage).
+    TableCache* CacheOf(const Table& table) {
+        // The log grows with every day of the practice; the others stay small.
+        if (table.name == "ProcLog") {
+            return nullptr;
+        }
+        Kept& kept = kept_[static_cast<size_t>(&table - Tables().data())];
+        if (!kept.cache && !kept.tooLarge) {
+            kept.cache = TableCache::Load(c_, table, cacheLimit_ / table.recordLength);
+            kept.tooLarge = !kept.cache;
+        }
+        return kept.cache.get();
+    }
+
+    int16_t NextCached(TableCache& cache, SetPlace& place, void* record) {
+        const Table& table = *place.table;
+        const Key& key = *place.key;
+        std::string after = place.position;
+        for (;;) {
+            const TableCache::Row* row = cache.First(key, place.prefix, after);
+            if (row == nullptr) {
+                return XRB_NO_RECORD;
+            }
+            if (!place.rawPrefix.empty() && !HasRawPrefix(key, place.rawPrefix, row->record)) {
+                after = *row->indexKey;  // passed over, the place stays where it was
+                continue;
+            }
+            if (locks_.IsLocked(c_, table, row->id)) {
+                return XRB_BUSY;  // not passed: the next step reads it again
+            }
+            std::memcpy(record, row->record, table.recordLength);
+            place.position = *row->indexKey;
+            return XRB_OK;
+        }
+    }
+
     // A page of a set: rows (_k, _raw, locked) in key order from after `after`.
+    // A page of a set: rows (_k, _raw, locked) in key order, every row of the index from
+    // its lower bound to its last row (to the index's end when it has fewer than `limit`).
     struct Page {
         uint64_t mark = 0;  // the set's mark; 0 when the slot is free
         int16_t table = 0;
+        int16_t key = 0;
         Result rows;
         int count = 0;
         int next = 0;
         int limit = 0;
-        std::string expect;  // the set's position while this page is where it stands
+        std::string from;           // the lower bound: its rows are >= from, or > from when
+        bool fromIncluded = false;  // not included
+        std::string expect;         // the set's position while this page is where it stands
         uint64_t used = 0;
         void Drop() {
             mark = 0;
@@ -147,8 +247,43 @@ class ServerStorage final : public Storage {
                                     order + " LIMIT 1");
         }
         const std::string page = "SELECT " + k + ", t._raw, " + locked + from;
-        c_.Prepare("s" + n, page + " >= $1 AND " + k + " < $2" + order + " LIMIT $3::integer");
-        c_.Prepare("n" + n, page + " > $1 AND " + k + " < $2" + order + " LIMIT $3::integer");
+        // Pages read on past the set's prefix: what follows serves the sets started next.
+        c_.Prepare("s" + n, page + " >= $1" + order + " LIMIT $2::integer");
+        c_.Prepare("n" + n, page + " > $1" + order + " LIMIT $2::integer");
+    }
+
+    // A page read for an earlier set on the same key that holds every row from the start
+    // of this new set's prefix on, placed there: the set starts without a round trip.
+    Page* WindowFor(SetPlace& place) {
+        for (Page& page : pages_) {
+            if (page.mark == 0 || page.table != place.table->number ||
+                page.key != place.key->number) {
+                continue;
+            }
+            const int order = page.from.compare(place.prefix);
+            if (order > 0 || (order == 0 && !page.fromIncluded)) {
+                continue;
+            }
+            PGresult* rows = page.rows.get();
+            int low = 0;
+            int high = page.count;
+            while (low < high) {  // the first row at or above the prefix
+                const int mid = (low + high) / 2;
+                const std::string_view k(PQgetvalue(rows, mid, 0),
+                                         static_cast<size_t>(PQgetlength(rows, mid, 0)));
+                if (k < std::string_view(place.prefix)) {
+                    low = mid + 1;
+                } else {
+                    high = mid;
+                }
+            }
+            page.next = low;
+            page.mark = place.mark = ++placed_;
+            page.expect = place.position;
+            page.used = ++uses_;
+            return &page;
+        }
+        return nullptr;
     }
 
     Page* PageOf(const SetPlace& place) {
@@ -162,7 +297,7 @@ class ServerStorage final : public Storage {
     }
 
     // The set's next page: after the last row of `done` (its page, read to its end), or
-    // after the set's position when it has none.
+    // after the set's position when it has none, or from its prefix at its start.
     Page* Fetch(SetPlace& place, Page* done) {
         const Key& key = *place.key;
         Prepare(*place.table, key);
@@ -173,13 +308,11 @@ class ServerStorage final : public Storage {
             after.assign(PQgetvalue(rows, done->count - 1, 0),
                          static_cast<size_t>(PQgetlength(rows, done->count - 1, 0)));
         }
-        const std::string end = KeyRangeEnd(place.prefix);
         const std::string limitText = std::to_string(limit);
         const Param limitParam{limitText.c_str(), 0, true};
         const std::string n = std::to_string(key.number);
-        Result r = after.empty()
-                       ? c_.Execute("s" + n, {Bytes(place.prefix), Bytes(end), limitParam})
-                       : c_.Execute("n" + n, {Bytes(after), Bytes(end), limitParam});
+        Result r = after.empty() ? c_.Execute("s" + n, {Bytes(place.prefix), limitParam})
+                                 : c_.Execute("n" + n, {Bytes(after), limitParam});
         Page* page = done != nullptr ? done : FreeSlot();
         if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
             page->Drop();
@@ -190,10 +323,13 @@ class ServerStorage final : public Storage {
         }
         page->mark = place.mark;
         page->table = place.table->number;
+        page->key = key.number;
         page->rows = std::move(r);
         page->count = PQntuples(page->rows.get());
         page->next = 0;
         page->limit = limit;
+        page->fromIncluded = after.empty();
+        page->from = after.empty() ? place.prefix : after;
         page->expect = place.position;
         page->used = ++uses_;
         return page;
@@ -219,20 +355,46 @@ class ServerStorage final : public Storage {
         return std::memcmp(raw, rawPrefix.data(), rawPrefix.size()) == 0;
     }
 
-    // Drops the pages that news makes stale: this process's own writes and locks, and the
+    // Drops what news makes stale: this process's own writes and locks, and the
     // notifications of the server that arrived so far (no round trip).
     void TakeNews() {
         const uint64_t local = LocalNews().load(std::memory_order_acquire);
         if (local != seenLocal_) {
             seenLocal_ = local;
-            DropPages(0);
+            Forget(0);
         }
+        // Reading the connection costs a system call: at most once a millisecond, so that a
+        // report's millions of kept finds do not pay for it each.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - newsAsked_ < kNewsInterval) {
+            return;
+        }
+        newsAsked_ = now;
         bool lost = false;
         for (const std::string& news : c_.Notifications(lost)) {
-            DropPages(news == kLockNews ? 0 : static_cast<int16_t>(std::atoi(news.c_str())));
+            if (news == kLockNews) {
+                DropPages(0);
+                locks_.MarkStale();
+            } else {
+                Forget(static_cast<int16_t>(std::atoi(news.c_str())));
+            }
         }
         if (lost) {
-            DropPages(0);
+            Forget(0);
+        }
+    }
+
+    // Drops the pages and the kept records of table `tableNo`; for 0 (news that may be of
+    // any table or lock) those of every table, and the lock set.
+    void Forget(int16_t tableNo) {
+        DropPages(tableNo);
+        for (size_t t = 0; t < kept_.size(); ++t) {
+            if (tableNo == 0 || Tables()[t].number == tableNo) {
+                kept_[t].cache.reset();
+            }
+        }
+        if (tableNo == 0) {
+            locks_.MarkStale();
         }
     }
 
@@ -246,12 +408,17 @@ class ServerStorage final : public Storage {
     }
 
     Connection& c_;
+    const size_t cacheLimit_;
+    std::vector<Kept> kept_ = std::vector<Kept>(Tables().size());  // by place in Tables()
+    LockSet locks_;
     std::array<bool, 512> prepared_{};  // by key number
     Result found_;                      // the last find's row, which its record points into
     std::array<Page, kPages> pages_{};
     uint64_t placed_ = 0;
     uint64_t uses_ = 0;
     uint64_t seenLocal_ = 0;
+    static constexpr std::chrono::milliseconds kNewsInterval{1};
+    std::chrono::steady_clock::time_point newsAsked_{};
 };
 
 }  // namespace

@@ -80,6 +80,7 @@ ServerTransaction::ServerTransaction(std::shared_ptr<Connection> connection)
 
 ServerTransaction::~ServerTransaction() {
     if (open_) {
+        CountRoundTrip();
         Result(PQexec(c_->get(), "ROLLBACK"));
     }
 }
@@ -115,6 +116,7 @@ void ServerTransaction::Add(const Table& table, const uint8_t* record) {
            "INSERT INTO " + TableName(table) + " (" + WriteColumns(table) + ") VALUES (" +
                Placeholders(1, values.size()) + ")",
            values);
+    NoteAdded(table, 1);
 }
 
 void ServerTransaction::Replace(const Table& table, const uint8_t* record) {
@@ -159,6 +161,7 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
         }
     }
     c_->Run("SAVEPOINT load");
+    CountRoundTrip();  // the COPY's start; its data streams, and its end waits once more
     Result start(
         PQexec(c_->get(),
                ("COPY " + TableName(table) + " (" + WriteColumns(table) + ") FROM STDIN").c_str()));
@@ -173,6 +176,7 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
         }
     }
     PQputCopyEnd(c_->get(), sent ? nullptr : "the load was cut short");
+    CountRoundTrip();
     Result end(PQgetResult(c_->get()));
     while (Result more{PQgetResult(c_->get())}) {
     }
@@ -188,18 +192,32 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
         Check(end.get(), "cannot load " + std::string(table.name));
     }
     c_->Run("RELEASE SAVEPOINT load");
+    NoteAdded(table, count);
+}
+
+void ServerTransaction::NoteAdded(const Table& table, uint64_t count) {
+    if (table.name == "ProcLog") {
+        logAdded_ += count;
+    }
 }
 
 void ServerTransaction::Commit() {
     open_ = false;
     c_->Run("COMMIT");
     TellLocalNews();
+    if (logAdded_ >= kClusterAfter) {
+        // Key 60 (entry date, entry id): its index's order is the order the report reads in.
+        const Table& log = *TableByName("ProcLog");
+        const std::string index = Quoted(std::string(log.name) + KeyColumn(*KeyByNumber(60)));
+        c_->Run("CLUSTER " + TableName(log) + " USING " + index + "; ANALYZE " + TableName(log));
+    }
 }
 
 void ForEachRecord(Connection& connection, const Table& table, const Key& key,
                    const std::function<void(RecordBytes)>& visit) {
     const std::string sql = "SELECT _raw FROM " + TableName(table) + " ORDER BY " + KeyColumn(key);
     PGconn* conn = connection.get();
+    CountRoundTrip();  // one statement, its rows streamed
     if (PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1) != 1 ||
         PQsetSingleRowMode(conn) != 1) {
         throw Error(ErrorKind::Storage, std::string("cannot read: ") + PQerrorMessage(conn));

@@ -38,7 +38,11 @@ class ServerTransaction {
     void Delete(const Table& table, const Key& key, const uint8_t* keyValue);
     // Adds `count` records back to back through COPY; a refused one names its index.
     void Load(const Table& table, const uint8_t* records, size_t count);
+    // Commits; after a bulk load of the log (kClusterAfter records or more) puts the log in
+    // entry-date order on the server, since the report walks it so (one ACCESS EXCLUSIVE
+    // lock of the table while it lasts).
     void Commit();
+    static constexpr uint64_t kClusterAfter = 10000;
 
   private:
     // Runs the prepared statement `name` with text values inside a savepoint; returns the
@@ -46,8 +50,11 @@ class ServerTransaction {
     uint64_t Change(const Table& table, const std::string& name, const std::string& sql,
                     const std::vector<std::optional<std::string>>& values);
 
+    void NoteAdded(const Table& table, uint64_t count);
+
     std::shared_ptr<Connection> c_;
     bool open_ = true;
+    uint64_t logAdded_ = 0;  // log records added
 };
 
 // Every record of `key`'s table in key order, streamed; the span is valid during the call.

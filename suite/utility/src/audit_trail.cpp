@@ -12,10 +12,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "audit_server.h"
 #include "corvane/home.h"
 #include "corvane/users.h"
 #include "json_line.h"
 #include "private_folder.h"
+#include "server_link.h"
 
 namespace corvane {
 namespace {
@@ -190,6 +192,44 @@ void WriteWhole(int fd, const std::string& bytes) {
     }
 }
 
+// An entry's members after seq and prev: the time, the workstation, the user and the
+// caller's fields, with the closing brace. Throws AuditTrailError for a bad number.
+std::string EntryBody(const std::vector<AuditField>& fields) {
+    std::string body = "{";
+    AppendMember(body, "time", UtcNow(), false);
+    AppendMember(body, "host", HostName(), false);
+    AppendMember(body, "user", SignedOnUser(), false);
+    for (const AuditField& field : fields) {
+        if (field.number && !IsInteger(field.value)) {
+            Fail("field " + field.name + " is not a number");
+        }
+        AppendMember(body, field.name, field.value, field.number);
+    }
+    return body.substr(1) + "}";
+}
+
+std::string EntryLine(long seq, const std::string& prev, const std::string& body) {
+    std::string line = "{";
+    AppendMember(line, "seq", std::to_string(seq), true);
+    AppendMember(line, "prev", prev, false);
+    return line + "," + body;
+}
+
+// The trail's lines, numbered from 1, with their fields.
+std::vector<AuditLine> LinesOf(const std::vector<std::string>& texts) {
+    std::vector<AuditLine> lines;
+    for (const std::string& text : texts) {
+        AuditLine line;
+        line.lineNumber = static_cast<int>(lines.size()) + 1;
+        line.text = text;
+        if (auto fields = detail::ParseFlatJson(line.text)) {
+            line.fields = std::move(*fields);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string AuditTrailPath() {
@@ -206,6 +246,7 @@ std::string AuditLine::Field(const std::string& name) const {
 }
 
 long AppendAuditEntry(const std::vector<AuditField>& fields) {
+    const std::string body = EntryBody(fields);
     if (!detail::MakePrivateFolder(SuiteHome())) {
         Fail("its folder cannot be made");
     }
@@ -224,24 +265,22 @@ long AppendAuditEntry(const std::vector<AuditField>& fields) {
         seq = lastSeq + 1;
     }
 
-    std::string line = "{";
-    AppendMember(line, "seq", std::to_string(seq), true);
-    AppendMember(line, "prev", last.empty() ? kFirstPrev : Sha256Hex(last), false);
-    AppendMember(line, "time", UtcNow(), false);
-    AppendMember(line, "host", HostName(), false);
-    AppendMember(line, "user", SignedOnUser(), false);
-    for (const AuditField& field : fields) {
-        if (field.number && !IsInteger(field.value)) {
-            Fail("field " + field.name + " is not a number");
-        }
-        AppendMember(line, field.name, field.value, field.number);
+    const std::string line = EntryLine(seq, last.empty() ? kFirstPrev : Sha256Hex(last), body);
+    WriteWhole(trail.get(), line + "\n");
+    // With the practice on a server its trail there gets the entry too, in its own chain.
+    if (const auto uri = detail::PracticeServerUri()) {
+        detail::AppendServerAuditLine(*uri, [&](long serverSeq, const std::string& serverLast) {
+            return EntryLine(serverSeq, serverLast.empty() ? kFirstPrev : Sha256Hex(serverLast),
+                             body);
+        });
     }
-    line += "}\n";
-    WriteWhole(trail.get(), line);
     return seq;  // the lock goes with the descriptor
 }
 
 std::vector<AuditLine> ReadAuditTrail() {
+    if (const auto uri = detail::PracticeServerUri()) {
+        return LinesOf(detail::ReadServerAuditLines(*uri));
+    }
     const Descriptor trail(open(AuditTrailPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (trail.get() < 0) {
         if (errno == ENOENT) {
@@ -250,23 +289,17 @@ std::vector<AuditLine> ReadAuditTrail() {
         FailErrno("cannot open");
     }
     const std::string content = ReadFrom(trail.get(), 0, LockedSize(trail.get(), LOCK_SH));
-    std::vector<AuditLine> lines;
+    std::vector<std::string> texts;
     std::size_t from = 0;
     while (from < content.size()) {
         std::size_t end = content.find('\n', from);
         if (end == std::string::npos) {
             end = content.size();
         }
-        AuditLine line;
-        line.lineNumber = static_cast<int>(lines.size()) + 1;
-        line.text = content.substr(from, end - from);
-        if (auto fields = detail::ParseFlatJson(line.text)) {
-            line.fields = std::move(*fields);
-        }
-        lines.push_back(std::move(line));
+        texts.push_back(content.substr(from, end - from));
         from = end + 1;
     }
-    return lines;
+    return LinesOf(texts);
 }
 
 AuditChainCheck VerifyAuditTrail() {

@@ -10,6 +10,7 @@
 #include "password_hash.h"
 #include "signon_failures.h"
 #include "users_file.h"
+#include "users_store.h"
 
 namespace corvane {
 namespace {
@@ -41,12 +42,12 @@ CheckResult CheckUser(const std::string& name, std::string_view password, int ri
     CheckResult result = CheckResult::Unavailable;
     try {
         detail::RequireSodium();
-        const std::string path = UsersFilePath();
-        const auto users = detail::ReadUsersFile(path);
+        const auto users = detail::ReadUsers();
         if (users.empty()) {
-            throw UsersFileError("no users are set up in " + path);
+            throw UsersFileError("no users are set up in " + detail::UsersPlace());
         }
-        detail::SignOnFailures failures(path + ".failures");
+        // The count of failures is this workstation's, beside its users file.
+        detail::SignOnFailures failures(UsersFilePath() + ".failures");
         failures.WaitOwed();
         result = Verify(users, name, password, right);
         owed = failures.Note(result == CheckResult::Granted);

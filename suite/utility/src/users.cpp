@@ -8,6 +8,7 @@
 #include "locked_file.h"
 #include "password_hash.h"
 #include "users_file.h"
+#include "users_store.h"
 
 namespace corvane {
 namespace {
@@ -44,9 +45,8 @@ void AddUser(const std::string& name, const std::vector<int>& rights, std::strin
     }
     // Hashing takes long: done before the lock, so other changes need not wait for it.
     const detail::StoredUser added{UserEntry{name, sorted}, detail::HashPassword(password)};
-    const std::string path = UsersFilePath();
     const detail::LockedFile lock = LockUsersFile();
-    auto users = detail::ReadUsersFile(path);
+    auto users = detail::ReadUsers();
     const auto existing = std::find_if(
         users.begin(), users.end(), [&](const auto& stored) { return stored.entry.name == name; });
     if (existing != users.end()) {
@@ -54,27 +54,26 @@ void AddUser(const std::string& name, const std::vector<int>& rights, std::strin
     } else {
         users.push_back(added);
     }
-    detail::WriteUsersFile(path, users);
+    detail::WriteUsers(users);
 }
 
 bool RemoveUser(const std::string& name) {
-    const std::string path = UsersFilePath();
     const detail::LockedFile lock = LockUsersFile();
-    auto users = detail::ReadUsersFile(path);
+    auto users = detail::ReadUsers();
     const auto removed = std::remove_if(
         users.begin(), users.end(), [&](const auto& stored) { return stored.entry.name == name; });
     if (removed == users.end()) {
         return false;
     }
     users.erase(removed, users.end());
-    detail::WriteUsersFile(path, users);
+    detail::WriteUsers(users);
     return true;
 }
 
 std::vector<UserEntry> ListUsers() {
     detail::RequireSodium();
     std::vector<UserEntry> entries;
-    for (const auto& stored : detail::ReadUsersFile(UsersFilePath())) {
+    for (const auto& stored : detail::ReadUsers()) {
         entries.push_back(stored.entry);
         entries.back().damaged = !detail::WellFormedHash(stored.hash);
     }

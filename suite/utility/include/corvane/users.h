@@ -1,5 +1,8 @@
 // The sign-on users file: users with rights and Argon2id password hashes, in a file of the
-// suite's folder (UsersFilePath()) that only its owner may read. No user is built in.
+// suite's folder (UsersFilePath()) that only its owner may read. No user is built in. When
+// DataPath names a practice on a server (a postgresql:// URI) the users live in the server's
+// table daybrook_users instead, which only the suite's role may read: one list for every
+// workstation.
 //
 // File: one user per line, "name:right,right,...:hash" (hash as libsodium writes it). The
 // file has mode 0600 and is replaced atomically (temporary file + rename) on every change;

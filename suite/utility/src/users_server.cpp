@@ -1,0 +1,84 @@
+// Users on the server: one connection per call (sign-on and the users command are rare),
+// the rights as text "1,171", the whole list replaced under a table lock.
+#include "users_server.h"
+
+#include <sstream>
+
+#include "server_link.h"
+
+namespace corvane::detail {
+namespace {
+
+constexpr const char* kMakeTable =
+    "CREATE TABLE IF NOT EXISTS daybrook_users (name text PRIMARY KEY, rights text NOT NULL, "
+    "hash text NOT NULL, place integer NOT NULL)";
+constexpr const char* kNoOneElse = "REVOKE ALL ON daybrook_users FROM PUBLIC";
+
+[[noreturn]] void Fail(const std::string& why) {
+    throw UsersFileError("the users on the practice server: " + why);
+}
+
+std::vector<int> RightsOf(const std::string& text) {
+    std::vector<int> rights;
+    std::istringstream in(text);
+    for (std::string right; std::getline(in, right, ',');) {
+        rights.push_back(std::stoi(right));
+    }
+    return rights;
+}
+
+std::string RightsText(const std::vector<int>& rights) {
+    std::string text;
+    for (const int right : rights) {
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += std::to_string(right);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<StoredUser> ReadServerUsers(const std::string& uri) {
+    try {
+        ServerLink server(uri);
+        auto exists = server.Run("SELECT to_regclass('daybrook_users') IS NOT NULL");
+        if (std::string_view(PQgetvalue(exists.get(), 0, 0)) != "t") {
+            return {};
+        }
+        auto r = server.Run("SELECT name, rights, hash FROM daybrook_users ORDER BY place");
+        std::vector<StoredUser> users;
+        for (int row = 0; row < PQntuples(r.get()); ++row) {
+            users.push_back(StoredUser{
+                UserEntry{PQgetvalue(r.get(), row, 0), RightsOf(PQgetvalue(r.get(), row, 1))},
+                PQgetvalue(r.get(), row, 2)});
+        }
+        return users;
+    } catch (const ServerFailure& e) {
+        Fail(e.what());
+    } catch (const std::logic_error&) {
+        Fail("the rights of a user are not numbers");
+    }
+}
+
+void WriteServerUsers(const std::string& uri, const std::vector<StoredUser>& users) {
+    try {
+        ServerLink server(uri);
+        server.Run("BEGIN");
+        server.Run(kMakeTable);
+        server.Run(kNoOneElse);
+        server.Run("LOCK TABLE daybrook_users IN EXCLUSIVE MODE");
+        server.Run("DELETE FROM daybrook_users");
+        for (size_t i = 0; i < users.size(); ++i) {
+            server.Run("INSERT INTO daybrook_users VALUES ($1, $2, $3, $4)",
+                       {users[i].entry.name, RightsText(users[i].entry.rights), users[i].hash,
+                        std::to_string(i)});
+        }
+        server.Run("COMMIT");
+    } catch (const ServerFailure& e) {
+        Fail(e.what());
+    }
+}
+
+}  // namespace corvane::detail

@@ -1,0 +1,93 @@
+// The audit trail of a practice on a server: every workstation's entries also go to the
+// server's table, one chain that list and verify read and that no one may change or delete.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "corvane/audit.h"
+#include "corvane/users.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/temp_suite_home.h"
+
+namespace {
+
+using daybrook::testing::TempSuiteHome;
+
+// Runs SQL on the database at `uri`; its error message, empty when it succeeded.
+std::string SqlError(const std::string& uri, const std::string& sql) {
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(uri.c_str()), &PQfinish);
+    std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn.get(), sql.c_str()), &PQclear);
+    const ExecStatusType status = PQresultStatus(r.get());
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK ? ""
+                                                                   : PQerrorMessage(conn.get());
+}
+
+size_t LinesOfFile(const std::string& path) {
+    std::ifstream in(path);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+    }
+    return n;
+}
+
+class ServerAudit : public ::testing::Test {
+  protected:
+    ServerAudit() : uri(daybrook::testing::NewServerDatabase()) {
+        frontDesk.WriteProfile("[GENERAL]\nDataPath=" + uri + "\n");
+        corvane::NoteSignedOn("alice");
+    }
+    ~ServerAudit() override { corvane::NoteSignedOn(""); }
+    std::string uri;
+    TempSuiteHome frontDesk;
+};
+
+TEST_F(ServerAudit, TheEntriesOfEveryWorkstationFormOneChainOnTheServer) {
+    corvane::AppendAuditEntry({{"event", "start"}, {"rows", "1", true}});
+    {
+        TempSuiteHome office;  // another workstation's folder, the same practice
+        office.WriteProfile("[GENERAL]\nDataPath=" + uri + "\n");
+        EXPECT_EQ(corvane::AppendAuditEntry({{"event", "start"}, {"rows", "2", true}}), 1);
+        EXPECT_EQ(LinesOfFile(corvane::AuditTrailPath()), 1u);  // its own file too
+    }
+    corvane::AppendAuditEntry({{"event", "end"}, {"rows", "3", true}});
+    EXPECT_EQ(LinesOfFile(corvane::AuditTrailPath()), 2u);
+
+    const auto lines = corvane::ReadAuditTrail();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].Field("seq"), std::to_string(i + 1));
+        EXPECT_EQ(lines[i].Field("rows"), std::to_string(i + 1));
+        EXPECT_EQ(lines[i].Field("user"), "alice");
+    }
+    const auto check = corvane::VerifyAuditTrail();
+    EXPECT_TRUE(check.intact) << check.why;
+    EXPECT_EQ(check.lines, 3);
+
+    using daybrook::testing::BinaryPath;
+    using daybrook::testing::RunProcess;
+    const auto verified = RunProcess({BinaryPath("daybrook-db"), "audit", "verify"});
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    const auto listed = RunProcess({BinaryPath("daybrook-db"), "audit", "list", "--json"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    // The other workstation's run is the server's only: this folder's file lacks it.
+    EXPECT_NE(listed.out.find("\"rows\":2}"), std::string::npos) << listed.out;
+}
+
+TEST_F(ServerAudit, NoLineOnTheServerCanBeChangedOrDeleted) {
+    corvane::AppendAuditEntry({{"event", "start"}});
+    corvane::AppendAuditEntry({{"event", "end"}});
+    for (const char* sql :
+         {"UPDATE daybrook_audit SET line = '{}'", "DELETE FROM daybrook_audit WHERE seq = 2",
+          "TRUNCATE daybrook_audit"}) {
+        EXPECT_NE(SqlError(uri, sql).find("keeps its lines as written"), std::string::npos) << sql;
+    }
+    EXPECT_EQ(corvane::ReadAuditTrail().size(), 2u);
+    EXPECT_TRUE(corvane::VerifyAuditTrail().intact);
+}
+
+}  // namespace

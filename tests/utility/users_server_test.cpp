@@ -1,0 +1,105 @@
+// The sign-on users of a practice on a server: with DataPath a server URI they live in the
+// server's table, one list for every workstation (each with a suite folder of its own), which
+// no other role may read, and the users file is neither read nor made.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "corvane/home.h"
+#include "corvane/users.h"
+#include "qlm32.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/temp_suite_home.h"
+
+namespace {
+
+using corvane::CheckResult;
+using daybrook::testing::TempSuiteHome;
+
+// Runs SQL on the database at `uri`; whether it succeeded, and its first value in `value`.
+bool Sql(const std::string& uri, const std::string& sql, std::string* value = nullptr) {
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(uri.c_str()), &PQfinish);
+    std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn.get(), sql.c_str()), &PQclear);
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (value != nullptr && status == PGRES_TUPLES_OK && PQntuples(r.get()) > 0) {
+        *value = PQgetvalue(r.get(), 0, 0);
+    }
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
+class ServerUsers : public ::testing::Test {
+  protected:
+    ServerUsers() : uri(daybrook::testing::NewServerDatabase()) {
+        frontDesk.WriteProfile("[GENERAL]\nDataPath=" + uri + "\n");
+    }
+    std::string uri;
+    TempSuiteHome frontDesk;
+};
+
+TEST_F(ServerUsers, AUserAddedAtOneWorkstationSignsOnAtAnother) {
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES, 5}, "correct horse");
+    corvane::AddUser("bob", {5}, "battery staple");
+    EXPECT_FALSE(std::filesystem::exists(corvane::UsersFilePath()));
+    {
+        TempSuiteHome operatory;  // another suite folder, the same practice
+        operatory.WriteProfile("[GENERAL]\nDataPath=" + uri + "\n");
+        EXPECT_EQ(corvane::CheckUser("alice", "correct horse", QLM_RIGHT_UTILITIES),
+                  CheckResult::Granted);
+        EXPECT_EQ(corvane::CheckUser("bob", "battery staple", QLM_RIGHT_UTILITIES),
+                  CheckResult::NoRight);
+        EXPECT_EQ(corvane::CheckUser("alice", "wrong", QLM_RIGHT_UTILITIES),
+                  CheckResult::WrongNameOrPassword);
+        EXPECT_TRUE(corvane::RemoveUser("bob"));
+    }
+    const auto users = corvane::ListUsers();
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].name, "alice");
+    EXPECT_EQ(users[0].rights, (std::vector<int>{5, QLM_RIGHT_UTILITIES}));
+    std::string hash;
+    ASSERT_TRUE(Sql(uri, "SELECT hash FROM daybrook_users", &hash));
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+}
+
+TEST_F(ServerUsers, NoOtherRoleMayReadThem) {
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "correct horse");
+    const std::string role = "reader" + std::to_string(::getpid());
+    ASSERT_TRUE(Sql(uri, "CREATE ROLE " + role));
+    EXPECT_FALSE(Sql(uri, "SET ROLE " + role + "; SELECT * FROM daybrook_users"));
+    Sql(uri, "DROP ROLE " + role);
+}
+
+TEST_F(ServerUsers, NoneAreSetUpOnANewPractice) {
+    std::string why;
+    EXPECT_EQ(corvane::CheckUser("alice", "x", QLM_RIGHT_UTILITIES, &why),
+              CheckResult::Unavailable);
+    EXPECT_NE(why.find("the practice server"), std::string::npos) << why;
+    EXPECT_TRUE(corvane::ListUsers().empty());
+}
+
+TEST_F(ServerUsers, TheUsersCommandWorksOnTheServer) {
+    using daybrook::testing::BinaryPath;
+    using daybrook::testing::RunProcess;
+    const auto added = RunProcess(
+        {BinaryPath("daybrook-db"), "users", "add", "carol", "--right", "171"}, "secret\n");
+    ASSERT_EQ(added.status, 0) << added.err;
+    const auto listed = RunProcess({BinaryPath("daybrook-db"), "users", "list"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("carol"), std::string::npos) << listed.out;
+    EXPECT_EQ(corvane::CheckUser("carol", "secret", QLM_RIGHT_UTILITIES), CheckResult::Granted);
+}
+
+TEST_F(ServerUsers, UsersAddedBeforeThePracticeLeaveTheDatabaseToMakeIt) {
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "correct horse");
+    const auto created = daybrook::testing::RunProcess(
+        {daybrook::testing::BinaryPath("daybrook-db"), "create", uri});
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(corvane::CheckUser("alice", "correct horse", QLM_RIGHT_UTILITIES),
+              CheckResult::Granted);
+}
+
+}  // namespace

@@ -178,7 +178,7 @@ int main(int argc, char* argv[]) {
         std::strcpy(options.fromProvider, kAllProviders);
         std::strcpy(options.toProvider, kAllProviders);
         QLM_GetExportPath(options.outputPath, 259);
-        std::strncat(options.outputPath, "tallyrun.txt", sizeof options.outputPath - 260);
+        std::strncat(options.outputPath, kDefaultReportFileName, sizeof options.outputPath - 260);
         g_reportOptions = options;
         return 1;
     });

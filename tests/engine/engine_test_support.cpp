@@ -4,10 +4,8 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/child_process.h"
 #include "tests/support/pg_server.h"
@@ -20,17 +18,6 @@ PracticeLocation::PracticeLocation(Backend backend)
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Server ? "Server" : "Lmdb";
-}
-
-bool Eventually(const std::function<bool()>& done, int timeoutMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 Record LogEntry(int32_t entryId, int32_t entryDate, int32_t procDate) {

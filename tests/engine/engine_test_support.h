@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +50,6 @@ class PracticeLocation {
 
 // The name of a backend in test names ("Lmdb", "Server").
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
-
-// Waits until `done()` is true, for at most `timeoutMs`; returns whether it became true. For
-// what another process lets go when it dies, which the server learns a moment later.
-bool Eventually(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // The records these tests write and the buffers they read into, filled and read by field
 // name.

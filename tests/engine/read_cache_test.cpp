@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
+using daybrook::testing::Eventually;
 using daybrook::testing::engine::EngineTest;
-using daybrook::testing::engine::Eventually;
 using daybrook::testing::engine::Helper;
 using daybrook::testing::engine::LmdbEngineTest;
 using daybrook::testing::engine::LogEntry;

@@ -12,13 +12,14 @@
 #include "engine_fixture.h"
 #include "qlmdb/holds.h"
 #include "qlmdb/server_stats.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pg_server.h"
 
 namespace {
 
+using daybrook::testing::Eventually;
 using daybrook::testing::engine::Backend;
 using daybrook::testing::engine::EngineFixture;
-using daybrook::testing::engine::Eventually;
 using daybrook::testing::engine::Helper;
 using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
@@ -120,8 +121,8 @@ TEST_F(ServerSchema, ABulkLoadOfTheLogClustersItOnTheEntryDate) {
     const auto load = [&](int32_t first, size_t count) {
         std::vector<std::byte> log;
         for (size_t i = 0; i < count; ++i) {
-            const Record entry = daybrook::testing::engine::LogEntry(first + static_cast<int32_t>(i),
-                                                      700000 - static_cast<int32_t>(i), 700000);
+            const Record entry = daybrook::testing::engine::LogEntry(
+                first + static_cast<int32_t>(i), 700000 - static_cast<int32_t>(i), 700000);
             log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
         }
         writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));

@@ -6,40 +6,27 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 
 #include "corvane/users.h"
 #include "practice_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/process_memory.h"
 
 namespace {
 
 using daybrook::testing::BackgroundProcess;
 using daybrook::testing::BinaryPath;
+using daybrook::testing::Eventually;
 using daybrook::testing::FindInWritableMemory;
 using daybrook::testing::MemoryScan;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUser = "nightly-clerk-4711";
 constexpr const char* kPassword = "Wipe-me-7Qz!kT3v#daybrook";
 // Larger mappings are a sanitizer's shadow memory or reserved space, not the program's data.
 constexpr std::size_t kMaxMappingBytes = std::size_t{64} << 20;
-
-// Waits up to 20 s for condition; true when it came.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    const auto until = Clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (Clock::now() > until) {
-            return false;
-        }
-        poll(nullptr, 0, 2);
-    }
-    return true;
-}
 
 // The state letter of process pid in /proc/PID/stat ('T' when stopped); 0 when it is gone.
 char StateOf(pid_t pid) {
@@ -98,7 +85,8 @@ TEST_F(BatchPasswordInMemory, NoCopyOfThePasswordIsLeftWhileTheReportRuns) {
     // The report's file appears only after the sign-on: stop the tool there, in its walk.
     ASSERT_TRUE(watch.WaitForCreation(20000)) << "no report was started";
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
-    ASSERT_TRUE(WaitFor([&] { return StateOf(pid) == 'T'; })) << "the tool ended before its walk";
+    ASSERT_TRUE(Eventually([&] { return StateOf(pid) == 'T'; }))
+        << "the tool ended before its walk";
 
     const MemoryScan password = FindInWritableMemory(pid, kPassword, kMaxMappingBytes);
     // The same look finds the user name, which the tool keeps: the scan sees its memory.

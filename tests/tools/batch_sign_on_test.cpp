@@ -12,30 +12,17 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 
 #include "corvane/users.h"
 #include "practice_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits up to 20 s for condition; true when it came.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    const auto until = Clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (Clock::now() > until) {
-            return false;
-        }
-        poll(nullptr, 0, 5);
-    }
-    return true;
-}
+using daybrook::testing::Eventually;
 
 // The soft limit of core file sizes of process pid, as /proc shows it.
 std::string CoreLimitOf(pid_t pid) {
@@ -113,9 +100,10 @@ class BatchSignOnAtATerminal : public daybrook::testing::report::PracticeTest {
 TEST_F(BatchSignOnAtATerminal, CtrlCAtThePromptLeavesTheEchoOnAndNoCoreDumpIsAllowedMeanwhile) {
     ASSERT_TRUE(EchoOn());
     Start();
-    ASSERT_TRUE(WaitFor([&] { return Screen().find("Password for clerk: ") != std::string::npos; }))
-        << screen_;
-    ASSERT_TRUE(WaitFor([&] { return !EchoOn(); }));
+    ASSERT_TRUE(Eventually([&] {
+        return Screen().find("Password for clerk: ") != std::string::npos;
+    })) << screen_;
+    ASSERT_TRUE(Eventually([&] { return !EchoOn(); }));
     EXPECT_EQ(CoreLimitOf(pid_), "0");
 
     ASSERT_EQ(write(master_, "\x03", 1), 1);  // Ctrl-C
@@ -129,10 +117,10 @@ TEST_F(BatchSignOnAtATerminal, CtrlCAtThePromptLeavesTheEchoOnAndNoCoreDumpIsAll
 
 TEST_F(BatchSignOnAtATerminal, ThePasswordTypedIsNotShownAndSignsOn) {
     Start();
-    ASSERT_TRUE(WaitFor([&] { return !EchoOn(); }));
+    ASSERT_TRUE(Eventually([&] { return !EchoOn(); }));
     ASSERT_EQ(write(master_, "secret\n", 7), 7);
     int status = 0;
-    ASSERT_TRUE(WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
+    ASSERT_TRUE(Eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
     pid_ = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Screen();
     EXPECT_EQ(Screen().find("secret"), std::string::npos) << screen_;

@@ -1,5 +1,5 @@
--- The exported practice as DuckDB tables, typed as the SQLite ones. No keys or indexes: DuckDB
--- joins by hashing and skips row groups by their min/max, so keys would only slow the load.
+-- The exported practice as DuckDB tables, typed as the SQLite ones (dates as dates). No keys
+-- or indexes: DuckDB joins by hashing and skips row groups by their min/max, not by indexes.
 -- Run from the folder of the exported CSV files.
 CREATE TABLE ProcLog(patientId INTEGER, entryId INTEGER, guarantorId INTEGER,
   recordType TEXT, procDate DATE, linkId INTEGER, coverageId INTEGER, payClass INTEGER,

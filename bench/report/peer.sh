@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The report against what a user would do instead: the same practice in SQLite and one SQL
-# join run by the sqlite3 command, with its defaults and with memory mapping; and against a
-# floor, report_floor: the same rows with the lookups from in-memory hash maps (its rows
-# timed alone, after loading). One run over practices of several sizes, the contenders
-# pinned to one core and interleaved round by round; prints the median rows/s per
-# contender, the ratios, the cost per row of each practice against the first, and the
-# report's peak private memory (RssAnon: the map's file pages are page cache, not counted).
+# join run by the sqlite3 command, with its defaults and with memory mapping; the same join in
+# DuckDB on one thread (its npm package, installed once into a cache folder outside the
+# repository: needs Node.js and npm); and against a floor, report_floor: the same rows with
+# the lookups from in-memory hash maps (its rows timed alone, after loading). One run over
+# practices of several sizes, the contenders pinned to one core and interleaved round by
+# round; prints the median rows/s per contender, the ratios, the cost per row of each practice
+# against the first, and the report's peak private memory (RssAnon: the map's file pages are
+# page cache, not counted). Stops with status 1 if DuckDB's row count is not the report's.
 #   bench/report/peer.sh [BIN_FOLDER]   (default: build/release/bin, the release preset)
 # Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS ("50000 500000": one practice
 # each), CODES (2000), ROUNDS (5), CORE (2: the core the contenders run on).
@@ -25,7 +27,20 @@ trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work folder: $work"
 first=2015-01-01
 last=$(date -d "$first + $((days - 1)) days" +%F)
 query=$(sed -e '/^--/d' -e "s/:from/'$first'/" -e "s/:to/'$last'/" "$here/report_rows.sql")
+duckdb_query=$(sed -e '/^--/d' -e "s/:from/'$first'/" -e "s/:to/'$last'/" "$here/report_rows_duckdb.sql")
 pinned() { taskset -c "$core" "$@"; }
+
+# DuckDB at a pinned version, so the figures stay comparable; one folder a version, filled
+# under another name and renamed, so an interrupted install is never taken for a complete one.
+duckdb_version=1.5.6-r.1
+duckdb=${XDG_CACHE_HOME:-$HOME/.cache}/daybrook-bench/duckdb-$duckdb_version
+if [ ! -d "$duckdb" ]; then
+    echo "Installing @duckdb/node-api $duckdb_version into $duckdb..."
+    rm -rf "$duckdb.partial"
+    npm install --prefix "$duckdb.partial" --no-audit --no-fund "@duckdb/node-api@$duckdb_version"
+    mv "$duckdb.partial" "$duckdb"
+fi
+duckdb_sql=(node "$here/duckdb_sql.mjs" "$duckdb")  # duckdb_sql DATABASE SQL
 
 for patients in $practices; do
     home=$work/$patients/home
@@ -41,6 +56,8 @@ for patients in $practices; do
             >"$work/$patients/csv/$table.csv"
     done
     (cd "$work/$patients/csv" && sqlite3 "$work/$patients/practice.db" <"$here/load_sqlite.sql")
+    (cd "$work/$patients/csv" &&
+        "${duckdb_sql[@]}" "$work/$patients/practice.duckdb" "$(cat "$here/load_duckdb.sql")")
 done
 
 report() {  # report PATIENTS [WRAPPER...]: one report run over the practice
@@ -55,6 +72,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 for round in $(seq "$rounds"); do
     for patients in $practices; do
         db=$work/$patients/practice.db
+        duckdb_round=$(sed "s|:out|'$work/$patients/duckdb.txt'|" <<<"$duckdb_query")
         t0=$(now)
         summary=$(report "$patients")
         t1=$(now)
@@ -63,16 +81,26 @@ for round in $(seq "$rounds"); do
         pinned sqlite3 -separator $'\t' -cmd 'PRAGMA mmap_size=1073741824;' "$db" "$query" \
             >"$work/$patients/sqlite-mmap.txt"
         t3=$(now)
+        pinned "${duckdb_sql[@]}" "$work/$patients/practice.duckdb" "$duckdb_round"
+        t4=$(now)
         floor=$(pinned "$bin/report_floor" "$work/$patients/home/data" "$first" "$last" \
             "$work/$patients/floor.txt" | sed -E 's/.*seconds ([0-9.]+).*/\1/')
         echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$patients/rows"
+        # DuckDB's rate means nothing unless it wrote the report's rows: stop at once if not.
+        duckdb_rows=$(wc -l <"$work/$patients/duckdb.txt")
+        if [ "$duckdb_rows" -ne "$(cat "$work/$patients/rows")" ]; then
+            echo "DuckDB wrote $duckdb_rows rows, the report $(cat "$work/$patients/rows")" >&2
+            exit 1
+        fi
         echo "$t1 - $t0" | bc -l >>"$work/$patients/t_report"
         echo "$t2 - $t1" | bc -l >>"$work/$patients/t_sqlite"
         echo "$t3 - $t2" | bc -l >>"$work/$patients/t_mmap"
+        echo "$t4 - $t3" | bc -l >>"$work/$patients/t_duckdb"
         echo "$floor" >>"$work/$patients/t_floor"
         echo "round $round, $patients patients: report $(tail -1 "$work/$patients/t_report" | cut -c1-6) s," \
              "sqlite3 $(tail -1 "$work/$patients/t_sqlite" | cut -c1-6) s," \
-             "sqlite3 mmap $(tail -1 "$work/$patients/t_mmap" | cut -c1-6) s, floor rows $floor s"
+             "sqlite3 mmap $(tail -1 "$work/$patients/t_mmap" | cut -c1-6) s," \
+             "duckdb $(tail -1 "$work/$patients/t_duckdb" | cut -c1-6) s, floor rows $floor s"
     done
 done
 
@@ -81,7 +109,8 @@ for patients in $practices; do
     w=$work/$patients
     rows=$(cat "$w/rows")
     rate() { echo "$rows / $(median <"$w/t_$1")" | bc -l | xargs printf '%.0f'; }
-    r_report=$(rate report) r_sqlite=$(rate sqlite) r_mmap=$(rate mmap) r_floor=$(rate floor)
+    r_report=$(rate report) r_sqlite=$(rate sqlite) r_mmap=$(rate mmap) r_duckdb=$(rate duckdb)
+    r_floor=$(rate floor)
     cost=$(echo "1000000 / $r_report" | bc -l)  # µs per row
     base_cost=${base_cost:-$cost}
     report "$patients" "$here/private_peak.sh" "$w/private_kb" >/dev/null
@@ -91,10 +120,12 @@ for patients in $practices; do
          "$(echo "$cost / $base_cost" | bc -l | cut -c1-5)x the first practice's"
     echo "sqlite3 defaults     $r_sqlite rows/s   ratio $(echo "$r_report / $r_sqlite" | bc -l | cut -c1-5)"
     echo "sqlite3 mmap         $r_mmap rows/s   ratio $(echo "$r_report / $r_mmap" | bc -l | cut -c1-5)"
+    echo "duckdb 1 thread      $r_duckdb rows/s   ratio $(echo "$r_report / $r_duckdb" | bc -l | cut -c1-5)"
     echo "floor (hash maps)    $r_floor rows/s   ratio $(echo "$r_report / $r_floor" | bc -l | cut -c1-5)"
     echo "daybrook-report peak private memory (RssAnon): $(echo "scale=1; $(cat "$w/private_kb") / 1024" | bc) MB"
     echo "data.mdb $(($(stat -c %s "$w/home/data/data.mdb") / 1048576)) MB," \
-         "SQLite file $(($(stat -c %s "$w/practice.db") / 1048576)) MB"
+         "SQLite file $(($(stat -c %s "$w/practice.db") / 1048576)) MB," \
+         "DuckDB file $(($(stat -c %s "$w/practice.duckdb") / 1048576)) MB"
 
     # The floor writes the report's file byte for byte, or it measures something else.
     cmp -s "$w/floor.txt" "$w/report.txt" && echo "floor file identical to the report's" ||
@@ -106,8 +137,11 @@ for patients in $practices; do
     # the one leading '-' or '+' the report removes from code and definition texts.
     tail -n +5 "$w/report.txt" | head -n "$rows" | tr -d '\r' | iconv -f WINDOWS-1252 -t UTF-8 |
         sed "s/\t'/\t/g" >"$w/a.txt"
-    sed "s/\t[-+]/\t/g" "$w/sqlite.txt" >"$w/b.txt"
     sed -i "s/\t[-+]/\t/g" "$w/a.txt"
-    same=$(paste -d '\n' "$w/a.txt" "$w/b.txt" | paste - - -d '\v' | awk -F '\v' '$1 == $2' | wc -l)
-    echo "rows identical after normalising: $same of $rows"
+    same() {  # same FILE: how many of the query's rows in FILE equal the report's, line by line
+        sed "s/\t[-+]/\t/g" "$1" | paste -d '\n' "$w/a.txt" - | paste - - -d '\v' |
+            awk -F '\v' '$1 == $2' | wc -l
+    }
+    echo "rows identical after normalising: sqlite3 $(same "$w/sqlite.txt") of $rows," \
+         "DuckDB $(same "$w/duckdb.txt") of $rows"
 done

@@ -352,7 +352,8 @@ class ServerStorage final : public Storage {
         const Param limitParam{limitText.c_str(), 0, true};
         ahead_.table = table.number;
         ahead_.key = key.number;
-        ahead_.sent = c_.Send("n" + std::to_string(key.number), {Bytes(ahead_.after), limitParam});
+        const std::string n = std::to_string(key.number);
+        ahead_.sent = c_.Send("n" + n, {Bytes(ahead_.after), limitParam});
     }
 
     // The page read ahead when it is the one asked for: only a walk that read a page of
@@ -400,7 +401,12 @@ class ServerStorage final : public Storage {
             Forget(0);
         }
         // Reading the connection costs a system call: at most once a millisecond, so that a
-        // report's millions of kept finds do not pay for it each.
+        // report's millions of kept finds do not pay for it each; and the clock is looked at
+        // every few calls only, which a find would pay for too.
+        if (++callsSinceClock_ < kCallsPerClock) {
+            return;
+        }
+        callsSinceClock_ = 0;
         const auto now = std::chrono::steady_clock::now();
         if (now - newsAsked_ < kNewsInterval) {
             return;
@@ -461,6 +467,8 @@ class ServerStorage final : public Storage {
     uint64_t uses_ = 0;
     uint64_t seenLocal_ = 0;
     static constexpr std::chrono::milliseconds kNewsInterval{1};
+    static constexpr unsigned kCallsPerClock = 16;
+    unsigned callsSinceClock_ = kCallsPerClock;  // the first call reads the news
     std::chrono::steady_clock::time_point newsAsked_{};
 };
 

@@ -241,6 +241,52 @@ TEST_F(ServerCache, SetsStartedOneAfterAnotherReadOnInThePagesBefore) {
     }
 }
 
+// A long walk reads its next page ahead; news of a commit makes it stale as it does the
+// page the walk stands in, and the walk then sees what the commit added.
+TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
+    AddPatients(1);
+    constexpr int32_t kEntries = 2100;  // past the first page of the largest size
+    std::vector<std::byte> log;
+    for (int32_t id = 1; id <= kEntries; ++id) {
+        const Record entry = LogEntry(id, 8, 8);
+        log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
+    }
+    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    const XRB_SESSION s = Session();
+    const XRB_FILE patients = Open(s, 19);
+    const XRB_FILE f = Open(s, 52);
+    Record patient(19);
+    ASSERT_EQ(FindPatient(patients, 1, patient), XRB_OK);
+    Record entry(52);
+    const int32_t day = 8;
+    const XRB_SET set = XRB_StartSet(f, 60, 0, &day, entry.data(), 4);
+    ASSERT_NE(set, 0u);
+    std::vector<int64_t> seen{entry.GetInt("entryId")};
+    while (seen.size() < 1500) {  // inside the largest page, the one after it read ahead
+        ASSERT_EQ(XRB_NextRecInSet(set, entry.data()), 1);
+        seen.push_back(entry.GetInt("entryId"));
+    }
+
+    Helper writerProcess({"write", dir.db(), "5000", "10", "8"});
+    ASSERT_EQ(writerProcess.firstLine(), "done");
+    // News comes in commit order: once a later commit's news is read, the log's was too.
+    Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = 1");
+    ASSERT_TRUE(Eventually([&] { return FindPatient(patients, 1, patient) == XRB_NO_RECORD; }));
+
+    while (XRB_NextRecInSet(set, entry.data()) != 0) {
+        seen.push_back(entry.GetInt("entryId"));
+    }
+    EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
+    std::vector<int64_t> expected;
+    for (int64_t id = 1; id <= kEntries; ++id) {
+        expected.push_back(id);
+    }
+    for (int64_t id = 5000; id < 5010; ++id) {
+        expected.push_back(id);
+    }
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(ServerCache, ATableOverTheLimitIsAskedForEachFind) {
     AddPatients(3);
     const ScopedVariable noCache("QLMDB_TABLE_CACHE_MB", "0");

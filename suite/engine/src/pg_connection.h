@@ -40,7 +40,12 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    PGconn* get() const { return conn_; }
+    // The connection, for the calls of libpq that the methods here do not make; a
+    // statement sent ahead is settled first.
+    PGconn* get() {
+        Settle();
+        return conn_;
+    }
 
     // Runs `sql` (no parameters, any number of statements). Throws Error(Storage).
     void Run(const std::string& sql);
@@ -55,12 +60,27 @@ class Connection {
     Result Execute(const std::string& name, const std::vector<Param>& params,
                    bool binaryResult = true);
 
+    // Sends a prepared statement (binary results) without waiting for its answer, so that
+    // the server works on it while the caller goes on; one at a time. Every other use of
+    // the connection first receives that answer and keeps it for Collect. Returns false
+    // when it could not be sent.
+    bool Send(const std::string& name, const std::vector<Param>& params);
+    // The answer to the statement sent last, waiting for it when it has not come yet;
+    // nullptr when nothing was sent or the connection failed.
+    Result Collect();
+
     // The names of the notifications that arrived since the last call, without waiting and
     // without a round trip. Sets `lost` when the connection broke.
     std::vector<std::string> Notifications(bool& lost);
 
   private:
+    // Receives the answer to a statement sent ahead, if one is on its way, into early_.
+    void Settle();
+    Result ReceiveOne();
+
     PGconn* conn_ = nullptr;
+    bool sent_ = false;  // a statement was sent and its answer not yet received
+    Result early_;       // its answer, received before it was collected
     std::vector<std::string> prepared_;
 };
 

@@ -25,7 +25,7 @@ bool LockSet::IsLocked(Connection& connection, const Table& table, int32_t id) {
         Read(connection);
         fresh = true;
     }
-    if (!locked_.contains(Name(table.number, id))) {
+    if (locked_.empty() || !locked_.contains(Name(table.number, id))) {
         return false;
     }
     if (!fresh) {

@@ -1,7 +1,8 @@
 // Reads over the server: a find is one prepared statement that also answers whether the
 // record is locked; a set reads its records in pages by keyset, from after the last key it
 // read on past its prefix (the next set on the key starts in them), and pages grow as the
-// set goes on, so that a long walk costs few round trips. A page is good until news of a
+// set goes on, so that a long walk costs few round trips, and once they are at their
+// largest the next is read while this one is delivered. A page is good until news of a
 // commit to its table, or of a lock, arrives. Every table but the procedure log, up to a
 // size, is read whole once and answered locally until news of a commit to it arrives; its
 // records' locks come from a local lock set.
@@ -204,7 +205,6 @@ class ServerStorage final : public Storage {
         }
     }
 
-    // A page of a set: rows (_k, _raw, locked) in key order from after `after`.
     // A page of a set: rows (_k, _raw, locked) in key order, every row of the index from
     // its lower bound to its last row (to the index's end when it has fewer than `limit`).
     struct Page {
@@ -308,11 +308,14 @@ class ServerStorage final : public Storage {
             after.assign(PQgetvalue(rows, done->count - 1, 0),
                          static_cast<size_t>(PQgetlength(rows, done->count - 1, 0)));
         }
-        const std::string limitText = std::to_string(limit);
-        const Param limitParam{limitText.c_str(), 0, true};
-        const std::string n = std::to_string(key.number);
-        Result r = after.empty() ? c_.Execute("s" + n, {Bytes(place.prefix), limitParam})
-                                 : c_.Execute("n" + n, {Bytes(after), limitParam});
+        Result r = TakeAhead(*place.table, key, after, limit);
+        if (!r) {
+            const std::string limitText = std::to_string(limit);
+            const Param limitParam{limitText.c_str(), 0, true};
+            const std::string n = std::to_string(key.number);
+            r = after.empty() ? c_.Execute("s" + n, {Bytes(place.prefix), limitParam})
+                              : c_.Execute("n" + n, {Bytes(after), limitParam});
+        }
         Page* page = done != nullptr ? done : FreeSlot();
         if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
             page->Drop();
@@ -332,7 +335,41 @@ class ServerStorage final : public Storage {
         page->from = after.empty() ? place.prefix : after;
         page->expect = place.position;
         page->used = ++uses_;
+        if (limit == kLargestPage && page->count == limit) {
+            SendAhead(*place.table, key, page);
+        }
         return page;
+    }
+
+    // A long walk reads its next page while it delivers this one: the server works on it
+    // meanwhile. It is asked for as the walk would ask at the page's end, and dropped as a
+    // page is, by news.
+    void SendAhead(const Table& table, const Key& key, const Page* page) {
+        PGresult* rows = page->rows.get();
+        ahead_.after.assign(PQgetvalue(rows, page->count - 1, 0),
+                            static_cast<size_t>(PQgetlength(rows, page->count - 1, 0)));
+        const std::string limitText = std::to_string(kLargestPage);
+        const Param limitParam{limitText.c_str(), 0, true};
+        ahead_.table = table.number;
+        ahead_.key = key.number;
+        const std::string n = std::to_string(key.number);
+        ahead_.sent = c_.Send("n" + n, {Bytes(ahead_.after), limitParam});
+    }
+
+    // The page read ahead when it is the one asked for: only a walk that read a page of
+    // the largest size to its end asks for it (a page started again after news starts
+    // small). nullptr otherwise; one read ahead for another place is dropped.
+    Result TakeAhead(const Table& table, const Key& key, const std::string& after, int limit) {
+        if (!ahead_.sent) {
+            return nullptr;
+        }
+        ahead_.sent = false;
+        Result r = c_.Collect();
+        if (ahead_.table != table.number || ahead_.key != key.number || ahead_.after != after ||
+            limit != kLargestPage) {
+            return nullptr;
+        }
+        return r;
     }
 
     Page* FreeSlot() {
@@ -364,7 +401,12 @@ class ServerStorage final : public Storage {
             Forget(0);
         }
         // Reading the connection costs a system call: at most once a millisecond, so that a
-        // report's millions of kept finds do not pay for it each.
+        // report's millions of kept finds do not pay for it each; and the clock is looked at
+        // every few calls only, which a find would pay for too.
+        if (++callsSinceClock_ < kCallsPerClock) {
+            return;
+        }
+        callsSinceClock_ = 0;
         const auto now = std::chrono::steady_clock::now();
         if (now - newsAsked_ < kNewsInterval) {
             return;
@@ -398,7 +440,8 @@ class ServerStorage final : public Storage {
         }
     }
 
-    // Drops the pages of table `tableNo`, or all of them for 0.
+    // Drops the pages of table `tableNo`, or all of them for 0. A page read ahead goes with
+    // them: the walk then starts a new page where it stands, which is not the one read ahead.
     void DropPages(int16_t tableNo) {
         for (Page& page : pages_) {
             if (tableNo == 0 || page.table == tableNo) {
@@ -414,10 +457,18 @@ class ServerStorage final : public Storage {
     std::array<bool, 512> prepared_{};  // by key number
     Result found_;                      // the last find's row, which its record points into
     std::array<Page, kPages> pages_{};
+    struct Ahead {
+        bool sent = false;
+        int16_t table = 0;
+        int16_t key = 0;
+        std::string after;  // the page asked for starts after this key
+    } ahead_;
     uint64_t placed_ = 0;
     uint64_t uses_ = 0;
     uint64_t seenLocal_ = 0;
     static constexpr std::chrono::milliseconds kNewsInterval{1};
+    static constexpr unsigned kCallsPerClock = 16;
+    unsigned callsSinceClock_ = kCallsPerClock;  // the first call reads the news
     std::chrono::steady_clock::time_point newsAsked_{};
 };
 

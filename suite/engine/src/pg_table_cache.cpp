@@ -110,13 +110,14 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
             while (size < 2 * index.size()) {
                 size *= 2;
             }
-            exact->slots.assign(size, Slot{0, 0});
+            exact->slots.assign(size, Slot{0, nullptr, 0});
             for (const Entry& e : index) {
                 size_t at = Mixed(Packed(e.indexKey)) & (size - 1);
-                while (exact->slots[at].rowPlusOne != 0) {
+                while (exact->slots[at].record != nullptr) {
                     at = (at + 1) & (size - 1);
                 }
-                exact->slots[at] = Slot{Packed(e.indexKey), static_cast<uint32_t>(e.row) + 1};
+                const Row& row = byRow_[static_cast<size_t>(e.row)];
+                exact->slots[at] = Slot{Packed(e.indexKey), row.record, row.id};
             }
         } else {
             for (const Entry& e : index) {
@@ -132,11 +133,12 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
     const size_t mask = exact->slots.size() - 1;
     for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
         const Slot& slot = exact->slots[at];
-        if (slot.rowPlusOne == 0) {
+        if (slot.record == nullptr) {
             return nullptr;
         }
         if (slot.key == wanted) {
-            return &byRow_[slot.rowPlusOne - 1];
+            found_ = Row{slot.record, slot.id, nullptr};
+            return &found_;
         }
     }
 }

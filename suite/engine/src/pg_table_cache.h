@@ -30,12 +30,13 @@ class TableCache {
 
     // The first record in `key`'s order whose index key begins with `start` and is above
     // `after` (from the first that begins with `start` when `after` is empty); nullptr
-    // when none. The row is valid as long as the cache.
+    // when none. The row is good until the next call, its record as long as the cache.
     const Row* First(const Key& key, const std::string& start, const std::string& after);
 
     // The record whose index key under the unique key `key` is `value`; nullptr when none.
     // A hash lookup (keys of up to 8 bytes in a flat table: one probe and the record), since
-    // the finds of a report ask this millions of times. The row's indexKey is not set.
+    // the finds of a report ask this millions of times. The row is good until the next
+    // call, its record as long as the cache; its indexKey is not set.
     const Row* Exact(const Key& key, std::string_view value);
 
   private:
@@ -53,11 +54,13 @@ class TableCache {
     std::vector<Row> byRow_;
     // One sorted index per key of the table, made on the key's first use.
     std::vector<std::unique_ptr<std::vector<Entry>>> indexes_;
-    // Per unique key, made on its first exact find: index key -> row, open addressing
-    // over keys packed in 64 bits (row + 1; 0 marks a free slot); longer keys in a map.
+    // Per unique key, made on its first exact find: index key -> record, open addressing
+    // over keys packed in 64 bits (a null record marks a free slot); longer keys in a map.
+    // The slot holds what a find answers, so that a find touches the slot and the record.
     struct Slot {
         uint64_t key;
-        uint32_t rowPlusOne;
+        const uint8_t* record;
+        int32_t id;
     };
     struct ExactIndex {
         std::vector<Slot> slots;  // a power of two, at least twice the rows

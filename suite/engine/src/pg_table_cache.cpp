@@ -103,24 +103,27 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
     auto& exact = exact_[SlotOf(key)];
     const bool packed = key.length <= sizeof(uint64_t);
     if (!exact) {
-        const std::vector<Entry>& index = IndexOf(key);
         exact = std::make_unique<ExactIndex>();
         if (packed) {
+            // Straight from the records: a report's finds need no sorted index.
             size_t size = 16;
-            while (size < 2 * index.size()) {
+            while (size < 2 * byRow_.size()) {
                 size *= 2;
             }
             exact->slots.assign(size, Slot{0, nullptr, 0});
-            for (const Entry& e : index) {
-                size_t at = Mixed(Packed(e.indexKey)) & (size - 1);
+            uint8_t encoded[kMaxIndexKey];
+            for (const Row& row : byRow_) {
+                const size_t n = EncodeKeyOfRecord(key, row.record, encoded);
+                const uint64_t packedKey =
+                    Packed(std::string_view(reinterpret_cast<const char*>(encoded), n));
+                size_t at = Mixed(packedKey) & (size - 1);
                 while (exact->slots[at].record != nullptr) {
                     at = (at + 1) & (size - 1);
                 }
-                const Row& row = byRow_[static_cast<size_t>(e.row)];
-                exact->slots[at] = Slot{Packed(e.indexKey), row.record, row.id};
+                exact->slots[at] = Slot{packedKey, row.record, row.id};
             }
         } else {
-            for (const Entry& e : index) {
+            for (const Entry& e : IndexOf(key)) {
                 exact->longKeys.emplace(e.indexKey, static_cast<size_t>(e.row));
             }
         }

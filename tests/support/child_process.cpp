@@ -248,4 +248,37 @@ int BackgroundProcess::Wait() {
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool InChildProcesses(int count, const std::function<void(int)>& work) {
+    int release[2];
+    if (pipe(release) != 0) {
+        return false;
+    }
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(release[1]);
+            char go = 0;
+            const bool released = read(release[0], &go, 1) == 0;  // the parent closed it
+            int status = released ? 0 : 1;
+            try {
+                work(i);
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    close(release[0]);
+    close(release[1]);
+    bool ok = true;
+    for (const pid_t child : children) {
+        int status = 0;
+        ok = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+             ok;
+    }
+    return ok;
+}
+
 }  // namespace daybrook::testing

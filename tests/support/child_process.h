@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,9 @@ class BackgroundProcess {
     int out_ = -1;
     std::string pending_;
 };
+
+// Runs work(i) for i in 0..count-1 in as many forked child processes, released together;
+// true when every child finished it without an exception.
+bool InChildProcesses(int count, const std::function<void(int)>& work);
 
 }  // namespace daybrook::testing

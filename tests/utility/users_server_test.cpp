@@ -5,9 +5,11 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corvane/home.h"
 #include "corvane/users.h"
@@ -91,6 +93,34 @@ TEST_F(ServerUsers, TheUsersCommandWorksOnTheServer) {
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("carol"), std::string::npos) << listed.out;
     EXPECT_EQ(corvane::CheckUser("carol", "secret", QLM_RIGHT_UTILITIES), CheckResult::Granted);
+}
+
+// Workstations do not share a suite folder, so no lock file there can order their changes.
+TEST_F(ServerUsers, ChangesFromSeveralWorkstationsAtOnceAllCount) {
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(Sql(uri, "DROP TABLE IF EXISTS daybrook_users"));
+        corvane::AddUser("victim", {1}, "pw");
+        corvane::AddUser("kept", {1}, "pw");
+        ASSERT_TRUE(daybrook::testing::InChildProcesses(8, [this](int i) {
+            TempSuiteHome workstation;
+            workstation.WriteProfile("[GENERAL]\nDataPath=" + uri + "\n");
+            if (i == 0) {
+                corvane::RemoveUser("victim");
+            } else if (i == 1) {
+                corvane::AddUser("kept", {2}, "pw");
+            } else {
+                corvane::AddUser("user" + std::to_string(i), {1}, "pw");
+            }
+        }));
+        std::vector<std::string> names;
+        for (const auto& user : corvane::ListUsers()) {
+            names.push_back(user.name + (user.rights == std::vector<int>{2} ? "+2" : ""));
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"kept+2", "user2", "user3", "user4", "user5",
+                                                   "user6", "user7"}))
+            << "round " << round;
+    }
 }
 
 TEST_F(ServerUsers, UsersAddedBeforeThePracticeLeaveTheDatabaseToMakeIt) {

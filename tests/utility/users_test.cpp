@@ -17,6 +17,7 @@
 #include "corvane/users.h"
 #include "desktop.h"
 #include "qlm32.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_suite_home.h"
 #include "tests/support/test_files.h"
 
@@ -25,6 +26,7 @@ namespace {
 using corvane::CheckResult;
 using corvane::CheckUser;
 using corvane::UsersFileError;
+using daybrook::testing::InChildProcesses;
 using daybrook::testing::ReadFile;
 using daybrook::testing::TempSuiteHome;
 
@@ -165,41 +167,6 @@ TEST_F(Users, AFailedCheckWaitsBeforeItAnswers) {
         EXPECT_EQ(CheckUser(name, "wrong", 171), CheckResult::WrongNameOrPassword);
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
     }
-}
-
-// Runs work(i) for i in 0..count-1 in as many child processes, started together; true when
-// every child finished it without an exception.
-bool InChildProcesses(int count, const std::function<void(int)>& work) {
-    int release[2];
-    if (pipe(release) != 0) {
-        return false;
-    }
-    std::vector<pid_t> children;
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(release[1]);
-            char go = 0;
-            const bool released = read(release[0], &go, 1) == 0;  // the parent closed it
-            int status = released ? 0 : 1;
-            try {
-                work(i);
-            } catch (...) {
-                status = 1;
-            }
-            _exit(status);
-        }
-        children.push_back(pid);
-    }
-    close(release[0]);
-    close(release[1]);
-    bool ok = true;
-    for (const pid_t child : children) {
-        int status = 0;
-        ok = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-             ok;
-    }
-    return ok;
 }
 
 TEST_F(Users, FailuresInOtherProcessesCountToo) {

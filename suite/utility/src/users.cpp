@@ -1,11 +1,10 @@
-// Managing sign-on users: each change reads, changes and rewrites the users file under one
+// Managing sign-on users: each change reads, changes and rewrites the stored users under one
 // lock, so that changes made at the same time all count.
 #include "corvane/users.h"
 
 #include <algorithm>
 
 #include "corvane/home.h"
-#include "locked_file.h"
 #include "password_hash.h"
 #include "users_file.h"
 #include "users_store.h"
@@ -26,10 +25,6 @@ void CheckName(const std::string& name) {
     }
 }
 
-detail::LockedFile LockUsersFile() {
-    return detail::LockedFile(UsersFilePath() + ".lock");
-}
-
 }  // namespace
 
 void AddUser(const std::string& name, const std::vector<int>& rights, std::string_view password) {
@@ -45,29 +40,30 @@ void AddUser(const std::string& name, const std::vector<int>& rights, std::strin
     }
     // Hashing takes long: done before the lock, so other changes need not wait for it.
     const detail::StoredUser added{UserEntry{name, sorted}, detail::HashPassword(password)};
-    const detail::LockedFile lock = LockUsersFile();
-    auto users = detail::ReadUsers();
-    const auto existing = std::find_if(
-        users.begin(), users.end(), [&](const auto& stored) { return stored.entry.name == name; });
-    if (existing != users.end()) {
-        *existing = added;
-    } else {
-        users.push_back(added);
-    }
-    detail::WriteUsers(users);
+    detail::ChangeUsers([&](std::vector<detail::StoredUser>& users) {
+        const auto existing = std::find_if(users.begin(), users.end(), [&](const auto& stored) {
+            return stored.entry.name == name;
+        });
+        if (existing != users.end()) {
+            *existing = added;
+        } else {
+            users.push_back(added);
+        }
+        return true;
+    });
 }
 
 bool RemoveUser(const std::string& name) {
-    const detail::LockedFile lock = LockUsersFile();
-    auto users = detail::ReadUsers();
-    const auto removed = std::remove_if(
-        users.begin(), users.end(), [&](const auto& stored) { return stored.entry.name == name; });
-    if (removed == users.end()) {
-        return false;
-    }
-    users.erase(removed, users.end());
-    detail::WriteUsers(users);
-    return true;
+    return detail::ChangeUsers([&](std::vector<detail::StoredUser>& users) {
+        const auto removed = std::remove_if(users.begin(), users.end(), [&](const auto& stored) {
+            return stored.entry.name == name;
+        });
+        if (removed == users.end()) {
+            return false;
+        }
+        users.erase(removed, users.end());
+        return true;
+    });
 }
 
 std::vector<UserEntry> ListUsers() {

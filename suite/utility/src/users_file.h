@@ -1,6 +1,7 @@
 // Reading and writing the users file of sign-on, for the users and sign-on units.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@ struct StoredUser {
     UserEntry entry;
     std::string hash;  // libsodium's Argon2id string
 };
+
+// An edit of the stored users; true when it changed them.
+using UsersChange = std::function<bool(std::vector<StoredUser>&)>;
 
 // The users of the file at path, in file order; empty when it does not exist. Throws
 // UsersFileError when it cannot be read, is not a regular file of this user, may be read or

@@ -1,5 +1,5 @@
 // Users on the server: one connection per call (sign-on and the users command are rare),
-// the rights as text "1,171", the whole list replaced under a table lock.
+// the rights as text "1,171", the whole list read and replaced under one lock.
 #include "users_server.h"
 
 #include <sstream>
@@ -13,6 +13,9 @@ constexpr const char* kMakeTable =
     "CREATE TABLE IF NOT EXISTS daybrook_users (name text PRIMARY KEY, rights text NOT NULL, "
     "hash text NOT NULL, place integer NOT NULL)";
 constexpr const char* kNoOneElse = "REVOKE ALL ON daybrook_users FROM PUBLIC";
+// A transaction's advisory lock of one 64-bit key (the engine's record locks and holds use
+// two 32-bit keys, another space), let go when the transaction ends.
+constexpr const char* kOneChangeAtATime = "SELECT pg_advisory_xact_lock(7310582917470364467)";
 
 [[noreturn]] void Fail(const std::string& why) {
     throw UsersFileError("the users on the practice server: " + why);
@@ -38,6 +41,19 @@ std::string RightsText(const std::vector<int>& rights) {
     return text;
 }
 
+// The users of the table, in their order. Throws ServerFailure, or std::logic_error for
+// rights that are not numbers.
+std::vector<StoredUser> UsersOf(ServerLink& server) {
+    auto r = server.Run("SELECT name, rights, hash FROM daybrook_users ORDER BY place");
+    std::vector<StoredUser> users;
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        users.push_back(StoredUser{
+            UserEntry{PQgetvalue(r.get(), row, 0), RightsOf(PQgetvalue(r.get(), row, 1))},
+            PQgetvalue(r.get(), row, 2)});
+    }
+    return users;
+}
+
 }  // namespace
 
 std::vector<StoredUser> ReadServerUsers(const std::string& uri) {
@@ -47,14 +63,7 @@ std::vector<StoredUser> ReadServerUsers(const std::string& uri) {
         if (std::string_view(PQgetvalue(exists.get(), 0, 0)) != "t") {
             return {};
         }
-        auto r = server.Run("SELECT name, rights, hash FROM daybrook_users ORDER BY place");
-        std::vector<StoredUser> users;
-        for (int row = 0; row < PQntuples(r.get()); ++row) {
-            users.push_back(StoredUser{
-                UserEntry{PQgetvalue(r.get(), row, 0), RightsOf(PQgetvalue(r.get(), row, 1))},
-                PQgetvalue(r.get(), row, 2)});
-        }
-        return users;
+        return UsersOf(server);
     } catch (const ServerFailure& e) {
         Fail(e.what());
     } catch (const std::logic_error&) {
@@ -62,13 +71,20 @@ std::vector<StoredUser> ReadServerUsers(const std::string& uri) {
     }
 }
 
-void WriteServerUsers(const std::string& uri, const std::vector<StoredUser>& users) {
+bool ChangeServerUsers(const std::string& uri, const UsersChange& change) {
     try {
         ServerLink server(uri);
         server.Run("BEGIN");
+        // One change at a time from before the table is made: making it and revoking its
+        // rights at once in two sessions would fail ("tuple concurrently updated").
+        server.Run(kOneChangeAtATime);
         server.Run(kMakeTable);
         server.Run(kNoOneElse);
-        server.Run("LOCK TABLE daybrook_users IN EXCLUSIVE MODE");
+        std::vector<StoredUser> users = UsersOf(server);
+        if (!change(users)) {
+            server.Run("ROLLBACK");
+            return false;
+        }
         server.Run("DELETE FROM daybrook_users");
         for (size_t i = 0; i < users.size(); ++i) {
             server.Run("INSERT INTO daybrook_users VALUES ($1, $2, $3, $4)",
@@ -76,8 +92,11 @@ void WriteServerUsers(const std::string& uri, const std::vector<StoredUser>& use
                         std::to_string(i)});
         }
         server.Run("COMMIT");
+        return true;
     } catch (const ServerFailure& e) {
         Fail(e.what());
+    } catch (const std::logic_error&) {
+        Fail("the rights of a user are not numbers");
     }
 }
 

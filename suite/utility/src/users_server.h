@@ -13,8 +13,9 @@ namespace corvane::detail {
 // UsersFileError naming the server's refusal; a URI with a password is refused unused.
 std::vector<StoredUser> ReadServerUsers(const std::string& uri);
 
-// Replaces the server's users in one transaction, making the table when missing. Throws
-// UsersFileError.
-void WriteServerUsers(const std::string& uri, const std::vector<StoredUser>& users);
+// Changes the server's users in one transaction that holds one lock from the read to the
+// rewrite (so that workstations changing them at once all count), making the table
+// when missing. Returns what `change` returned. Throws UsersFileError.
+bool ChangeServerUsers(const std::string& uri, const UsersChange& change);
 
 }  // namespace corvane::detail

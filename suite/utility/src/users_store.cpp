@@ -2,6 +2,7 @@
 #include "users_store.h"
 
 #include "corvane/home.h"
+#include "locked_file.h"
 #include "server_link.h"
 #include "users_server.h"
 
@@ -19,13 +20,19 @@ std::vector<StoredUser> ReadUsers() {
     return uri.empty() ? ReadUsersFile(UsersFilePath()) : ReadServerUsers(uri);
 }
 
-void WriteUsers(const std::vector<StoredUser>& users) {
+bool ChangeUsers(const UsersChange& change) {
     const std::string uri = ServerUri();
-    if (uri.empty()) {
-        WriteUsersFile(UsersFilePath(), users);
-    } else {
-        WriteServerUsers(uri, users);
+    if (!uri.empty()) {
+        return ChangeServerUsers(uri, change);
     }
+    const std::string path = UsersFilePath();
+    const LockedFile lock(path + ".lock");
+    std::vector<StoredUser> users = ReadUsersFile(path);
+    if (!change(users)) {
+        return false;
+    }
+    WriteUsersFile(path, users);
+    return true;
 }
 
 std::string UsersPlace() {

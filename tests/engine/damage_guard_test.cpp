@@ -49,7 +49,11 @@ class DamageGuardTest : public LmdbEngineTest {
         });
     }
     // Faults at an address no map holds, from the program's own code.
-    static void FaultElsewhere() { *reinterpret_cast<volatile int*>(uintptr_t{16}) = 1; }
+    // (The address is read from a volatile, so the compiler neither warns of it nor drops it.)
+    static void FaultElsewhere() {
+        const volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    }
 
     fs::path copy_ = dir.path() / "copy";
 };

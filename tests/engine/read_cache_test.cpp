@@ -20,6 +20,7 @@ using daybrook::testing::engine::LmdbEngineTest;
 using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
 using daybrook::testing::engine::Record;
+using daybrook::testing::engine::ScopedVariable;
 
 TEST_P(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
     for (int32_t id = 1; id <= 3; ++id) {
@@ -96,7 +97,8 @@ std::string LastName(int32_t id) {
 // must still give its record.
 TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     constexpr int32_t kPatients = 110000;  // about 64 MB of the map
-    constexpr int32_t kAccounts = 30000;   // and more keys in all than are kept
+    constexpr int32_t kAccounts = 30000;   // and more keys in all than 1 MiB of cache keeps
+    const ScopedVariable smallCache("QLMDB_READ_CACHE_MB", "1");
     auto load = [&](int16_t tableNo, int32_t count, auto fill) {
         const size_t length = qlmdb::TableByNumber(tableNo)->recordLength;
         std::vector<std::byte> records(static_cast<size_t>(count) * length);

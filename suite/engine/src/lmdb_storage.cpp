@@ -32,6 +32,7 @@
 #include <array>
 #include <cstring>
 
+#include "cache_limits.h"
 #include "database.h"
 #include "key_codec.h"
 #include "map_trim.h"
@@ -57,7 +58,8 @@ class LmdbStorage final : public Storage {
         : Storage(db.locks().Hint()),
           db_(db),
           commits_(db.commits()),
-          trim_(DataFd(db.env()), kResidentMapCap) {}
+          trim_(DataFd(db.env()), kResidentMapCap),
+          cache_(MebibytesFromEnvironment("QLMDB_READ_CACHE_MB", kReadCacheMiB)) {}
 
     ~LmdbStorage() override {
         for (const CursorSlot& slot : slots_) {
@@ -359,6 +361,9 @@ class LmdbStorage final : public Storage {
     // How much of the map may stay resident before walks let their pages go (see MapTrim);
     // the pages that lookups come back to stay whatever their size: they are page cache.
     static constexpr size_t kResidentMapCap = size_t{46} << 20;
+    // The read cache's budget (QLMDB_READ_CACHE_MB): private memory, so under the report's
+    // 64 MB with room for the rest.
+    static constexpr size_t kReadCacheMiB = 32;
     Database& db_;
     CommitNews::Reader commits_;
     MapTrim trim_;

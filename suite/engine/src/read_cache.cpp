@@ -76,6 +76,11 @@ ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t l
     return Known::Found;
 }
 
+size_t ReadCache::Count(int16_t keyNo, uint64_t snapshot) const {
+    const auto slot = static_cast<size_t>(keyNo);
+    return slot < kKeySlots && indexes_[slot].snapshot == snapshot ? indexes_[slot].count : 0;
+}
+
 void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                          const uint8_t* record) {
     const auto slot = static_cast<size_t>(keyNo);

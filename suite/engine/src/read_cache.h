@@ -28,11 +28,18 @@ class ReadCache {
     // means no such record, No means unknown.
     Known Lookup(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                  const uint8_t*& record) const;
+    // How many values of key `keyNo` are known in `snapshot`.
+    size_t Count(int16_t keyNo, uint64_t snapshot) const;
+    // Whether the budget could hold `values` values at the most a value may take.
+    bool CouldHold(size_t values) const { return values <= budget_ / kMostBytesPerValue; }
     // Remembers what the read found (`record`, or nullptr for no record) in `snapshot`.
     void Remember(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                   const uint8_t* record);
 
   private:
+    // A hashed value at the lowest load before its table doubles (16-byte slots, at most
+    // half in use after doubling); an array by id is never sparser.
+    static constexpr size_t kMostBytesPerValue = 64;
     // What a key value is known to find: nullptr unknown, kMissing no record, else the record.
     using Answer = const uint8_t*;
     struct Slot {

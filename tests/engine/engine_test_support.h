@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -79,6 +80,19 @@ class Helper {
   private:
     daybrook::testing::BackgroundProcess process_;
     std::string line_;
+};
+
+// Sets an environment variable of this process while it lives (an engine setting read when
+// a session starts).
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~ScopedVariable() { ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
 };
 
 }  // namespace daybrook::testing::engine

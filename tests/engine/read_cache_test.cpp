@@ -20,6 +20,7 @@ using daybrook::testing::engine::LmdbEngineTest;
 using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
 using daybrook::testing::engine::Record;
+using daybrook::testing::engine::ScopedVariable;
 
 TEST_P(EngineTest, ARecordReadBeforeReadsBusyWhileAnotherProcessLocksIt) {
     for (int32_t id = 1; id <= 3; ++id) {
@@ -68,6 +69,44 @@ TEST_P(EngineTest, ReadsShowWhatAnotherProcessWroteSinceTheyWereMade) {
     EXPECT_EQ(buffer.GetInt("entryDate"), 8);
 }
 
+// Finds of a good part of a table by its primary key let the engine read the rest of it at
+// once: each record must still read as itself, a missing one as missing, a locked one as
+// busy, and a record another process adds afterwards must be found.
+TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
+    constexpr int32_t kPatients = 3000;
+    std::vector<std::byte> records;
+    for (int32_t id = 1; id <= kPatients; ++id) {
+        const Record r = Patient(id, "P" + std::to_string(id));
+        records.insert(records.end(), r.Bytes().begin(), r.Bytes().end());
+    }
+    writer->BulkLoad(19, qlmdb::RecordBytes(records.data(), records.size()));
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 19);
+    Record buffer(19);
+    auto find = [&](int32_t id) { return XRB_FindRec(f, 20, &id, buffer.data()); };
+    for (int32_t id = kPatients; id > kPatients - 1100; --id) {
+        ASSERT_EQ(find(id), XRB_OK) << id;
+    }
+    Helper locker({"lock", dir.db(), "20", "7"});
+    ASSERT_EQ(locker.firstLine(), "ready");
+    for (int32_t id = 1; id <= kPatients; ++id) {
+        ASSERT_EQ(find(id), id == 7 ? XRB_BUSY : XRB_OK) << id;
+        if (id != 7) {
+            ASSERT_EQ(buffer.GetInt("patientId"), id);
+            ASSERT_EQ(buffer.GetText("lastName"), "P" + std::to_string(id));
+        }
+    }
+    for (int32_t missing : {0, -1, kPatients + 1, 1 << 20}) {
+        EXPECT_EQ(find(missing), XRB_NO_RECORD) << missing;
+    }
+    Helper grower({"fill", dir.db(), std::to_string(kPatients + 1), "2"});
+    ASSERT_EQ(grower.firstLine(), "done");
+    ASSERT_EQ(find(kPatients + 1), XRB_OK);
+    EXPECT_EQ(buffer.GetText("lastName"), "Grown");
+    ASSERT_EQ(find(5), XRB_OK);
+    EXPECT_EQ(buffer.GetText("lastName"), "P5");
+}
+
 // The resident part of the process's mappings of the file at path, in bytes (its lines of
 // /proc/self/smaps); 0 when it is not mapped.
 size_t ResidentBytesOfMapped(const std::string& path) {
@@ -96,7 +135,8 @@ std::string LastName(int32_t id) {
 // must still give its record.
 TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     constexpr int32_t kPatients = 110000;  // about 64 MB of the map
-    constexpr int32_t kAccounts = 30000;   // and more keys in all than are kept
+    constexpr int32_t kAccounts = 30000;   // and more keys in all than 1 MiB of cache keeps
+    const ScopedVariable smallCache("QLMDB_READ_CACHE_MB", "1");
     auto load = [&](int16_t tableNo, int32_t count, auto fill) {
         const size_t length = qlmdb::TableByNumber(tableNo)->recordLength;
         std::vector<std::byte> records(static_cast<size_t>(count) * length);

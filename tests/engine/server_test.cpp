@@ -24,6 +24,7 @@ using daybrook::testing::engine::Helper;
 using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
 using daybrook::testing::engine::Record;
+using daybrook::testing::engine::ScopedVariable;
 
 // Runs SQL on the database at `uri`; the first value of its result ("" when none).
 std::string Sql(const std::string& uri, const std::string& sql) {
@@ -143,18 +144,6 @@ uint64_t RoundTripsOf(const std::function<void()>& work) {
     work();
     return qlmdb::ServerRoundTrips() - before;
 }
-
-// Sets an environment variable of this process while it lives.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
-    ~ScopedVariable() { ::unsetenv(name_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-};
 
 class ServerCache : public EngineFixture {
   protected:

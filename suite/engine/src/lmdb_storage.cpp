@@ -32,6 +32,7 @@
 #include <array>
 #include <cstring>
 
+#include "cache_limits.h"
 #include "database.h"
 #include "key_codec.h"
 #include "map_trim.h"
@@ -57,7 +58,8 @@ class LmdbStorage final : public Storage {
         : Storage(db.locks().Hint()),
           db_(db),
           commits_(db.commits()),
-          trim_(DataFd(db.env()), kResidentMapCap) {}
+          trim_(DataFd(db.env()), kResidentMapCap),
+          cache_(MebibytesFromEnvironment("QLMDB_READ_CACHE_MB", kReadCacheMiB)) {}
 
     ~LmdbStorage() override {
         for (const CursorSlot& slot : slots_) {
@@ -92,6 +94,7 @@ class LmdbStorage final : public Storage {
             if (status != XRB_STORAGE) {
                 cache_.Remember(key.number, keyValue, key.length, generation_,
                                 status == XRB_OK ? record : nullptr);
+                FillWhenWorthIt(table, key);
             }
             return status;
         }
@@ -329,6 +332,56 @@ class LmdbStorage final : public Storage {
         return slot.cursor;
     }
 
+    // Once finds by a table's primary key have read a good part of it one B-tree search at a
+    // time, one walk of its index reads the rest into the read cache at the cost of a cursor
+    // step each: what a find would read in this snapshot, so invariant 3 holds. Only keys of
+    // integers, whose record bytes are the only value that finds each record.
+    void FillWhenWorthIt(const Table& table, const Key& key) {
+        const size_t known = cache_.Count(key.number, generation_);
+        if (known < kFillAfter || (known & (known - 1)) != 0) [[likely]] {
+            return;  // asked again as the count doubles
+        }
+        CursorSlot& slot = slots_[static_cast<size_t>(key.number)];
+        if (slot.filled == generation_ || &key != &PrimaryKey(table) || !AllIntegers(key)) {
+            return;
+        }
+        MDB_stat stat;
+        if (mdb_stat(txn_, db_.Index(key), &stat) != 0 || known * kFillShare < stat.ms_entries ||
+            !cache_.CouldHold(stat.ms_entries)) {
+            return;
+        }
+        MDB_cursor* c = Cursor(key);
+        if (c == nullptr) {
+            return;
+        }
+        slot.filled = generation_;
+        slot.mark = kNoSet;  // no set's place
+        uint8_t value[ReadCache::kMaxKeyBytes];
+        MDB_val k;
+        MDB_val v;
+        for (int rc = mdb_cursor_get(c, &k, &v, MDB_FIRST); rc == 0;
+             rc = mdb_cursor_get(c, &k, &v, MDB_NEXT)) {
+            if (v.mv_size != table.recordLength) {
+                return;  // a find of it reports the fault
+            }
+            const auto* record = static_cast<const uint8_t*>(v.mv_data);
+            KeyValueOfRecord(key, record, value);
+            cache_.Remember(key.number, value, key.length, generation_, record);
+        }
+    }
+
+    static bool AllIntegers(const Key& key) {
+        if (key.length > ReadCache::kMaxKeyBytes) {
+            return false;
+        }
+        for (const Segment& segment : key.segments) {
+            if (segment.type == FieldType::Char || segment.type == FieldType::Text) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     static int16_t Deliver(const Table& table, int rc, const MDB_val& v, const uint8_t*& record) {
         if (rc == MDB_NOTFOUND) {
             return XRB_NO_RECORD;
@@ -359,6 +412,13 @@ class LmdbStorage final : public Storage {
     // How much of the map may stay resident before walks let their pages go (see MapTrim);
     // the pages that lookups come back to stay whatever their size: they are page cache.
     static constexpr size_t kResidentMapCap = size_t{46} << 20;
+    // The read cache's budget (QLMDB_READ_CACHE_MB): private memory, so under the report's
+    // 64 MB with room for the rest.
+    static constexpr size_t kReadCacheMiB = 32;
+    // A table is walked into the cache once finds have read at least 1/kFillShare of its
+    // records, and kFillAfter at the least.
+    static constexpr size_t kFillShare = 16;
+    static constexpr size_t kFillAfter = 1024;
     Database& db_;
     CommitNews::Reader commits_;
     MapTrim trim_;
@@ -377,6 +437,7 @@ class LmdbStorage final : public Storage {
         MDB_cursor* cursor = nullptr;
         uint64_t generation = 0;
         uint64_t mark = kNoSet;
+        uint64_t filled = 0;  // the generation whose index was walked into the read cache
     };
     std::array<CursorSlot, kSlots> slots_{};
     uint64_t placed_ = 0;

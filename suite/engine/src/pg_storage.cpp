@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "cache_limits.h"
 #include "key_codec.h"
 #include "pg_lock_set.h"
 #include "pg_news.h"
@@ -39,11 +39,7 @@ const std::atomic<uint64_t>& NoLockHint() {
 // The most bytes of records of one table that a session keeps (QLMDB_TABLE_CACHE_MB, in
 // MiB; 0 keeps none): the largest of the small tables is read whole within it.
 size_t TableCacheLimit() {
-    constexpr size_t kDefaultMiB = 64;
-    const char* text = std::getenv("QLMDB_TABLE_CACHE_MB");
-    const size_t mib =
-        text != nullptr && *text != 0 ? std::strtoull(text, nullptr, 10) : kDefaultMiB;
-    return mib << 20;
+    return MebibytesFromEnvironment("QLMDB_TABLE_CACHE_MB", 64);
 }
 
 class ServerStorage final : public Storage {

@@ -1,6 +1,6 @@
 // What the keyed reads found in one snapshot, by key value: a record read again while nothing
-// has written costs a hash probe instead of a B-tree search. Bounded, and empty again as soon
-// as the snapshot changes.
+// has written costs an array load or a hash probe instead of a B-tree search. Bounded in
+// bytes, and empty again as soon as the snapshot changes.
 #ifndef QLMDB_READ_CACHE_H
 #define QLMDB_READ_CACHE_H
 
@@ -15,9 +15,11 @@ class ReadCache {
   public:
     // Key values up to this many bytes are cached; longer ones are read every time.
     static constexpr size_t kMaxKeyBytes = 8;
-    // The most entries held over all keys; reaching it empties the cache.
-    static constexpr size_t kMaxEntries = size_t{1} << 17;
     static constexpr size_t kKeySlots = 512;
+
+    // Holds at most `budgetBytes` of tables over all keys; a find that needs more empties
+    // the cache first (0 keeps nothing).
+    explicit ReadCache(size_t budgetBytes) : budget_(budgetBytes) {}
 
     enum class Known { No, Found, Missing };
 
@@ -26,29 +28,52 @@ class ReadCache {
     // means no such record, No means unknown.
     Known Lookup(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                  const uint8_t*& record) const;
+    // How many values of key `keyNo` are known in `snapshot`.
+    size_t Count(int16_t keyNo, uint64_t snapshot) const;
+    // Whether the budget could hold `values` values at the most a value may take.
+    bool CouldHold(size_t values) const { return values <= budget_ / kMostBytesPerValue; }
     // Remembers what the read found (`record`, or nullptr for no record) in `snapshot`.
     void Remember(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                   const uint8_t* record);
 
   private:
+    // A hashed value at the lowest load before its table doubles (16-byte slots, at most
+    // half in use after doubling); an array by id is never sparser.
+    static constexpr size_t kMostBytesPerValue = 64;
+    // What a key value is known to find: nullptr unknown, kMissing no record, else the record.
+    using Answer = const uint8_t*;
     struct Slot {
         uint64_t key;
-        const uint8_t* record;  // nullptr: empty slot; &kMissing: no such record
+        Answer answer;
     };
+    // Small integer ids (key values below denseSize, in record byte order) are held in an
+    // array by value, one load each; the rest in an open-addressing table grown by doubling.
     struct Index {
         uint64_t snapshot = 0;
-        size_t count = 0;
-        unsigned bits = 0;  // 2^bits slots, 0 while none are allocated
+        size_t count = 0;  // values known, in both parts
+        size_t denseSize = 0;
+        std::unique_ptr<Answer[]> dense;
+        unsigned bits = 0;  // 2^bits hash slots, 0 while none are allocated
+        size_t hashed = 0;
         std::unique_ptr<Slot[]> slots;
     };
 
     static uint64_t Pack(const uint8_t* value, size_t length);
     static size_t Home(uint64_t key, unsigned bits);
-    void Reset(Index& index, unsigned bits);
-    void Grow(Index& index);
+    static Answer Hashed(const Index& index, uint64_t key);
+    // Sets the slot of `key`; true when it was empty.
+    static bool Insert(Slot* slots, unsigned bits, uint64_t key, Answer answer);
+    // Holds the answer; false (nothing changed) when that would pass the budget.
+    bool Hold(Index& index, uint64_t key, Answer answer);
+    bool GrowDense(Index& index, size_t size);
+    bool GrowHashed(Index& index);
+    // Whether the budget has room for `bytes` more; counts them when it has.
+    bool Take(size_t bytes);
+    void Clear(Index& index);
 
     std::array<Index, kKeySlots> indexes_{};
-    size_t entries_ = 0;
+    size_t budget_;
+    size_t bytes_ = 0;  // of all indexes' arrays
 };
 
 }  // namespace qlmdb::internal

@@ -59,6 +59,12 @@ using Record = RecordBuilder;
 // A procedure-log record with the fields the key tests need.
 Record LogEntry(int32_t entryId, int32_t entryDate, int32_t procDate);
 Record Patient(int32_t id, std::string_view lastName);
+// "P<id>", the last name the tests give patient id (built by appending: GCC 12 warns falsely
+// of "P" + std::to_string(id) in Release).
+inline std::string PatientName(int32_t id) {
+    std::string name = "P";
+    return name.append(std::to_string(id));
+}
 
 // The helper process of these tests (engine_test_helper in DAYBROOK_BIN), started with
 // `args`; its first output line is read (the child says "ready", "done" or an error).

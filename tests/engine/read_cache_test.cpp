@@ -76,7 +76,7 @@ TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
     constexpr int32_t kPatients = 3000;
     std::vector<std::byte> records;
     for (int32_t id = 1; id <= kPatients; ++id) {
-        const Record r = Patient(id, "P" + std::to_string(id));
+        const Record r = Patient(id, PatientName(id));
         records.insert(records.end(), r.Bytes().begin(), r.Bytes().end());
     }
     writer->BulkLoad(19, qlmdb::RecordBytes(records.data(), records.size()));
@@ -93,7 +93,7 @@ TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
         ASSERT_EQ(find(id), id == 7 ? XRB_BUSY : XRB_OK) << id;
         if (id != 7) {
             ASSERT_EQ(buffer.GetInt("patientId"), id);
-            ASSERT_EQ(buffer.GetText("lastName"), "P" + std::to_string(id));
+            ASSERT_EQ(buffer.GetText("lastName"), PatientName(id));
         }
     }
     for (int32_t missing : {0, -1, kPatients + 1, 1 << 20}) {

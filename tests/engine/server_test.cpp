@@ -151,13 +151,8 @@ class ServerCache : public EngineFixture {
 
     void AddPatients(int32_t count) {
         for (int32_t id = 1; id <= count; ++id) {
-            Add(Patient(id, NameOf(id)), 19);
+            Add(Patient(id, PatientName(id)), 19);
         }
-    }
-    // "P<id>", built by appending: GCC 12 warns falsely of "P" + std::to_string(id).
-    static std::string NameOf(int32_t id) {
-        std::string name = "P";
-        return name.append(std::to_string(id));
     }
     int16_t FindPatient(XRB_FILE f, int32_t id, Record& into) {
         return XRB_FindRec(f, 20, &id, into.data());
@@ -182,7 +177,7 @@ TEST_F(ServerCache, KeptTablesAnswerFindsAndSetsWithoutRoundTrips) {
     EXPECT_EQ(RoundTripsOf([&] {
                   for (int32_t i = 0; i < 200; ++i) {
                       ASSERT_EQ(FindPatient(patients, 1 + i % 40, patient), XRB_OK);
-                      ASSERT_EQ(patient.GetText("lastName"), NameOf(1 + i % 40));
+                      ASSERT_EQ(patient.GetText("lastName"), PatientName(1 + i % 40));
                   }
                   EXPECT_EQ(FindPatient(patients, 41, patient), XRB_NO_RECORD);
                   EXPECT_EQ(Walk(s, patients, 20, nullptr, 0, "patientId", 19).size(), 40u);

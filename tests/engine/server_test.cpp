@@ -23,6 +23,7 @@ using daybrook::testing::engine::EngineFixture;
 using daybrook::testing::engine::Helper;
 using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
+using daybrook::testing::engine::PatientName;
 using daybrook::testing::engine::Record;
 using daybrook::testing::engine::ScopedVariable;
 

@@ -13,7 +13,8 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows ReadAll(std::string_view text, std::vector<long>* lines = nullptr) {
-    CsvReader reader(text);
+    CsvText source(text);
+    CsvReader reader(source);
     Rows rows;
     std::vector<std::string> fields;
     while (reader.Next(fields)) {

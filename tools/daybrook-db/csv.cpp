@@ -13,6 +13,9 @@ std::size_t CsvText::Read(std::span<char> into) {
 }
 
 bool CsvReader::HaveRow() {
+    if (rowWhole_) {
+        return true;
+    }
     for (;;) {
         const std::string_view rest = text_.substr(pos_);
         while (scanned_ < rest.size()) {
@@ -23,6 +26,7 @@ bool CsvReader::HaveRow() {
             }
             scanned_ = hit + 1;
             if (rest[hit] == '\n') {
+                rowWhole_ = true;
                 return true;
             }
             inQuotes_ = !inQuotes_;
@@ -64,8 +68,13 @@ CsvSyntaxError CsvReader::RowTooLong() const {
 
 void CsvReader::Consume(std::size_t bytes) {
     pos_ += bytes;
+    ForgetScan();
+}
+
+void CsvReader::ForgetScan() {
     scanned_ = 0;
     inQuotes_ = false;
+    rowWhole_ = false;
 }
 
 bool CsvReader::Next(std::vector<std::string>& fields) {
@@ -89,8 +98,7 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
     }
     rowLine_ = line_;
     // The whole row is in the buffer now: what follows parses it as if the text ended there.
-    scanned_ = 0;
-    inQuotes_ = false;
+    ForgetScan();
     for (;;) {
         std::string& field = fields.emplace_back();
         const std::size_t column = fields.size();

@@ -84,7 +84,10 @@ class CsvReader {
     void Refill();
     // The error for a row that outgrows kMaxRowBytes, where the buffer ends.
     CsvSyntaxError RowTooLong() const;
+    // Moves pos_ on by bytes, past a blank line or a byte order mark.
     void Consume(std::size_t bytes);
+    // Starts the search for the end of the row at pos_ afresh.
+    void ForgetScan();
     void ReadQuoted(std::string& field, std::size_t column);
     void ReadPlain(std::string& field, std::size_t column);
 
@@ -94,10 +97,11 @@ class CsvReader {
     std::size_t pos_ = 0;
     bool atEnd_ = false;
     bool atStart_ = true;
-    // How far past pos_ the search for the row's end has looked, and whether it ended
-    // inside quotes there.
+    // How far past pos_ the search for the row's end has looked, whether it is inside quotes
+    // there, and whether it found the end.
     std::size_t scanned_ = 0;
     bool inQuotes_ = false;
+    bool rowWhole_ = false;
     long line_ = 1;
     long rowLine_ = 0;
 };

@@ -1,9 +1,11 @@
 // The CSV reader: quoting, line ends, empty lines, ragged rows, and its syntax errors with
-// their line and column; the writer's quoting read back by the reader.
+// their line and column, the same whatever chunks the text comes in; the writer's quoting
+// read back by the reader.
 #include "csv.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,14 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows ReadAll(std::string_view text, std::vector<long>* lines = nullptr) {
-    CsvReader reader(text);
+// What the reader gets at a time: one byte up to the whole text, so that rows, quoted line
+// breaks, CRLF and the byte order mark fall across the reader's refills.
+constexpr std::size_t kChunks[] = {1, 2, 3, 7, std::numeric_limits<std::size_t>::max()};
+
+Rows ReadAll(std::string_view text, std::vector<long>* lines = nullptr,
+             std::size_t mostPerRead = std::numeric_limits<std::size_t>::max()) {
+    CsvText source(text, mostPerRead);
+    CsvReader reader(source);
     Rows rows;
     std::vector<std::string> fields;
     while (reader.Next(fields)) {
@@ -33,8 +41,10 @@ struct ReadCase {
 
 class CsvReadTest : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(CsvReadTest, ReadsTheRows) {
-    EXPECT_EQ(ReadAll(GetParam().text), GetParam().rows);
+TEST_P(CsvReadTest, ReadsTheRowsInChunksOfAnySize) {
+    for (const std::size_t chunk : kChunks) {
+        EXPECT_EQ(ReadAll(GetParam().text, nullptr, chunk), GetParam().rows) << chunk;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,13 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\n\n\r\nb\n\n",
                  {{"a"}, {"b"}}},
         ReadCase{"ragged", "a,b,c\n1\n1,2,3,4\n", {{"a", "b", "c"}, {"1"}, {"1", "2", "3", "4"}}},
-        ReadCase{"tab_unquoted", "a\tb,c\n", {{"a\tb", "c"}}}),
+        ReadCase{"tab_unquoted", "a\tb,c\n", {{"a\tb", "c"}}},
+        ReadCase{"bom_then_quoted_line_breaks",
+                 "\xEF\xBB\xBF"
+                 "id,note\r\n1,\"two\r\nlines, \"\"quoted\"\"\"\r\n\r\n2,\"\n\"\n",
+                 {{"id", "note"}, {"1", "two\r\nlines, \"quoted\""}, {"2", "\n"}}},
+        ReadCase{"only_a_bom", "\xEF\xBB\xBF", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, RowLinesCountTheLinesInsideQuotes) {
-    std::vector<long> lines;
-    ReadAll("h\n\"two\nlines\"\n\nlast\n", &lines);
-    EXPECT_EQ(lines, (std::vector<long>{1, 2, 5}));
+    for (const std::size_t chunk : kChunks) {
+        std::vector<long> lines;
+        ReadAll("h\n\"two\nlines\"\n\nlast\n", &lines, chunk);
+        EXPECT_EQ(lines, (std::vector<long>{1, 2, 5})) << chunk;
+    }
 }
 
 struct ErrorCase {
@@ -70,22 +87,30 @@ struct ErrorCase {
 
 class CsvErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(CsvErrorTest, NamesLineAndColumn) {
-    try {
-        ReadAll(GetParam().text);
-        FAIL() << "no error";
-    } catch (const CsvSyntaxError& error) {
-        EXPECT_EQ(error.line(), GetParam().line);
-        EXPECT_EQ(error.column(), GetParam().column);
+TEST_P(CsvErrorTest, NamesLineAndColumnInChunksOfAnySize) {
+    for (const std::size_t chunk : kChunks) {
+        SCOPED_TRACE(chunk);
+        try {
+            ReadAll(GetParam().text, nullptr, chunk);
+            ADD_FAILURE() << "no error";
+        } catch (const CsvSyntaxError& error) {
+            EXPECT_EQ(error.line(), GetParam().line);
+            EXPECT_EQ(error.column(), GetParam().column);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvErrorTest,
-    ::testing::Values(ErrorCase{"unterminated_quote", "a,b\n1,\"open\nstill\n", 2, 2},
-                      ErrorCase{"quote_inside_plain_field", "a,b\n1,x\"y\n", 2, 2},
-                      ErrorCase{"text_after_closing_quote", "a\n\"x\"y\n", 2, 1},
-                      ErrorCase{"lone_carriage_return", "a,b\r1,2\n", 1, 2}),
+    ::testing::Values(
+        ErrorCase{"unterminated_quote", "a,b\n1,\"open\nstill\n", 2, 2},
+        ErrorCase{"quote_inside_plain_field", "a,b\n1,x\"y\n", 2, 2},
+        ErrorCase{"text_after_closing_quote", "a\n\"x\"y\n", 2, 1},
+        ErrorCase{"lone_carriage_return", "a,b\r1,2\n", 1, 2},
+        // The reader holds one row at a time: an endless one is refused where
+        // it outgrows the buffer, not read to the end of the file.
+        ErrorCase{"row_too_long",
+                  "a,b\n1,\"x\n" + std::string(2 * CsvReader::kMaxRowBytes, 'x') + "\"\n", 3, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvWriter, QuotesWhatNeedsItAndReadsBack) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "mapped_file.h"
+#include "csv_file.h"
 #include "message_text.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
@@ -63,13 +63,10 @@ bool CreatedFolderGuard::CreateIfMissing() {
 
 namespace {
 
-// At most as many records as a CSV text can hold: every row after the header has a separator
+// At most as many records as a CSV file can hold: every row after the header has a separator
 // or a line end for each of the header's columns.
-std::uint64_t RecordsAtMost(std::string_view csv) {
-    const std::string_view header = csv.substr(0, csv.find('\n'));
-    const std::uint64_t columns =
-        static_cast<std::uint64_t>(std::count(header.begin(), header.end(), ',')) + 1;
-    return csv.size() / columns + 1;
+std::uint64_t RecordsAtMost(const CsvFile& file, const TableCsvReader& reader) {
+    return file.size() / reader.header().size() + 1;
 }
 
 const qlmdb::Table& TableNamed(const std::string& name) {
@@ -112,10 +109,11 @@ void Stat(const fs::path& folder) {
 
 void Import(const fs::path& folder, const std::string& tableName, const fs::path& file) {
     const qlmdb::Table& table = TableNamed(tableName);
-    const MappedFile csv(file);
+    CsvFile csv(file);
+    TableCsvReader reader(table, csv, file.string());
     qlmdb::Writer writer(folder);
-    RecordAdder adder(writer, false, RecordsAtMost(csv.text()));
-    const std::size_t count = AddTableCsv(adder, table, csv.text(), file.string());
+    RecordAdder adder(writer, false, RecordsAtMost(csv, reader));
+    const std::size_t count = AddTableCsv(adder, reader);
     adder.Commit();
     std::printf("%zu records added to %s\n", count, std::string(table.name).c_str());
 }
@@ -127,24 +125,27 @@ void Load(const fs::path& folder, const fs::path& source) {
     CreatedFolderGuard guard(folder);
     const bool created = guard.CreateIfMissing();
     qlmdb::Writer writer(folder);
+    // Every file is open and its header read before the first record is added: the sizes
+    // the files had then make room for the records, and a file that changes after is refused.
     struct TableFile {
-        const qlmdb::Table* table;
-        fs::path path;
-        std::unique_ptr<MappedFile> csv;
+        CsvFile csv;
+        TableCsvReader reader;
+        TableFile(const qlmdb::Table& table, const fs::path& path)
+            : csv(path), reader(table, csv, path.string()) {}
     };
-    std::vector<TableFile> files;
+    std::vector<std::unique_ptr<TableFile>> files;
     std::uint64_t expected = 0;
     for (const qlmdb::Table& table : qlmdb::Tables()) {
         const fs::path file = source / (std::string(table.name) + ".csv");
         if (fs::exists(file)) {
-            files.push_back({&table, file, std::make_unique<MappedFile>(file)});
-            expected += RecordsAtMost(files.back().csv->text());
+            files.push_back(std::make_unique<TableFile>(table, file));
+            expected += RecordsAtMost(files.back()->csv, files.back()->reader);
         }
     }
     RecordAdder adder(writer, created, expected);
     std::size_t count = 0;
-    for (const TableFile& file : files) {
-        count += AddTableCsv(adder, *file.table, file.csv->text(), file.path.string());
+    for (const std::unique_ptr<TableFile>& file : files) {
+        count += AddTableCsv(adder, file->reader);
     }
     adder.Commit();
     guard.Keep();

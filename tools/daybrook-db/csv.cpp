@@ -1,25 +1,104 @@
-// The CSV reader and the field quoting of the exporter.
+// The CSV reader, its buffer refilled a chunk at a time, and the field quoting of the exporter.
 #include "csv.h"
+
+#include <algorithm>
 
 namespace dbtool {
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
-        pos_ = 3;
+std::size_t CsvText::Read(std::span<char> into) {
+    const std::string_view next = text_.substr(pos_, std::min(into.size(), mostPerRead_));
+    next.copy(into.data(), next.size());
+    pos_ += next.size();
+    return next.size();
+}
+
+bool CsvReader::HaveRow() {
+    if (rowWhole_) {
+        return true;
     }
+    for (;;) {
+        const std::string_view rest = text_.substr(pos_);
+        while (scanned_ < rest.size()) {
+            const std::size_t hit = rest.find_first_of(inQuotes_ ? "\"" : "\"\n", scanned_);
+            if (hit == std::string_view::npos) {
+                scanned_ = rest.size();
+                break;
+            }
+            scanned_ = hit + 1;
+            if (rest[hit] == '\n') {
+                rowWhole_ = true;
+                return true;
+            }
+            inQuotes_ = !inQuotes_;
+        }
+        if (atEnd_) {
+            return !rest.empty();
+        }
+        if (rest.size() > kMaxRowBytes) {
+            throw RowTooLong();
+        }
+        Refill();
+    }
+}
+
+void CsvReader::Refill() {
+    buffer_.erase(0, pos_);
+    const std::size_t kept = text_.size() - pos_;
+    pos_ = 0;
+    if (buffer_.size() < kept + kChunkBytes) {
+        buffer_.resize(kept + kChunkBytes);
+    }
+    const std::size_t read = source_.Read(std::span<char>(buffer_).subspan(kept));
+    atEnd_ = read == 0;
+    text_ = std::string_view(buffer_).substr(0, kept + read);
+}
+
+CsvSyntaxError CsvReader::RowTooLong() const {
+    long line = line_;
+    std::size_t column = 1;
+    bool quoted = false;
+    for (const char c : text_.substr(pos_)) {
+        quoted = c == '"' ? !quoted : quoted;
+        line += c == '\n' ? 1 : 0;
+        column += c == ',' && !quoted ? 1 : 0;
+    }
+    return CsvSyntaxError(line, column,
+                          "row longer than " + std::to_string(kMaxRowBytes) + " bytes");
+}
+
+void CsvReader::Consume(std::size_t bytes) {
+    pos_ += bytes;
+    ForgetScan();
+}
+
+void CsvReader::ForgetScan() {
+    scanned_ = 0;
+    inQuotes_ = false;
+    rowWhole_ = false;
 }
 
 bool CsvReader::Next(std::vector<std::string>& fields) {
     fields.clear();
+    if (atStart_) {
+        atStart_ = false;
+        if (HaveRow() && text_.substr(pos_, 3) == "\xEF\xBB\xBF") {
+            Consume(3);
+        }
+    }
     // Empty lines carry no row.
-    while (pos_ < text_.size() && (text_[pos_] == '\n' || text_.substr(pos_, 2) == "\r\n")) {
-        pos_ += text_[pos_] == '\n' ? 1 : 2;
+    for (;;) {
+        if (!HaveRow()) {
+            return false;
+        }
+        if (text_[pos_] != '\n' && text_.substr(pos_, 2) != "\r\n") {
+            break;
+        }
+        Consume(text_[pos_] == '\n' ? 1 : 2);
         ++line_;
     }
-    if (pos_ >= text_.size()) {
-        return false;
-    }
     rowLine_ = line_;
+    // The whole row is in the buffer now: what follows parses it as if the text ended there.
+    ForgetScan();
     for (;;) {
         std::string& field = fields.emplace_back();
         const std::size_t column = fields.size();

@@ -49,14 +49,12 @@ std::string KeyColumns(const qlmdb::Key& key, const std::vector<std::string>& he
     return text;
 }
 
-// The line of the first row of text before `line` that shares a unique key's value with
-// record, and that key; 0 when none does. Reads the file again: only a refused row asks.
-std::pair<long, const qlmdb::Key*> EarlierRowSharingAKey(const qlmdb::Table& table,
-                                                         std::string_view text,
-                                                         const std::string& fileName,
+// The line of the first row of the file before `line` that shares a unique key's value
+// with record, and that key; 0 when none does. Reads the file again: only a refused row asks.
+std::pair<long, const qlmdb::Key*> EarlierRowSharingAKey(TableCsvReader reader,
                                                          std::span<const std::byte> record,
                                                          long line) {
-    TableCsvReader reader(table, text, fileName);
+    const qlmdb::Table& table = reader.table();
     std::vector<std::byte> other(table.recordLength);
     while (reader.Next(other) && reader.RowLine() < line) {
         for (const qlmdb::Key& key : table.keys) {
@@ -70,9 +68,8 @@ std::pair<long, const qlmdb::Key*> EarlierRowSharingAKey(const qlmdb::Table& tab
 
 }  // namespace
 
-TableCsvReader::TableCsvReader(const qlmdb::Table& table, std::string_view text,
-                               std::string fileName)
-    : fileName_(std::move(fileName)), reader_(text) {
+TableCsvReader::TableCsvReader(const qlmdb::Table& table, CsvSource& source, std::string fileName)
+    : table_(table), source_(source), fileName_(std::move(fileName)), reader_(source) {
     try {
         if (!reader_.Next(header_)) {
             throw InputError(fileName_ + ": line 1: no header row naming the columns");
@@ -93,6 +90,11 @@ TableCsvReader::TableCsvReader(const qlmdb::Table& table, std::string_view text,
         }
         columns_.push_back(field);
     }
+}
+
+TableCsvReader TableCsvReader::Again() const {
+    source_.Rewind();
+    return TableCsvReader(table_, source_, fileName_);
 }
 
 bool TableCsvReader::Next(std::span<std::byte> record) {
@@ -122,9 +124,8 @@ bool TableCsvReader::Next(std::span<std::byte> record) {
     return true;
 }
 
-std::size_t AddTableCsv(RecordAdder& adder, const qlmdb::Table& table, std::string_view text,
-                        const std::string& fileName) {
-    TableCsvReader reader(table, text, fileName);
+std::size_t AddTableCsv(RecordAdder& adder, TableCsvReader& reader) {
+    const qlmdb::Table& table = reader.table();
     std::vector<std::byte> record(table.recordLength);
     std::size_t count = 0;
     while (reader.Next(record)) {
@@ -135,11 +136,11 @@ std::size_t AddTableCsv(RecordAdder& adder, const qlmdb::Table& table, std::stri
                 throw;
             }
             const std::string where =
-                fileName + ": line " + std::to_string(reader.RowLine()) + ", ";
+                reader.fileName() + ": line " + std::to_string(reader.RowLine()) + ", ";
             // Name the key that an earlier row of the file shares, or else the record's
             // identity, which an existing record of the table must share.
             const auto [line, key] =
-                EarlierRowSharingAKey(table, text, fileName, record, reader.RowLine());
+                EarlierRowSharingAKey(reader.Again(), record, reader.RowLine());
             if (key != nullptr) {
                 throw InputError(where + KeyColumns(*key, reader.header()) + ": duplicate of key " +
                                  std::to_string(key->number) + " of line " + std::to_string(line));

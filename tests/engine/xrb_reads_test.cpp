@@ -71,6 +71,29 @@ TEST(InitDataBase, AnswersByWhatTheFolderHolds) {
     EXPECT_THROW(qlmdb::Writer{older}, qlmdb::Error);
 }
 
+TEST(InitDataBase, RefusesAFolderOfWholeRecordsAndSaysHowToConvertIt) {
+    DatabaseFolder dir;
+    const auto old = dir.path() / "old";
+    WriteOtherEnvironment(old, qlmdb::kDictionaryVersion);  // stamped as folders of layout 1 were
+    const std::string said = old.string() +
+                             " holds a database of stored layout 1, and this engine reads layout "
+                             "2: convert it with the daybrook-db that made it ('daybrook-db "
+                             "export DIR TABLE' for each table into a folder of TABLE.csv "
+                             "files), then 'daybrook-db load NEWDIR FOLDER' with this one";
+
+    EXPECT_EQ(XRB_InitDataBase(old.c_str()), XRB_INIT_VERSION);
+    std::string reason(512, '\0');
+    XRB_GetLastReasonText(reason.data(), static_cast<int16_t>(reason.size()));
+    EXPECT_EQ(reason.c_str(), said);
+    try {
+        qlmdb::Writer writer{old};
+        ADD_FAILURE() << "the writer took a folder of whole records";
+    } catch (const qlmdb::Error& e) {
+        EXPECT_EQ(e.kind(), qlmdb::ErrorKind::WrongVersion);
+        EXPECT_EQ(e.what(), said);
+    }
+}
+
 TEST_P(EngineTest, SessionsKeepTheirOwnStatusAndEndWhatTheyOpened) {
     Add(Patient(1, "Ash"), 19);
     const XRB_SESSION a = Session();

@@ -269,9 +269,8 @@ Database::Database(const std::filesystem::path& folder, Access access)
                         folder.string() + " holds a database of stored layout " +
                             std::to_string(layout == 0 ? 1 : layout) +
                             ", and this engine reads layout " + std::to_string(kStoredLayout) +
-                            ": convert it with the daybrook-db that made it ('daybrook-db export "
-                            "DIR TABLE' for each table into a folder of TABLE.csv files), then "
-                            "'daybrook-db load NEWDIR FOLDER' with this one");
+                            ": convert it into a new folder with 'daybrook-db convert " +
+                            folder.string() + " NEWDIR'");
         }
         for (const Table& table : Tables()) {
             for (const Key& k : table.keys) {

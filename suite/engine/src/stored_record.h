@@ -17,8 +17,8 @@ namespace qlmdb::internal {
 // records have equal stored forms, so copies can be compared as they are stored.
 std::string Compact(const uint8_t* record, size_t length);
 
-// Room that Expand may write past the end of a record (its zero runs are stored a word at a
-// time): a buffer given to it has length + kExpandSlack bytes.
+// Room that Expand may write past the end of a record (its zero runs are stored 16 bytes at
+// a time): a buffer given to it has length + kExpandSlack bytes.
 inline constexpr size_t kExpandSlack = 16;
 
 namespace detail {
@@ -45,13 +45,14 @@ inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size
                                literals > static_cast<size_t>(end - in))) {
             return false;
         }
-        if (zeros <= 16) {
-            const uint64_t none = 0;
-            std::memcpy(out, &none, 8);
-            std::memcpy(out + 8, &none, 8);
-        } else {
-            std::memset(out, 0, zeros);
-        }
+        // Sixteen bytes at a time, past the run into the slack: cheaper than a call or a
+        // string store for the short runs of a record.
+        const uint64_t none[2] = {0, 0};
+        size_t done = 0;
+        do {
+            std::memcpy(out + done, none, sizeof none);
+            done += sizeof none;
+        } while (done < zeros);
         out += zeros;
         for (size_t i = 0; i < literals; ++i) {
             out[i] = in[i];

@@ -23,26 +23,27 @@ inline constexpr size_t kExpandSlack = 16;
 
 namespace detail {
 
-// Expands `stored` into `out` until `length` bytes are written. With an end (`end` not
-// null), fails on a form that runs past the end, past `length`, or does not end with the
-// record; without, trusts a form that has been expanded with its end before.
+// Expands `stored` into `out` until `length` bytes are written. Bounded, fails on a form
+// that runs past `end`, past `length`, or does not end with the record; unbounded (`end`
+// unused), trusts a form that has been expanded bounded before.
+template <bool kBounded>
 inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size_t length) {
     uint8_t* const last = out + length;
     while (out != last) {
-        if (end != nullptr && in == end) {
+        if (kBounded && in == end) {
             return false;
         }
         const uint8_t token = *in++;
         size_t zeros = token >> 4;
         const size_t literals = token & 15u;
         if (zeros == 15) {
-            if (end != nullptr && in == end) {
+            if (kBounded && in == end) {
                 return false;
             }
             zeros += *in++;
         }
-        if (end != nullptr && (zeros + literals > static_cast<size_t>(last - out) ||
-                               literals > static_cast<size_t>(end - in))) {
+        if (kBounded && (zeros + literals > static_cast<size_t>(last - out) ||
+                         literals > static_cast<size_t>(end - in))) {
             return false;
         }
         // Sixteen bytes at a time, past the run into the slack: cheaper than a call or a
@@ -60,7 +61,7 @@ inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size
         out += literals;
         in += literals;
     }
-    return end == nullptr || in == end;
+    return !kBounded || in == end;
 }
 
 }  // namespace detail
@@ -69,12 +70,12 @@ inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size
 // it is not the stored form of a record of `length` bytes (a damaged copy).
 inline bool Expand(const void* stored, size_t size, uint8_t* out, size_t length) {
     const auto* in = static_cast<const uint8_t*>(stored);
-    return detail::ExpandForm(in, in + size, out, length);
+    return detail::ExpandForm<true>(in, in + size, out, length);
 }
 
 // Expands a stored form that Expand took before in this snapshot (the read cache's).
 inline void ExpandKnown(const void* stored, uint8_t* out, size_t length) {
-    detail::ExpandForm(static_cast<const uint8_t*>(stored), nullptr, out, length);
+    detail::ExpandForm<false>(static_cast<const uint8_t*>(stored), nullptr, out, length);
 }
 
 // The length of the record a stored form of `size` bytes holds; none when the form breaks

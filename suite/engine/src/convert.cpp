@@ -16,8 +16,6 @@
 namespace qlmdb {
 namespace {
 
-constexpr std::string_view kFormatName = "daybrook practice database";
-
 // A read-only environment of a layout-1 folder and one read transaction over it.
 class OldFolder {
   public:
@@ -35,7 +33,7 @@ class OldFolder {
             internal::CheckLmdb(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn_), "cannot read");
             MDB_dbi meta;
             if (mdb_dbi_open(txn_, "meta", 0, &meta) != 0 ||
-                Stamp(meta, "format") != std::string(kFormatName)) {
+                Stamp(meta, "format") != std::string(internal::kFolderFormat)) {
                 throw Error(ErrorKind::NotADatabase, folder.string() + " holds another database");
             }
             uint32_t version = 0;

@@ -22,7 +22,6 @@
 namespace qlmdb {
 namespace {
 
-constexpr std::string_view kFormatName = "daybrook practice database";
 // How the folder stores records, stamped beside the dictionary's version: 2 keeps each copy in
 // its stored form (stored_record.h). A folder without the stamp keeps whole records (layout 1).
 constexpr uint32_t kStoredLayout = 2;
@@ -182,7 +181,7 @@ void Database::Create(const std::filesystem::path& folder) {
         internal::CheckLmdb(mdb_txn_begin(env, nullptr, 0, &txn), "cannot write");
         MDB_dbi meta;
         internal::CheckLmdb(mdb_dbi_open(txn, "meta", MDB_CREATE, &meta), "cannot make meta");
-        MDB_val format = Val(kFormatName);
+        MDB_val format = Val(internal::kFolderFormat);
         MDB_val formatKey = Val("format");
         internal::CheckLmdb(mdb_put(txn, meta, &formatKey, &format, 0), "cannot stamp");
         uint32_t version = kDictionaryVersion;
@@ -254,7 +253,7 @@ Database::Database(const std::filesystem::path& folder, Access access)
         if (mdb_dbi_open(txn, "meta", 0, &meta) != 0 ||
             mdb_get(txn, meta, &formatKey, &format) != 0 ||
             std::string_view(static_cast<const char*>(format.mv_data), format.mv_size) !=
-                kFormatName) {
+                internal::kFolderFormat) {
             throw Error(ErrorKind::NotADatabase, folder.string() + " holds another database");
         }
         const uint32_t stored = Stamp(txn, meta, "dictionary");

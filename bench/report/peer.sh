@@ -6,8 +6,9 @@
 # the lookups from in-memory hash maps (its rows timed alone, after loading). One run over
 # practices of several sizes, the contenders pinned to one core and interleaved round by
 # round; prints the median rows/s per contender, the ratios, the cost per row of each practice
-# against the first, and the report's peak private memory (RssAnon: the map's file pages are
-# page cache, not counted). Stops with status 1 if DuckDB's row count is not the report's.
+# against the first, the report's peak private memory (RssAnon: the map's file pages are
+# page cache, not counted), and what one cold run of the report and of sqlite3 (defaults)
+# reads from disk (cold_read.sh). Stops with status 1 if DuckDB's row count is not the report's.
 #   bench/report/peer.sh [BIN_FOLDER]   (default: build/release/bin, the release preset)
 # Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS ("50000 500000": one practice
 # each), CODES (2000), ROUNDS (5), CORE (2: the core the contenders run on).
@@ -114,6 +115,9 @@ for patients in $practices; do
     cost=$(echo "1000000 / $r_report" | bc -l)  # µs per row
     base_cost=${base_cost:-$cost}
     report "$patients" "$here/private_peak.sh" "$w/private_kb" >/dev/null
+    report "$patients" "$here/cold_read.sh" "$w/cold_report" "$w/home/data/data.mdb" >/dev/null
+    "$here/cold_read.sh" "$w/cold_sqlite" "$w/practice.db" \
+        taskset -c "$core" sqlite3 -separator $'\t' "$w/practice.db" "$query" >/dev/null
     echo
     echo "$patients patients: rows $rows (medians of $rounds rounds)"
     echo "daybrook-report      $r_report rows/s   $(printf '%.2f' "$cost") µs a row," \
@@ -123,9 +127,14 @@ for patients in $practices; do
     echo "duckdb 1 thread      $r_duckdb rows/s   ratio $(echo "$r_report / $r_duckdb" | bc -l | cut -c1-5)"
     echo "floor (hash maps)    $r_floor rows/s   ratio $(echo "$r_report / $r_floor" | bc -l | cut -c1-5)"
     echo "daybrook-report peak private memory (RssAnon): $(echo "scale=1; $(cat "$w/private_kb") / 1024" | bc) MB"
-    echo "data.mdb $(($(stat -c %s "$w/home/data/data.mdb") / 1048576)) MB," \
-         "SQLite file $(($(stat -c %s "$w/practice.db") / 1048576)) MB," \
+    mdb_bytes=$(stat -c %s "$w/home/data/data.mdb") sqlite_bytes=$(stat -c %s "$w/practice.db")
+    echo "data.mdb $((mdb_bytes / 1048576)) MB, SQLite file $((sqlite_bytes / 1048576)) MB," \
+         "ratio $(echo "$mdb_bytes / $sqlite_bytes" | bc -l | cut -c1-5)," \
          "DuckDB file $(($(stat -c %s "$w/practice.duckdb") / 1048576)) MB"
+    cold_report=$(cat "$w/cold_report") cold_sqlite=$(cat "$w/cold_sqlite")
+    echo "a cold run reads from disk: daybrook-report $((cold_report / 1048576)) MB," \
+         "sqlite3 defaults $((cold_sqlite / 1048576)) MB," \
+         "ratio $(echo "$cold_report / $cold_sqlite" | bc -l | cut -c1-5)"
 
     # The floor writes the report's file byte for byte, or it measures something else.
     cmp -s "$w/floor.txt" "$w/report.txt" && echo "floor file identical to the report's" ||

@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using daybrook::testing::engine::FilledPatient;
 using daybrook::testing::engine::Helper;
 using daybrook::testing::engine::LmdbEngineTest;
 using daybrook::testing::engine::Patient;
@@ -145,7 +146,7 @@ TEST_F(DatabaseFileTest, AWriterThatOutgrowsTheMapGrowsItWhileASetOfThisProcessG
     writer->Write([&](qlmdb::Transaction& t) {
         ++runs;
         for (int32_t id = 1000; id < 1000 + kOutgrowingPatients; ++id) {
-            t.Add(19, Patient(id, "Grown").Bytes());
+            t.Add(19, FilledPatient(id, "Grown").Bytes());
         }
     });
     EXPECT_GT(runs, 1);
@@ -167,7 +168,7 @@ TEST_F(DatabaseFileTest, AWriterThatReservesRoomWritesInOneRun) {
     writer->Write([&](qlmdb::Transaction& t) {
         ++runs;
         for (int32_t id = 1000; id < 1000 + kOutgrowingPatients; ++id) {
-            t.Add(19, Patient(id, "Grown").Bytes());
+            t.Add(19, FilledPatient(id, "Grown").Bytes());
         }
     });
     EXPECT_EQ(runs, 1);

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
             const int count = std::atoi(argv[4]);
             qlmdb::Writer(argv[2]).Write([&](qlmdb::Transaction& t) {
                 for (int i = 0; i < count; ++i) {
-                    t.Add(19, daybrook::testing::engine::Patient(first + i, "Grown").Bytes());
+                    t.Add(19, daybrook::testing::engine::FilledPatient(first + i, "Grown").Bytes());
                 }
             });
             std::printf("done\n");

@@ -32,6 +32,15 @@ Record Patient(int32_t id, std::string_view lastName) {
     return r;
 }
 
+Record FilledPatient(int32_t id, std::string_view lastName) {
+    Record r = Patient(id, lastName);
+    const qlmdb::Field& last = r.table().fields.back();
+    for (size_t i = last.offset + last.size; i < r.table().recordLength; ++i) {
+        r.data()[i] = static_cast<std::byte>(1 + (static_cast<size_t>(id) + i) % 255);
+    }
+    return r;
+}
+
 namespace {
 
 std::vector<std::string> HelperCommand(const std::vector<std::string>& args) {

@@ -59,6 +59,9 @@ using Record = RecordBuilder;
 // A procedure-log record with the fields the key tests need.
 Record LogEntry(int32_t entryId, int32_t entryDate, int32_t procDate);
 Record Patient(int32_t id, std::string_view lastName);
+// A patient whose bytes past its named fields are none of them zero (a pattern of its id):
+// its stored copy is as long as the record, for tests that need records to fill the map.
+Record FilledPatient(int32_t id, std::string_view lastName);
 // "P<id>", the last name the tests give patient id (built by appending: GCC 12 warns falsely
 // of "P" + std::to_string(id) in Release).
 inline std::string PatientName(int32_t id) {

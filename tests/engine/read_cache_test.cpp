@@ -15,6 +15,7 @@ namespace {
 
 using daybrook::testing::Eventually;
 using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::FilledPatient;
 using daybrook::testing::engine::Helper;
 using daybrook::testing::engine::LmdbEngineTest;
 using daybrook::testing::engine::LogEntry;
@@ -148,8 +149,7 @@ TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
         }
         writer->BulkLoad(tableNo, qlmdb::RecordBytes(records.data(), records.size()));
     };
-    load(19, kPatients,
-         [](Record& r, int32_t id) { r.Set("patientId", id).Set("lastName", LastName(id)); });
+    load(19, kPatients, [](Record& r, int32_t id) { r = FilledPatient(id, LastName(id)); });
     load(70, kAccounts,
          [](Record& r, int32_t id) { r.Set("guarantorId", id).Set("billingType", id % 250); });
 

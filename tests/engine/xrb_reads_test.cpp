@@ -2,15 +2,21 @@
 // and closing tables, and reading one record by key.
 #include <lmdb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "qlmdb/convert.h"
 
 namespace {
 
 using daybrook::testing::engine::DatabaseFolder;
 using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::FilledPatient;
+using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
 using daybrook::testing::engine::Record;
 
@@ -34,6 +40,39 @@ void WriteOtherEnvironment(const std::filesystem::path& folder, uint32_t version
         MDB_val vk{10, const_cast<char*>("dictionary")};
         MDB_val vv{sizeof version, &version};
         ASSERT_EQ(mdb_put(txn, dbi, &vk, &vv, 0), 0);
+    }
+    ASSERT_EQ(mdb_txn_commit(txn), 0);
+    mdb_env_close(env);
+}
+
+// A folder as the engine wrote them before the layout stamp: whole records in the primary
+// index of each record's table (all of whose primary keys are one 32-bit integer).
+void WriteLayoutOneFolder(const std::filesystem::path& folder, const std::vector<Record>& records) {
+    WriteOtherEnvironment(folder, qlmdb::kDictionaryVersion);
+    MDB_env* env = nullptr;
+    ASSERT_EQ(mdb_env_create(&env), 0);
+    mdb_env_set_maxdbs(env, 64);
+    ASSERT_EQ(mdb_env_open(env, folder.c_str(), 0, 0644), 0);
+    MDB_txn* txn = nullptr;
+    ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
+    for (const qlmdb::Table& table : qlmdb::Tables()) {
+        MDB_dbi dbi;  // every index, as the engine made them
+        for (const qlmdb::Key& key : table.keys) {
+            const std::string name = "key" + std::to_string(key.number);
+            ASSERT_EQ(mdb_dbi_open(txn, name.c_str(), MDB_CREATE, &dbi), 0);
+        }
+    }
+    for (const Record& r : records) {
+        const qlmdb::Key& primary = qlmdb::PrimaryKey(r.table());
+        ASSERT_EQ(primary.segments.size(), 1u);
+        const auto id = static_cast<uint32_t>(r.GetInt(primary.segments[0].field)) ^ 0x80000000u;
+        const uint8_t key[4] = {uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8),
+                                uint8_t(id)};
+        MDB_dbi dbi;
+        ASSERT_EQ(mdb_dbi_open(txn, ("key" + std::to_string(primary.number)).c_str(), 0, &dbi), 0);
+        MDB_val k{sizeof key, const_cast<uint8_t*>(key)};
+        MDB_val v{r.Bytes().size(), const_cast<std::byte*>(r.Bytes().data())};
+        ASSERT_EQ(mdb_put(txn, dbi, &k, &v, 0), 0);
     }
     ASSERT_EQ(mdb_txn_commit(txn), 0);
     mdb_env_close(env);
@@ -69,6 +108,71 @@ TEST(InitDataBase, AnswersByWhatTheFolderHolds) {
     EXPECT_EQ(XRB_InitDataBase(ready.c_str()), XRB_INIT_READY);
     EXPECT_EQ(XRB_InitDataBase(ready.c_str()), XRB_INIT_READY);  // again: the same database
     EXPECT_THROW(qlmdb::Writer{older}, qlmdb::Error);
+}
+
+TEST(InitDataBase, RefusesAFolderOfWholeRecordsAndSaysHowToConvertIt) {
+    DatabaseFolder dir;
+    const auto old = dir.path() / "old";
+    WriteOtherEnvironment(old, qlmdb::kDictionaryVersion);  // stamped as folders of layout 1 were
+    const std::string said = old.string() +
+                             " holds a database of stored layout 1, and this engine reads layout "
+                             "2: convert it into a new folder with 'daybrook-db convert " +
+                             old.string() + " NEWDIR'";
+
+    EXPECT_EQ(XRB_InitDataBase(old.c_str()), XRB_INIT_VERSION);
+    std::string reason(512, '\0');
+    XRB_GetLastReasonText(reason.data(), static_cast<int16_t>(reason.size()));
+    EXPECT_EQ(reason.c_str(), said);
+    try {
+        qlmdb::Writer writer{old};
+        ADD_FAILURE() << "the writer took a folder of whole records";
+    } catch (const qlmdb::Error& e) {
+        EXPECT_EQ(e.kind(), qlmdb::ErrorKind::WrongVersion);
+        EXPECT_EQ(e.what(), said);
+    }
+}
+
+TEST(ConvertOldLayout, CopiesEveryRecordByteForByteIntoANewFolder) {
+    DatabaseFolder dir;
+    const auto old = dir.path() / "old";
+    const auto converted = dir.path() / "converted";
+    std::vector<Record> records = {FilledPatient(1, "Ash"), FilledPatient(2, "Birch"),
+                                   LogEntry(7, 9000, 8990)};
+    records[2].data()[150] = std::byte{0x5c};  // an unnamed byte of the log
+    WriteLayoutOneFolder(old, records);
+
+    EXPECT_EQ(qlmdb::ConvertOldLayout(old, converted), 3u);
+    std::vector<std::vector<std::byte>> read;
+    const qlmdb::Writer writer(converted);
+    for (const int16_t key : {20, 53, 60}) {  // and the log under another key than its own
+        writer.ForEach(key, [&](qlmdb::RecordBytes r) { read.emplace_back(r.begin(), r.end()); });
+    }
+    ASSERT_EQ(read.size(), 4u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        const Record& written = records[i < 3 ? i : 2];
+        EXPECT_TRUE(std::equal(read[i].begin(), read[i].end(), written.Bytes().begin(),
+                               written.Bytes().end()))
+            << i;
+    }
+    EXPECT_EQ(XRB_InitDataBase(old.c_str()), XRB_INIT_VERSION) << "the old folder was changed";
+    EXPECT_EQ(XRB_InitDataBase(converted.c_str()), XRB_INIT_READY);
+    struct Refused {
+        std::filesystem::path from, to;
+        qlmdb::ErrorKind kind;
+    };
+    const Refused refusals[] = {
+        {old, converted, qlmdb::ErrorKind::Exists},
+        {converted, dir.path() / "again", qlmdb::ErrorKind::WrongVersion},
+        {dir.path() / "none", dir.path() / "new", qlmdb::ErrorKind::NotADatabase}};
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.from.string() + " into " + r.to.string());
+        try {
+            qlmdb::ConvertOldLayout(r.from, r.to);
+            ADD_FAILURE() << "converted";
+        } catch (const qlmdb::Error& e) {
+            EXPECT_EQ(e.kind(), r.kind) << e.what();
+        }
+    }
 }
 
 TEST_P(EngineTest, SessionsKeepTheirOwnStatusAndEndWhatTheyOpened) {

@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kProcLogLength = 165;
 constexpr size_t kPageSize = 4096;
 
 // Changes the database of `folder` through LMDB itself, as damage or another program would:
@@ -78,12 +77,17 @@ void Erase(MDB_txn* txn, MDB_dbi dbi, const std::string& key) {
     ASSERT_EQ(mdb_del(txn, dbi, &k, nullptr), 0);
 }
 
-// The first procedure log record a byte short.
-void ShortenFirstProcLogRecord(MDB_txn* txn, const std::function<MDB_dbi(int)>& index) {
+// The first procedure log record a byte long: its stored form (zero runs counted, see the
+// engine's README) with one more token, of no zeros and one literal byte.
+void LengthenFirstProcLogRecord(MDB_txn* txn, const std::function<MDB_dbi(int)>& index) {
     std::string key, record;
     FirstEntry(txn, index(53), key, record);
-    Put(txn, index(53), key, record.substr(0, kProcLogLength - 1));
+    Put(txn, index(53), key, record + "\x01\x07");
 }
+
+// A procedure log record in its stored form: 6 zero bytes, an entry id of 42 (one literal
+// byte, then three zeros and the rest: 158 zeros in all).
+const std::string kStoredEntry42("\x61\x2a\xf0\x8f", 4);
 
 class CheckTest : public ::testing::Test {
   protected:
@@ -118,14 +122,13 @@ TEST_F(CheckTest, SaysWhatIsInconsistent) {
         const char* said;  // part of what check prints
     };
     const Case cases[] = {
-        {"a record of the wrong length", ShortenFirstProcLogRecord,
-         "a record of 164 bytes, not 165"},
+        {"a record of the wrong length", LengthenFirstProcLogRecord,
+         "a record of 166 bytes, not 165"},
         {"a key that does not match its record",
          [](MDB_txn* txn, const std::function<MDB_dbi(int)>& index) {
              std::string key, record;
-             FirstEntry(txn, index(53), key, record);
-             record[9] = static_cast<char>(record[9] ^ 1);  // the entry id's last byte
-             Put(txn, index(53), key, record);
+             FirstEntry(txn, index(53), key, record);  // entry 1's
+             Put(txn, index(53), key, kStoredEntry42);
          },
          "does not match the record it holds"},
         {"a record no key reaches",
@@ -171,10 +174,10 @@ TEST_F(CheckTest, ACutShortFileGivesEveryReaderAMessageAndNoSignal) {
 
 TEST_F(CheckTest, ExportRefusesARecordOfTheWrongLength) {
     const std::string copy = Copy("short");
-    Spoil(copy, ShortenFirstProcLogRecord);
+    Spoil(copy, LengthenFirstProcLogRecord);
     const ToolResult exported = RunTool({"export", copy, "ProcLog"});
     EXPECT_EQ(exported.status, 1) << exported.err;
-    EXPECT_NE(exported.err.find("damaged: a record of ProcLog has 164 bytes, not 165"),
+    EXPECT_NE(exported.err.find("damaged: a record of ProcLog has 166 bytes, not 165"),
               std::string::npos)
         << exported.err;
 }

@@ -1,4 +1,4 @@
-// The commands over a whole database: create, stat, import, load and export.
+// The commands over a whole database: create, stat, import, load, export and convert.
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "csv_file.h"
 #include "message_text.h"
+#include "qlmdb/convert.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
 #include "record_adder.h"
@@ -203,6 +204,19 @@ void AddDatabaseCommands(CLI::App& app) {
     exportTable->add_option("DIR", args.folder, "Database folder")->required();
     exportTable->add_option("TABLE", args.table, "Table name, e.g. ProcLog")->required();
     exportTable->callback([] { Export(args.folder, args.table); });
+
+    CLI::App* convert = app.add_subcommand(
+        "convert",
+        "Copy a database folder of the older stored layout (whole records in every index) into "
+        "a new folder of this layout, every record byte for byte");
+    convert->add_option("OLD", args.source, "Database folder of the older layout (only read)")
+        ->required();
+    convert->add_option("DIR", args.folder, "New database folder (made when missing)")->required();
+    convert->callback([] {
+        const uint64_t records = qlmdb::ConvertOldLayout(args.source, args.folder);
+        std::printf("Converted %llu records into %s\n", static_cast<unsigned long long>(records),
+                    args.folder.c_str());
+    });
 }
 
 }  // namespace dbtool

@@ -1,15 +1,19 @@
 // The consistency check: each index walked with a cursor of one read transaction, each entry
 // looked up where it should lead, and each record looked up under every key of its table.
+// Copies are compared in their stored form, which is the same for the same record.
 #include "qlmdb/check.h"
 
 #include <lmdb.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "damage_guard.h"
 #include "database.h"
 #include "key_codec.h"
 #include "qlmdb/dictionary.h"
+#include "stored_record.h"
 
 namespace qlmdb {
 namespace {
@@ -51,17 +55,16 @@ class Checker {
     void Primary(const Table& table) {
         const Key& primary = PrimaryKey(table);
         Walk(table, primary, [&](const MDB_val& k, const MDB_val& v) {
-            if (!WholeRecord(table, primary, k, v) || !Leads(table, primary, k, v)) {
+            if (!WholeRecord(table, primary, k, v) || !Leads(table, primary, k)) {
                 return;
             }
             ++totals_.records;
-            const auto* record = static_cast<const uint8_t*>(v.mv_data);
             for (const Key& key : table.keys) {
                 if (&key == &primary) {
                     continue;
                 }
                 MDB_val found;
-                const std::string indexKey = IndexKeyOfRecord(table, key, record);
+                const std::string indexKey = IndexKeyOfRecord(table, key, record_.data());
                 MDB_val ik = Val(indexKey);
                 const int rc = mdb_get(txn_, db_.Index(key), &ik, &found);
                 if (rc == MDB_NOTFOUND) {
@@ -85,11 +88,10 @@ class Checker {
         Walk(table, key, [&](const MDB_val& k, const MDB_val& v) {
             MDB_val primaryKey;
             if (key.unique) {
-                if (!WholeRecord(table, key, k, v) || !Leads(table, key, k, v)) {
+                if (!WholeRecord(table, key, k, v) || !Leads(table, key, k)) {
                     return;
                 }
-                const std::string own =
-                    IndexKeyOfRecord(table, primary, static_cast<const uint8_t*>(v.mv_data));
+                const std::string own = IndexKeyOfRecord(table, primary, record_.data());
                 primaryKey = Val(own);
                 MDB_val stored;
                 if (Stored(table, key, k, primaryKey, stored) &&
@@ -107,9 +109,8 @@ class Checker {
             }
             primaryKey = MDB_val{primary.length, static_cast<uint8_t*>(k.mv_data) + key.length};
             MDB_val stored;
-            if (Stored(table, key, k, primaryKey, stored) && stored.mv_size == table.recordLength &&
-                !Same(k,
-                      IndexKeyOfRecord(table, key, static_cast<const uint8_t*>(stored.mv_data)))) {
+            if (Stored(table, key, k, primaryKey, stored) && Expanded(table, stored) &&
+                !Same(k, IndexKeyOfRecord(table, key, record_.data()))) {
                 Say(table, key, k, "does not match the record it names");
             }
         });
@@ -167,19 +168,28 @@ class Checker {
 
     void Begin() { internal::CheckLmdb(db_.BeginTransaction(MDB_RDONLY, &txn_), "cannot read"); }
 
+    // Whether `v` is the stored form of a record of the table, expanded into record_.
+    bool Expanded(const Table& table, const MDB_val& v) {
+        record_.resize(table.recordLength + internal::kExpandSlack);
+        return internal::Expand(v.mv_data, v.mv_size, record_.data(), table.recordLength);
+    }
+
+    // Whether the stored copy `v` holds a whole record of the table: then it is in record_.
     bool WholeRecord(const Table& table, const Key& key, const MDB_val& k, const MDB_val& v) {
-        if (v.mv_size == table.recordLength) {
+        if (Expanded(table, v)) {
             return true;
         }
+        const std::optional<size_t> length = internal::ExpandedLength(v.mv_data, v.mv_size);
         Say(table, key, k,
-            "a record of " + std::to_string(v.mv_size) + " bytes, not " +
-                std::to_string(table.recordLength));
+            length ? "a record of " + std::to_string(*length) + " bytes, not " +
+                         std::to_string(table.recordLength)
+                   : std::string("a record that breaks off inside its stored form"));
         return false;
     }
 
-    // Whether the index key is the one the record has under `key`.
-    bool Leads(const Table& table, const Key& key, const MDB_val& k, const MDB_val& v) {
-        if (Same(k, IndexKeyOfRecord(table, key, static_cast<const uint8_t*>(v.mv_data)))) {
+    // Whether the index key is the one the record in record_ has under `key`.
+    bool Leads(const Table& table, const Key& key, const MDB_val& k) {
+        if (Same(k, IndexKeyOfRecord(table, key, record_.data()))) {
             return true;
         }
         Say(table, key, k, "does not match the record it holds");
@@ -211,6 +221,7 @@ class Checker {
 
     Database& db_;
     MDB_txn* txn_ = nullptr;
+    std::vector<uint8_t> record_;  // the record a copy held, expanded
     // Findings shown per index; the rest are counted.
     static constexpr uint64_t kSaidPerIndex = 20;
     uint64_t said_ = 0;    // findings of the index being walked

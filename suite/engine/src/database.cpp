@@ -22,7 +22,9 @@
 namespace qlmdb {
 namespace {
 
-constexpr std::string_view kFormatName = "daybrook practice database";
+// How the folder stores records, stamped beside the dictionary's version: 2 keeps each copy in
+// its stored form (stored_record.h). A folder without the stamp keeps whole records (layout 1).
+constexpr uint32_t kStoredLayout = 2;
 // The map covers the file and room for writes past its end; a writer that fills it grows it.
 constexpr uintmax_t kMinMapRoom = uintmax_t{64} << 20;
 constexpr uintmax_t kMapGranule = uintmax_t{1} << 20;
@@ -124,6 +126,17 @@ void CheckFileCoversPages(MDB_env* env, const std::filesystem::path& folder) {
     }
 }
 
+// A number stamped in the meta index; 0 when there is none.
+uint32_t Stamp(MDB_txn* txn, MDB_dbi meta, std::string_view name) {
+    MDB_val key = Val(name);
+    MDB_val value{};
+    uint32_t stamp = 0;
+    if (mdb_get(txn, meta, &key, &value) == 0 && value.mv_size == sizeof stamp) {
+        std::memcpy(&stamp, value.mv_data, sizeof stamp);
+    }
+    return stamp;
+}
+
 void TouchFile(const std::filesystem::path& file) {
     const int fd = internal::OpenOrCreate(file);
     if (fd < 0) {
@@ -168,13 +181,17 @@ void Database::Create(const std::filesystem::path& folder) {
         internal::CheckLmdb(mdb_txn_begin(env, nullptr, 0, &txn), "cannot write");
         MDB_dbi meta;
         internal::CheckLmdb(mdb_dbi_open(txn, "meta", MDB_CREATE, &meta), "cannot make meta");
-        MDB_val format = Val(kFormatName);
+        MDB_val format = Val(internal::kFolderFormat);
         MDB_val formatKey = Val("format");
         internal::CheckLmdb(mdb_put(txn, meta, &formatKey, &format, 0), "cannot stamp");
         uint32_t version = kDictionaryVersion;
         MDB_val versionVal{sizeof version, &version};
         MDB_val versionKey = Val("dictionary");
         internal::CheckLmdb(mdb_put(txn, meta, &versionKey, &versionVal, 0), "cannot stamp");
+        uint32_t layout = kStoredLayout;
+        MDB_val layoutVal{sizeof layout, &layout};
+        MDB_val layoutKey = Val("layout");
+        internal::CheckLmdb(mdb_put(txn, meta, &layoutKey, &layoutVal, 0), "cannot stamp");
         for (const Table& table : Tables()) {
             for (const Key& key : table.keys) {
                 MDB_dbi dbi;
@@ -236,19 +253,23 @@ Database::Database(const std::filesystem::path& folder, Access access)
         if (mdb_dbi_open(txn, "meta", 0, &meta) != 0 ||
             mdb_get(txn, meta, &formatKey, &format) != 0 ||
             std::string_view(static_cast<const char*>(format.mv_data), format.mv_size) !=
-                kFormatName) {
+                internal::kFolderFormat) {
             throw Error(ErrorKind::NotADatabase, folder.string() + " holds another database");
         }
-        MDB_val versionKey = Val("dictionary");
-        MDB_val version{};
-        uint32_t stored = 0;
-        if (mdb_get(txn, meta, &versionKey, &version) == 0 && version.mv_size == sizeof stored) {
-            std::memcpy(&stored, version.mv_data, sizeof stored);
-        }
+        const uint32_t stored = Stamp(txn, meta, "dictionary");
         if (stored != kDictionaryVersion) {
             throw Error(ErrorKind::WrongVersion, folder.string() +
                                                      " holds a database of dictionary version " +
                                                      std::to_string(stored));
+        }
+        const uint32_t layout = Stamp(txn, meta, "layout");
+        if (layout != kStoredLayout) {
+            throw Error(ErrorKind::WrongVersion,
+                        folder.string() + " holds a database of stored layout " +
+                            std::to_string(layout == 0 ? 1 : layout) +
+                            ", and this engine reads layout " + std::to_string(kStoredLayout) +
+                            ": convert it into a new folder with 'daybrook-db convert " +
+                            folder.string() + " NEWDIR'");
         }
         for (const Table& table : Tables()) {
             for (const Key& k : table.keys) {

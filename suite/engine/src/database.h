@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "commit_news.h"
 #include "qlmdb/dictionary.h"
@@ -102,6 +103,8 @@ class MapFull : public Error {
 void CheckLmdb(int rc, const std::string& what);
 // The name of a key's index in the environment.
 std::string IndexName(const Key& key);
+// What the meta index's "format" entry says in every practice folder.
+inline constexpr std::string_view kFolderFormat = "daybrook practice database";
 }  // namespace internal
 
 }  // namespace qlmdb

@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "database.h"
 #include "hold_file.h"
 #include "key_codec.h"
 #include "pg_connection.h"
 #include "pg_holds.h"
+#include "stored_record.h"
 
 namespace qlmdb {
 
@@ -74,11 +76,16 @@ RecordLock::RecordLock(const std::filesystem::path& folder, int16_t keyNo, Recor
         rc = mdb_cursor_get(cursor, &k, &v, MDB_SET_RANGE);
     }
     std::string primary;
+    std::vector<uint8_t> record(table.recordLength + internal::kExpandSlack);
     if (rc == 0 && k.mv_size >= key->length && std::memcmp(k.mv_data, encoded, key->length) == 0) {
-        primary = key->unique ? internal::IndexKeyOfRecord(table, PrimaryKey(table),
-                                                           static_cast<const uint8_t*>(v.mv_data))
-                              : std::string(static_cast<const char*>(k.mv_data) + key->length,
-                                            k.mv_size - key->length);
+        if (!key->unique) {
+            primary.assign(static_cast<const char*>(k.mv_data) + key->length,
+                           k.mv_size - key->length);
+        } else if (internal::Expand(v.mv_data, v.mv_size, record.data(), table.recordLength)) {
+            primary = internal::IndexKeyOfRecord(table, PrimaryKey(table), record.data());
+        } else {
+            rc = MDB_CORRUPTED;
+        }
     } else if (rc == 0) {
         rc = MDB_NOTFOUND;
     }

@@ -1,6 +1,7 @@
-// Reads over LMDB: unique keys' indexes hold the records themselves (one B-tree step per
-// read); a key with duplicates maps its value plus the primary key to nothing, and the
-// record is read through the primary key.
+// Reads over LMDB: unique keys' indexes hold the records themselves, in their stored form
+// (one B-tree step per read, then the record expanded into this reader's buffer); a key with
+// duplicates maps its value plus the primary key to nothing, and the record is read through
+// the primary key.
 //
 // What the parts of this file promise each other. The read cache, the map trim and the commit
 // word only make reads faster; what a caller reads is decided by 1 and 2 alone.
@@ -17,7 +18,9 @@
 //    any other step places again. A locked record is neither delivered nor passed.
 // 3. Read cache. It answers a find only with what a find of the same key value read in the
 //    same generation (a record, or none), so a cached answer is the snapshot's answer. The
-//    record lock is not cached: the caller checks it on every delivered record.
+//    record lock is not cached: the caller checks it on every delivered record. It keeps the
+//    stored form that the find expanded, checked against its length, so that a cached one
+//    is expanded again without its length.
 // 4. Map trim. It only tells the kernel to drop resident pages of the read-only map
 //    (MADV_DONTNEED): addresses stay valid and read the same bytes again from the file, so
 //    snapshots, cursors and cached pointers are untouched. A working set under the cap is
@@ -29,8 +32,10 @@
 
 #include <lmdb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "cache_limits.h"
 #include "database.h"
@@ -39,6 +44,7 @@
 #include "qlmdb32.h"
 #include "read_cache.h"
 #include "short_bytes.h"
+#include "stored_record.h"
 
 namespace qlmdb::internal {
 namespace {
@@ -59,7 +65,8 @@ class LmdbStorage final : public Storage {
           db_(db),
           commits_(db.commits()),
           trim_(DataFd(db.env()), kResidentMapCap),
-          cache_(MebibytesFromEnvironment("QLMDB_READ_CACHE_MB", kReadCacheMiB)) {}
+          cache_(MebibytesFromEnvironment("QLMDB_READ_CACHE_MB", kReadCacheMiB)),
+          expanded_(LongestRecord() + kExpandSlack) {}
 
     ~LmdbStorage() override {
         for (const CursorSlot& slot : slots_) {
@@ -79,8 +86,11 @@ class LmdbStorage final : public Storage {
         }
         uint8_t encodedKey[kMaxIndexKey];
         if (key.unique) {
-            switch (cache_.Lookup(key.number, keyValue, key.length, generation_, record)) {
+            const uint8_t* stored = nullptr;
+            switch (cache_.Lookup(key.number, keyValue, key.length, generation_, stored)) {
                 case ReadCache::Known::Found:
+                    ExpandKnown(stored, expanded_.data(), table.recordLength);
+                    record = expanded_.data();
                     return XRB_OK;
                 case ReadCache::Known::Missing:
                     return XRB_NO_RECORD;
@@ -92,8 +102,9 @@ class LmdbStorage final : public Storage {
             MDB_val v;
             const int16_t status = Deliver(table, mdb_get(txn_, db_.Index(key), &k, &v), v, record);
             if (status != XRB_STORAGE) {
-                cache_.Remember(key.number, keyValue, key.length, generation_,
-                                status == XRB_OK ? record : nullptr);
+                cache_.Remember(
+                    key.number, keyValue, key.length, generation_,
+                    status == XRB_OK ? static_cast<const uint8_t*>(v.mv_data) : nullptr);
                 FillWhenWorthIt(table, key);
             }
             return status;
@@ -128,10 +139,10 @@ class LmdbStorage final : public Storage {
             MDB_val k;
             MDB_val v;
             const int rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
-            if (rc == 0 && v.mv_size == place.plainLength && BeginsWith(k, place.prefix) &&
-                !LocksMayExist()) [[likely]] {
-                HandOver(place.plainLength, place, k, static_cast<const uint8_t*>(v.mv_data),
-                         record);
+            if (rc == 0 && place.plainLength != SetPlace::kNotPlain &&
+                BeginsWith(k, place.prefix) && !LocksMayExist() &&
+                Expand(v.mv_data, v.mv_size, expanded_.data(), place.plainLength)) [[likely]] {
+                HandOver(place.plainLength, place, k, expanded_.data(), record);
                 return XRB_OK;
             }
             return Arrive(table, key, place, rc, k, v, record);
@@ -356,17 +367,19 @@ class LmdbStorage final : public Storage {
         }
         slot.filled = generation_;
         slot.mark = kNoSet;  // no set's place
+        // Expanded apart: expanded_ holds the record the find that asked has just found.
+        std::vector<uint8_t> record(table.recordLength + kExpandSlack);
         uint8_t value[ReadCache::kMaxKeyBytes];
         MDB_val k;
         MDB_val v;
         for (int rc = mdb_cursor_get(c, &k, &v, MDB_FIRST); rc == 0;
              rc = mdb_cursor_get(c, &k, &v, MDB_NEXT)) {
-            if (v.mv_size != table.recordLength) {
+            if (!Expand(v.mv_data, v.mv_size, record.data(), table.recordLength)) {
                 return;  // a find of it reports the fault
             }
-            const auto* record = static_cast<const uint8_t*>(v.mv_data);
-            KeyValueOfRecord(key, record, value);
-            cache_.Remember(key.number, value, key.length, generation_, record);
+            KeyValueOfRecord(key, record.data(), value);
+            cache_.Remember(key.number, value, key.length, generation_,
+                            static_cast<const uint8_t*>(v.mv_data));
         }
     }
 
@@ -382,15 +395,24 @@ class LmdbStorage final : public Storage {
         return true;
     }
 
-    static int16_t Deliver(const Table& table, int rc, const MDB_val& v, const uint8_t*& record) {
+    // The record a read found in its stored form `v`, expanded into expanded_.
+    int16_t Deliver(const Table& table, int rc, const MDB_val& v, const uint8_t*& record) {
         if (rc == MDB_NOTFOUND) {
             return XRB_NO_RECORD;
         }
-        if (rc != 0 || v.mv_size != table.recordLength) {
+        if (rc != 0 || !Expand(v.mv_data, v.mv_size, expanded_.data(), table.recordLength)) {
             return XRB_STORAGE;
         }
-        record = static_cast<const uint8_t*>(v.mv_data);
+        record = expanded_.data();
         return XRB_OK;
+    }
+
+    static size_t LongestRecord() {
+        size_t longest = 0;
+        for (const Table& table : Tables()) {
+            longest = std::max<size_t>(longest, table.recordLength);
+        }
+        return longest;
     }
 
     // The record named by the primary key at the end of a duplicates index key.
@@ -442,6 +464,9 @@ class LmdbStorage final : public Storage {
     std::array<CursorSlot, kSlots> slots_{};
     uint64_t placed_ = 0;
     ReadCache cache_;  // keyed finds of the current snapshot (generation_)
+    // The record last read, expanded from its stored form: what Find points at until the
+    // next call, and what a set step copies out.
+    std::vector<uint8_t> expanded_;
 };
 
 }  // namespace

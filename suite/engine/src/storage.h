@@ -37,8 +37,9 @@ class Storage {
     bool LocksMayExist() const { return lockHint_.load(std::memory_order_acquire) != 0; }
 
     // Finds the record whose key equals `keyValue` (key.length bytes in record layout).
-    // Returns XRB_OK with `record` pointing at the stored record (table.recordLength bytes),
-    // XRB_NO_RECORD, or XRB_STORAGE. The pointer stays valid until the next call.
+    // Returns XRB_OK with `record` pointing at the record (table.recordLength bytes, in the
+    // storage's own buffer or memory), XRB_NO_RECORD, or XRB_STORAGE. The pointer stays valid
+    // until the next call.
     virtual int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                          const uint8_t*& record) = 0;
 

@@ -1,5 +1,6 @@
 // The writer interface: records go in through one LMDB write transaction; every unique key's
-// index gets a copy of the record, a key with duplicates an entry naming the primary key.
+// index gets a copy of the record in its stored form (stored_record.h), a key with duplicates
+// an entry naming the primary key.
 #include "qlmdb/writer.h"
 
 #include <lmdb.h>
@@ -12,6 +13,7 @@
 #include "key_codec.h"
 #include "pg_connection.h"
 #include "pg_writer.h"
+#include "stored_record.h"
 
 namespace qlmdb {
 namespace {
@@ -40,6 +42,22 @@ const uint8_t* RecordOrThrow(const Table& table, RecordBytes record) {
     return reinterpret_cast<const uint8_t*>(record.data());
 }
 
+// The record of `table` a stored copy holds; throws Storage for a damaged copy.
+std::vector<uint8_t> ExpandOrThrow(const Table& table, const MDB_val& stored) {
+    std::vector<uint8_t> record(table.recordLength + internal::kExpandSlack);
+    if (!internal::Expand(stored.mv_data, stored.mv_size, record.data(), table.recordLength)) {
+        const std::optional<size_t> length =
+            internal::ExpandedLength(stored.mv_data, stored.mv_size);
+        throw Error(ErrorKind::Storage,
+                    "the database is damaged: a record of " + std::string(table.name) +
+                        (length ? " has " + std::to_string(*length) + " bytes, not "
+                                : " breaks off before its ") +
+                        std::to_string(table.recordLength) + (length ? "" : " bytes"));
+    }
+    record.resize(table.recordLength);
+    return record;
+}
+
 [[noreturn]] void ThrowDuplicate(const Table& table, const Key& key) {
     throw Error(ErrorKind::DuplicateKey, "duplicate value of key " + std::to_string(key.number) +
                                              " in " + std::string(table.name));
@@ -62,9 +80,10 @@ struct Transaction::State {
         return rc == 0;
     }
 
-    void Put(const Key& key, const std::string& indexKey, const uint8_t* record, size_t length) {
+    // `stored`: the record's stored form, for a unique key's copy.
+    void Put(const Key& key, const std::string& indexKey, const std::string& stored) {
         MDB_val k = Val(indexKey);
-        MDB_val v{key.unique ? length : 0, const_cast<uint8_t*>(record)};
+        MDB_val v{key.unique ? stored.size() : 0, const_cast<char*>(stored.data())};
         CheckLmdb(mdb_put(txn, db->Index(key), &k, &v, 0), "cannot write");
     }
 
@@ -82,8 +101,7 @@ struct Transaction::State {
             return {};
         }
         CheckLmdb(rc, "cannot read");
-        const auto* p = static_cast<const uint8_t*>(v.mv_data);
-        return std::vector<uint8_t>(p, p + v.mv_size);
+        return ExpandOrThrow(table, v);
     }
 };
 
@@ -111,8 +129,9 @@ void Transaction::Add(int16_t tableNo, RecordBytes bytes) {
             ThrowDuplicate(table, key);
         }
     }
+    const std::string stored = internal::Compact(record, table.recordLength);
     for (size_t i = 0; i < table.keys.size(); ++i) {
-        state_->Put(table.keys[i], indexKeys[i], record, table.recordLength);
+        state_->Put(table.keys[i], indexKeys[i], stored);
     }
 }
 
@@ -137,11 +156,12 @@ void Transaction::Replace(int16_t tableNo, RecordBytes bytes) {
             ThrowDuplicate(table, key);
         }
     }
+    const std::string stored = internal::Compact(record, table.recordLength);
     for (size_t i = 0; i < table.keys.size(); ++i) {
         if (oldKeys[i] != newKeys[i]) {
             state_->Erase(table.keys[i], oldKeys[i]);
         }
-        state_->Put(table.keys[i], newKeys[i], record, table.recordLength);
+        state_->Put(table.keys[i], newKeys[i], stored);
     }
 }
 
@@ -168,8 +188,7 @@ void Transaction::Delete(int16_t keyNo, RecordBytes keyValue) {
         throw Error(ErrorKind::NotFound, "no such record in " + std::string(table.name));
     }
     CheckLmdb(rc, "cannot read");
-    const auto* p = static_cast<const uint8_t*>(v.mv_data);
-    const std::vector<uint8_t> record(p, p + v.mv_size);  // v dies with the first delete
+    const std::vector<uint8_t> record = ExpandOrThrow(table, v);  // v dies with the first delete
     for (const Key& each : table.keys) {
         state_->Erase(each, IndexKeyOfRecord(table, each, record.data()));
     }
@@ -240,12 +259,14 @@ void Writer::Reserve(int16_t tableNo, uint64_t records) {
     if (!db_) {
         return;  // a server's database grows by itself
     }
-    // Each key's entry with LMDB's node header, on pages filled by half at worst.
+    // Each key's entry with LMDB's node header, on pages filled by half at worst; a stored
+    // form is at most a fifteenth longer than its record.
     constexpr uint64_t kNodeBytes = 16;
     uint64_t perRecord = 0;
     for (const Key& key : table.keys) {
-        perRecord +=
-            kNodeBytes + key.length + (key.unique ? table.recordLength : PrimaryKey(table).length);
+        perRecord += kNodeBytes + key.length +
+                     (key.unique ? table.recordLength + table.recordLength / 15 + 1
+                                 : PrimaryKey(table).length);
     }
     db_->MakeRoom(records * perRecord * 2);
 }
@@ -321,13 +342,8 @@ void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visi
             MDB_val pk{primary.length, static_cast<uint8_t*>(k.mv_data) + key->length};
             CheckLmdb(mdb_get(txn, db_->Index(primary), &pk, &v), "broken index");
         }
-        if (v.mv_size != table->recordLength) {  // a visitor reads its fields at their offsets
-            throw Error(ErrorKind::Storage, "the database is damaged: a record of " +
-                                                std::string(table->name) + " has " +
-                                                std::to_string(v.mv_size) + " bytes, not " +
-                                                std::to_string(table->recordLength));
-        }
-        visit(RecordBytes(static_cast<const std::byte*>(v.mv_data), v.mv_size));
+        const std::vector<uint8_t> record = ExpandOrThrow(*table, v);
+        visit(RecordBytes(reinterpret_cast<const std::byte*>(record.data()), record.size()));
     }
 }
 

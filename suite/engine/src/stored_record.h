@@ -1,0 +1,87 @@
+// The stored form of a record: its zero runs counted instead of written. Fixed-length records
+// are mostly zero padding, so each index's copy takes a fraction of the record's length.
+#ifndef QLMDB_STORED_RECORD_H
+#define QLMDB_STORED_RECORD_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace qlmdb::internal {
+
+// The form is a run of tokens, read until the record is whole. A token byte holds a count of
+// zero bytes in its high 4 bits and a count of literal bytes (0 to 15) in its low 4 bits; the
+// literals follow it. A zero count of 15 takes the next byte as more zeros (15 to 270). Equal
+// records have equal stored forms, so copies can be compared as they are stored.
+std::string Compact(const uint8_t* record, size_t length);
+
+// Room that Expand may write past the end of a record (its zero runs are stored 16 bytes at
+// a time): a buffer given to it has length + kExpandSlack bytes.
+inline constexpr size_t kExpandSlack = 16;
+
+namespace detail {
+
+// Expands `stored` into `out` until `length` bytes are written. Bounded, fails on a form
+// that runs past `end`, past `length`, or does not end with the record; unbounded (`end`
+// unused), trusts a form that has been expanded bounded before.
+template <bool kBounded>
+inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size_t length) {
+    uint8_t* const last = out + length;
+    while (out != last) {
+        if (kBounded && in == end) {
+            return false;
+        }
+        const uint8_t token = *in++;
+        size_t zeros = token >> 4;
+        const size_t literals = token & 15u;
+        if (zeros == 15) {
+            if (kBounded && in == end) {
+                return false;
+            }
+            zeros += *in++;
+        }
+        if (kBounded && (zeros + literals > static_cast<size_t>(last - out) ||
+                         literals > static_cast<size_t>(end - in))) {
+            return false;
+        }
+        // Sixteen bytes at a time, past the run into the slack: cheaper than a call or a
+        // string store for the short runs of a record.
+        const uint64_t none[2] = {0, 0};
+        size_t done = 0;
+        do {
+            std::memcpy(out + done, none, sizeof none);
+            done += sizeof none;
+        } while (done < zeros);
+        out += zeros;
+        for (size_t i = 0; i < literals; ++i) {
+            out[i] = in[i];
+        }
+        out += literals;
+        in += literals;
+    }
+    return !kBounded || in == end;
+}
+
+}  // namespace detail
+
+// Expands a stored form of `size` bytes into `out` (length + kExpandSlack bytes); false when
+// it is not the stored form of a record of `length` bytes (a damaged copy).
+inline bool Expand(const void* stored, size_t size, uint8_t* out, size_t length) {
+    const auto* in = static_cast<const uint8_t*>(stored);
+    return detail::ExpandForm<true>(in, in + size, out, length);
+}
+
+// Expands a stored form that Expand took before in this snapshot (the read cache's).
+inline void ExpandKnown(const void* stored, uint8_t* out, size_t length) {
+    detail::ExpandForm<false>(static_cast<const uint8_t*>(stored), nullptr, out, length);
+}
+
+// The length of the record a stored form of `size` bytes holds; none when the form breaks
+// off inside a token. For messages about damaged copies.
+std::optional<size_t> ExpandedLength(const void* stored, size_t size);
+
+}  // namespace qlmdb::internal
+
+#endif

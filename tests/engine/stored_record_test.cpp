@@ -1,0 +1,86 @@
+// The stored form of records: every record comes back byte for byte, whatever its bytes, and
+// a damaged form is refused, never read past its end or written past the record's.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stored_record.h"
+
+namespace {
+
+using qlmdb::internal::Compact;
+using qlmdb::internal::Expand;
+using qlmdb::internal::ExpandedLength;
+using qlmdb::internal::ExpandKnown;
+using qlmdb::internal::kExpandSlack;
+
+std::vector<uint8_t> Bytes(size_t length, uint8_t (*at)(size_t)) {
+    std::vector<uint8_t> record(length);
+    for (size_t i = 0; i < length; ++i) {
+        record[i] = at(i);
+    }
+    return record;
+}
+
+TEST(StoredRecord, EveryRecordComesBackByteForByte) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> record;
+    };
+    const Case cases[] = {
+        {"all zero", std::vector<uint8_t>(667, 0)},
+        {"no zero", Bytes(558, [](size_t i) { return static_cast<uint8_t>(1 + i % 255); })},
+        {"lone zeros between bytes", Bytes(165, [](size_t i) { return uint8_t(i % 2 ? 0 : 7); })},
+        {"a zero run longer than one token holds",
+         Bytes(600, [](size_t i) { return uint8_t(i == 0 || i == 599 ? 9 : 0); })},
+        {"runs of 15, 16 and 17",
+         Bytes(165, [](size_t i) { return uint8_t(i % 17 < 15 ? 0 : 3); })},
+        {"a zero last", Bytes(16, [](size_t i) { return uint8_t(i == 15 ? 0 : 0xff); })},
+        {"one byte", std::vector<uint8_t>{0x20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t length = c.record.size();
+        const std::string stored = Compact(c.record.data(), length);
+        EXPECT_LE(stored.size(), length + length / 15 + 1);
+        // Bytes the expansion must overwrite, in the record and in its slack.
+        std::vector<uint8_t> out(length + kExpandSlack, 0xa5);
+        ASSERT_TRUE(Expand(stored.data(), stored.size(), out.data(), length));
+        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + length), c.record);
+        std::vector<uint8_t> again(length + kExpandSlack, 0x5a);
+        ExpandKnown(stored.data(), again.data(), length);
+        EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + length), c.record);
+        EXPECT_EQ(ExpandedLength(stored.data(), stored.size()), length);
+    }
+    const std::vector<uint8_t> log = Bytes(165, [](size_t i) { return uint8_t(i < 12 ? i : 0); });
+    EXPECT_LT(Compact(log.data(), log.size()).size(), 20u) << "padding is not stored";
+}
+
+TEST(StoredRecord, ADamagedFormIsRefused) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        size_t length;                // of the record expected
+        std::optional<size_t> holds;  // what ExpandedLength says
+    };
+    const Case cases[] = {
+        {"empty", "", 4, 0},
+        {"too short", std::string("\x30", 1), 4, 3},
+        {"too long", std::string("\x50", 1), 4, 5},
+        {"more after the record", std::string("\x40\x01\x07", 3), 4, 5},
+        {"literals past the end", std::string("\x03\x01\x02", 3), 3, std::nullopt},
+        {"a long zero run without its count", std::string("\xf0", 1), 20, std::nullopt},
+        {"a long zero run past the record", std::string("\xf0\x10", 2), 20, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out(c.length + kExpandSlack);
+        EXPECT_FALSE(Expand(c.stored.data(), c.stored.size(), out.data(), c.length));
+        EXPECT_EQ(ExpandedLength(c.stored.data(), c.stored.size()), c.holds);
+    }
+}
+
+}  // namespace

@@ -112,6 +112,48 @@ TEST_F(ServerSchema, FieldsAreTypedColumnsAndRecordsComeBackWhole) {
     EXPECT_TRUE(std::equal(back.Bytes().begin(), back.Bytes().end(), patient.Bytes().begin()));
 }
 
+// _raw keeps a record without its trailing zero bytes (most of a record is padding); a
+// whole record, as older builds wrote it, reads the same; every read pads it back.
+TEST_F(ServerSchema, RawKeepsARecordWithoutItsTrailingZeros) {
+    const Record patient = Patient(7, "Short");
+    Record tail = Patient(8, "Tail");
+    tail.data()[tail.Bytes().size() - 1] = std::byte{0x5A};
+    Add(patient, 19);
+    Add(tail, 19);
+    size_t kept = patient.Bytes().size();
+    while (kept > 0 && patient.Bytes()[kept - 1] == std::byte{0}) {
+        --kept;
+    }
+    ASSERT_LT(kept, patient.Bytes().size() / 2);
+    const auto lengthOf = [&](int id) {
+        return Sql(dir.db(), "SELECT length(_raw) FROM \"Patient\" WHERE \"patientId\" = " +
+                                 std::to_string(id));
+    };
+    EXPECT_EQ(lengthOf(7), std::to_string(kept));
+    EXPECT_EQ(lengthOf(8), std::to_string(tail.Bytes().size()));
+
+    const auto readsBack = [&](const Record& written) {
+        const XRB_SESSION s = Session();
+        const XRB_FILE f = Open(s, 19);
+        Record back(19);
+        const auto id = static_cast<int32_t>(written.GetInt("patientId"));
+        const bool found = XRB_FindRec(f, 20, &id, back.data()) == XRB_OK;
+        XRB_EndSession(s);
+        return found &&
+               std::equal(back.Bytes().begin(), back.Bytes().end(), written.Bytes().begin());
+    };
+    for (const char* cacheMb : {"64", "0"}) {  // a kept table, and one asked for each find
+        const ScopedVariable cache("QLMDB_TABLE_CACHE_MB", cacheMb);
+        EXPECT_TRUE(readsBack(patient)) << cacheMb;
+        EXPECT_TRUE(readsBack(tail)) << cacheMb;
+    }
+    Sql(dir.db(), "UPDATE \"Patient\" SET _raw = _raw || decode(repeat('00', " +
+                      std::to_string(patient.Bytes().size() - kept) +
+                      "), 'hex') WHERE \"patientId\" = 7");
+    ASSERT_EQ(lengthOf(7), std::to_string(patient.Bytes().size()));
+    EXPECT_TRUE(readsBack(patient));
+}
+
 // A bulk load of the log (10,000 entries or more) leaves it in entry-date order on the
 // server; a few entries leave the table as it was.
 TEST_F(ServerSchema, ABulkLoadOfTheLogClustersItOnTheEntryDate) {

@@ -2,6 +2,8 @@
 // program reads. Text sizes not fixed elsewhere are chosen to end before the next field.
 #include "qlmdb/dictionary.h"
 
+#include <algorithm>
+
 #include <array>
 
 namespace qlmdb {
@@ -136,6 +138,14 @@ constexpr std::array kTables = {
 
 std::span<const Table> Tables() {
     return kTables;
+}
+
+size_t LongestRecordLength() {
+    size_t longest = 0;
+    for (const Table& table : kTables) {
+        longest = std::max<size_t>(longest, table.recordLength);
+    }
+    return longest;
 }
 
 const Table* TableByNumber(int16_t number) {

@@ -66,7 +66,7 @@ class LmdbStorage final : public Storage {
           commits_(db.commits()),
           trim_(DataFd(db.env()), kResidentMapCap),
           cache_(MebibytesFromEnvironment("QLMDB_READ_CACHE_MB", kReadCacheMiB)),
-          expanded_(LongestRecord() + kExpandSlack) {}
+          expanded_(LongestRecordLength() + kExpandSlack) {}
 
     ~LmdbStorage() override {
         for (const CursorSlot& slot : slots_) {
@@ -405,14 +405,6 @@ class LmdbStorage final : public Storage {
         }
         record = expanded_.data();
         return XRB_OK;
-    }
-
-    static size_t LongestRecord() {
-        size_t longest = 0;
-        for (const Table& table : Tables()) {
-            longest = std::max<size_t>(longest, table.recordLength);
-        }
-        return longest;
     }
 
     // The record named by the primary key at the end of a duplicates index key.

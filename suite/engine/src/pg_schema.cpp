@@ -189,6 +189,23 @@ Found Inspect(Connection& connection, uint32_t& version) {
     return version == kDictionaryVersion ? Found::Ready : Found::WrongVersion;
 }
 
+size_t RawLength(const uint8_t* record, size_t length) {
+    while (length > 0 && record[length - 1] == 0) {
+        --length;
+    }
+    return length;
+}
+
+bool RecordFromRaw(const Table& table, const char* raw, int size, uint8_t* out) {
+    const auto n = static_cast<size_t>(size);
+    if (size < 0 || n > table.recordLength) {
+        return false;
+    }
+    std::memcpy(out, raw, n);
+    std::memset(out + n, 0, table.recordLength - n);
+    return true;
+}
+
 std::string WriteColumns(const Table& table) {
     std::string columns = "_raw";
     for (const Key& key : table.keys) {
@@ -202,7 +219,7 @@ std::string WriteColumns(const Table& table) {
 
 std::vector<std::optional<std::string>> RowValues(const Table& table, const uint8_t* record) {
     std::vector<std::optional<std::string>> values;
-    values.push_back(HexText(record, table.recordLength));
+    values.push_back(HexText(record, RawLength(record, table.recordLength)));
     for (const Key& key : table.keys) {
         const std::string index = IndexKeyOfRecord(table, key, record);
         values.push_back(HexText(reinterpret_cast<const uint8_t*>(index.data()), index.size()));

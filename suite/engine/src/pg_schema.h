@@ -1,7 +1,9 @@
 // The practice's schema on the server: one SQL table per dictionary table, whose columns are
 // the dictionary's fields by name with SQL types (for the practice's own SQL tools), plus
 // the engine's own: `_id` (the record's number, which names its lock), `_raw` (the record's
-// bytes as written, which the engine reads back) and `_k<key number>` per key (the index
+// bytes as written, without their trailing zero bytes, which the engine reads back and pads
+// again; a whole record, as older builds wrote, reads the same) and `_k<key number>` per key
+// (the index
 // key, in the order-preserving form of key_codec.h, so that bytea order is key order).
 #ifndef QLMDB_PG_SCHEMA_H
 #define QLMDB_PG_SCHEMA_H
@@ -40,6 +42,12 @@ std::string KeyRangeEnd(const std::string& prefix);
 
 // bytea's hex text of `n` bytes.
 std::string HexText(const uint8_t* bytes, size_t n);
+
+// The bytes of a record that `_raw` keeps: its length without the trailing zero bytes.
+size_t RawLength(const uint8_t* record, size_t length);
+// The record of `table` from a `_raw` value of `size` bytes, padded with zero bytes to the
+// record's length into `out`; false when the value is longer than a record.
+bool RecordFromRaw(const Table& table, const char* raw, int size, uint8_t* out);
 
 // The columns a write fills, and the record's values for them as text (bytea in hex); an
 // absent value is NULL (a date of 0 or outside years 1..9999).

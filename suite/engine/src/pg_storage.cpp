@@ -67,7 +67,8 @@ class ServerStorage final : public Storage {
                 if (locks_.IsLocked(c_, table, row->id)) {
                     return XRB_BUSY;
                 }
-                record = row->record;
+                cache->Copy(*row, found_.data());
+                record = found_.data();
                 return XRB_OK;
             }
         } catch (const std::exception&) {
@@ -84,14 +85,14 @@ class ServerStorage final : public Storage {
         if (PQntuples(r.get()) == 0) {
             return XRB_NO_RECORD;
         }
-        if (PQgetlength(r.get(), 0, 0) != table.recordLength) {
+        if (!RecordFromRaw(table, PQgetvalue(r.get(), 0, 0), PQgetlength(r.get(), 0, 0),
+                           found_.data())) {
             return XRB_STORAGE;
         }
         if (*PQgetvalue(r.get(), 0, 1) != 0) {
             return XRB_BUSY;
         }
-        found_ = std::move(r);
-        record = reinterpret_cast<const uint8_t*>(PQgetvalue(found_.get(), 0, 0));
+        record = found_.data();
         return XRB_OK;
     }
 
@@ -131,8 +132,8 @@ class ServerStorage final : public Storage {
                 std::memcmp(indexKey, place.prefix.data(), place.prefix.size()) != 0) {
                 return XRB_NO_RECORD;  // past the prefix: the rest may serve the next set
             }
-            const auto* data = reinterpret_cast<const uint8_t*>(PQgetvalue(rows, row, 1));
-            if (PQgetlength(rows, row, 1) != table.recordLength) {
+            uint8_t* data = found_.data();
+            if (!RecordFromRaw(table, PQgetvalue(rows, row, 1), PQgetlength(rows, row, 1), data)) {
                 page->Drop();
                 return XRB_STORAGE;
             }
@@ -188,14 +189,15 @@ class ServerStorage final : public Storage {
             if (row == nullptr) {
                 return XRB_NO_RECORD;
             }
-            if (!place.rawPrefix.empty() && !HasRawPrefix(key, place.rawPrefix, row->record)) {
+            cache.Copy(*row, found_.data());
+            if (!place.rawPrefix.empty() && !HasRawPrefix(key, place.rawPrefix, found_.data())) {
                 after = *row->indexKey;  // passed over, the place stays where it was
                 continue;
             }
             if (locks_.IsLocked(c_, table, row->id)) {
                 return XRB_BUSY;  // not passed: the next step reads it again
             }
-            std::memcpy(record, row->record, table.recordLength);
+            std::memcpy(record, found_.data(), table.recordLength);
             place.position = *row->indexKey;
             return XRB_OK;
         }
@@ -451,7 +453,9 @@ class ServerStorage final : public Storage {
     std::vector<Kept> kept_ = std::vector<Kept>(Tables().size());  // by place in Tables()
     LockSet locks_;
     std::array<bool, 512> prepared_{};  // by key number
-    Result found_;                      // the last find's row, which its record points into
+    // The record of the last find or set step, padded to its length (what a find answers
+    // points here).
+    std::vector<uint8_t> found_ = std::vector<uint8_t>(LongestRecordLength());
     std::array<Page, kPages> pages_{};
     struct Ahead {
         bool sent = false;

@@ -3,6 +3,7 @@
 #include "pg_table_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "key_codec.h"
 #include "pg_schema.h"
@@ -41,16 +42,23 @@ TableCache::TableCache(const Table& table, Result rows)
     const int n = PQntuples(r);
     byRow_.reserve(static_cast<size_t>(n));
     for (int row = 0; row < n; ++row) {
-        if (PQgetlength(r, row, 0) != 4 || PQgetlength(r, row, 1) != table.recordLength) {
+        const int size = PQgetlength(r, row, 1);
+        if (PQgetlength(r, row, 0) != 4 || size > table.recordLength) {
             throw Error(ErrorKind::Storage, "a record of " + std::string(table.name) +
                                                 " on the server has the wrong length");
         }
         const auto* id = reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 0));
         byRow_.push_back(Row{reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 1)),
+                             static_cast<uint32_t>(size),
                              static_cast<int32_t>(uint32_t{id[0]} << 24 | uint32_t{id[1]} << 16 |
                                                   uint32_t{id[2]} << 8 | id[3]),
                              nullptr});
     }
+}
+
+void TableCache::Copy(const Row& row, uint8_t* out) const {
+    std::memcpy(out, row.record, row.size);
+    std::memset(out + row.size, 0, table_.recordLength - row.size);
 }
 
 size_t TableCache::SlotOf(const Key& key) const {
@@ -66,9 +74,11 @@ const std::vector<TableCache::Entry>& TableCache::IndexOf(const Key& key) {
     if (!index) {
         index = std::make_unique<std::vector<Entry>>();
         index->reserve(byRow_.size());
+        std::vector<uint8_t> record(table_.recordLength);
         for (size_t row = 0; row < byRow_.size(); ++row) {
+            Copy(byRow_[row], record.data());
             index->push_back(
-                Entry{IndexKeyOfRecord(table_, key, byRow_[row].record), static_cast<int>(row)});
+                Entry{IndexKeyOfRecord(table_, key, record.data()), static_cast<int>(row)});
         }
         std::sort(index->begin(), index->end(),
                   [](const Entry& a, const Entry& b) { return a.indexKey < b.indexKey; });
@@ -110,17 +120,19 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
             while (size < 2 * byRow_.size()) {
                 size *= 2;
             }
-            exact->slots.assign(size, Slot{0, nullptr, 0});
+            exact->slots.assign(size, Slot{0, nullptr, 0, 0});
             uint8_t encoded[kMaxIndexKey];
+            std::vector<uint8_t> record(table_.recordLength);
             for (const Row& row : byRow_) {
-                const size_t n = EncodeKeyOfRecord(key, row.record, encoded);
+                Copy(row, record.data());
+                const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
                 const uint64_t packedKey =
                     Packed(std::string_view(reinterpret_cast<const char*>(encoded), n));
                 size_t at = Mixed(packedKey) & (size - 1);
                 while (exact->slots[at].record != nullptr) {
                     at = (at + 1) & (size - 1);
                 }
-                exact->slots[at] = Slot{packedKey, row.record, row.id};
+                exact->slots[at] = Slot{packedKey, row.record, row.size, row.id};
             }
         } else {
             for (const Entry& e : IndexOf(key)) {
@@ -140,7 +152,7 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
             return nullptr;
         }
         if (slot.key == wanted) {
-            found_ = Row{slot.record, slot.id, nullptr};
+            found_ = Row{slot.record, slot.size, slot.id, nullptr};
             return &found_;
         }
     }

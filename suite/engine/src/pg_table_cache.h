@@ -18,8 +18,9 @@ namespace qlmdb::internal::pg {
 class TableCache {
   public:
     struct Row {
-        const uint8_t* record;  // table.recordLength bytes
-        int32_t id;             // the record's _id, which names its lock
+        const uint8_t* record;  // the record as `_raw` keeps it: `size` bytes, the rest zeros
+        uint32_t size;
+        int32_t id;  // the record's _id, which names its lock
         const std::string* indexKey;
     };
 
@@ -38,6 +39,9 @@ class TableCache {
     // the finds of a report ask this millions of times. The row is good until the next
     // call, its record as long as the cache; its indexKey is not set.
     const Row* Exact(const Key& key, std::string_view value);
+
+    // The row's whole record (table.recordLength bytes) into `out`.
+    void Copy(const Row& row, uint8_t* out) const;
 
   private:
     struct Entry {
@@ -60,6 +64,7 @@ class TableCache {
     struct Slot {
         uint64_t key;
         const uint8_t* record;
+        uint32_t size;
         int32_t id;
     };
     struct ExactIndex {

@@ -223,11 +223,18 @@ void ForEachRecord(Connection& connection, const Table& table, const Key& key,
         throw Error(ErrorKind::Storage, std::string("cannot read: ") + PQerrorMessage(conn));
     }
     std::string failure;
+    std::vector<uint8_t> record(table.recordLength);
     while (Result r{PQgetResult(conn)}) {
         const ExecStatusType status = PQresultStatus(r.get());
         if (status == PGRES_SINGLE_TUPLE && failure.empty()) {
-            visit(RecordBytes(reinterpret_cast<const std::byte*>(PQgetvalue(r.get(), 0, 0)),
-                              static_cast<size_t>(PQgetlength(r.get(), 0, 0))));
+            const char* raw = PQgetvalue(r.get(), 0, 0);
+            const int size = PQgetlength(r.get(), 0, 0);
+            // One longer than a record is handed on as it is, for the check to name.
+            visit(
+                RecordFromRaw(table, raw, size, record.data())
+                    ? RecordBytes(reinterpret_cast<const std::byte*>(record.data()), record.size())
+                    : RecordBytes(reinterpret_cast<const std::byte*>(raw),
+                                  static_cast<size_t>(size)));
         } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
             failure = PQresultErrorMessage(r.get());
         }

@@ -3,6 +3,7 @@
 #ifndef QLMDB_DICTIONARY_H
 #define QLMDB_DICTIONARY_H
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -54,6 +55,9 @@ struct Table {
 
 // Every table of the dictionary, in table-number order. Valid for the whole process.
 std::span<const Table> Tables();
+
+// The longest record of any table, for buffers that hold any record.
+size_t LongestRecordLength();
 
 // The table whose own number is `number`; nullptr when none.
 const Table* TableByNumber(int16_t number);

@@ -55,26 +55,40 @@ month=$(date -d "$last - 29 days" +%F)
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Rounds of both contenders on both ranges, interleaved; then the medians. $1 names the
-# log's physical order.
+# The report over $1 (its first day) to the last day; prints its summary line.
+run_report() {
+    printf 'bench\n' | QLMDB_ROUND_TRIPS="$work/$2.trips" "$bin/daybrook-report" --user bench \
+        --kind all --from "$1" --to "$last" --out "$work/$2.txt"
+}
+run_copy() {
+    $sql -v from="$1" -v to="$last" -v out="$server/$2.copy.txt" -f "$here/report_rows_pg.sql"
+}
+# Times one run of contender $1 (report or copy) over range $2 into $work/$2.$1.
+timed() {
+    local t0 t1 summary
+    t0=$(now)
+    summary=$("run_$1" "$3" "$2")
+    t1=$(now)
+    echo "$t1 - $t0" | bc -l >>"$work/$2.$1"
+    [ "$1" = copy ] || echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$2.rows"
+}
+
+# Range by range: one untimed run of each contender (so that neither meets the server as the
+# other range's runs left it: a whole-range COPY pushes the small tables out of the server's
+# buffers), then rounds of both, the first of each round alternating; then the medians. $1
+# names the log's physical order.
 measure() {
     for range in whole month; do
+        from=$([ "$range" = whole ] && echo "$first" || echo "$month")
         : >"$work/$range.report" && : >"$work/$range.copy"
-    done
-    for round in $(seq "$rounds"); do
-        for range in whole month; do
-            from=$([ "$range" = whole ] && echo "$first" || echo "$month")
-            t0=$(now)
-            summary=$(printf 'bench\n' | QLMDB_ROUND_TRIPS="$work/$range.trips" \
-                "$bin/daybrook-report" --user bench --kind all --from "$from" --to "$last" \
-                --out "$work/$range.txt")
-            t1=$(now)
-            $sql -v from="$from" -v to="$last" -v out="$server/$range.copy.txt" \
-                -f "$here/report_rows_pg.sql"
-            t2=$(now)
-            echo "$t1 - $t0" | bc -l >>"$work/$range.report"
-            echo "$t2 - $t1" | bc -l >>"$work/$range.copy"
-            echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$range.rows"
+        run_report "$from" "$range" >/dev/null
+        run_copy "$from" "$range"
+        for round in $(seq "$rounds"); do
+            if [ $((round % 2)) = 1 ]; then
+                timed report "$range" "$from" && timed copy "$range" "$from"
+            else
+                timed copy "$range" "$from" && timed report "$range" "$from"
+            fi
             echo "round $round, $range: report $(tail -1 "$work/$range.report" | cut -c1-6) s," \
                  "COPY $(tail -1 "$work/$range.copy" | cut -c1-6) s"
         done

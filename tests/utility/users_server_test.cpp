@@ -5,7 +5,6 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pg_server.h"
 #include "tests/support/temp_suite_home.h"
+#include "tests/utility/users_round.h"
 
 namespace {
 
@@ -97,29 +97,16 @@ TEST_F(ServerUsers, TheUsersCommandWorksOnTheServer) {
 
 // Workstations do not share a suite folder, so no lock file there can order their changes.
 TEST_F(ServerUsers, ChangesFromSeveralWorkstationsAtOnceAllCount) {
-    for (int round = 0; round < 3; ++round) {
+    namespace round = daybrook::testing::users;
+    for (int n = 0; n < 3; ++n) {
         ASSERT_TRUE(Sql(uri, "DROP TABLE IF EXISTS daybrook_users"));
-        corvane::AddUser("victim", {1}, "pw");
-        corvane::AddUser("kept", {1}, "pw");
-        ASSERT_TRUE(daybrook::testing::InChildProcesses(8, [this](int i) {
+        round::StartRound();
+        ASSERT_TRUE(daybrook::testing::InChildProcesses(round::kRoundProcesses, [this](int i) {
             TempSuiteHome workstation;
             workstation.WriteProfile("[GENERAL]\nDataPath=" + uri + "\n");
-            if (i == 0) {
-                corvane::RemoveUser("victim");
-            } else if (i == 1) {
-                corvane::AddUser("kept", {2}, "pw");
-            } else {
-                corvane::AddUser("user" + std::to_string(i), {1}, "pw");
-            }
+            round::ChangeAsProcess(i);
         }));
-        std::vector<std::string> names;
-        for (const auto& user : corvane::ListUsers()) {
-            names.push_back(user.name + (user.rights == std::vector<int>{2} ? "+2" : ""));
-        }
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"kept+2", "user2", "user3", "user4", "user5",
-                                                   "user6", "user7"}))
-            << "round " << round;
+        EXPECT_EQ(round::UsersAfterRound(), round::EveryChangeCounted()) << "round " << n;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_suite_home.h"
 #include "tests/support/test_files.h"
+#include "tests/utility/users_round.h"
 
 namespace {
 
@@ -213,29 +214,12 @@ TEST_F(Users, AnUnknownNameCostsAsMuchAsAWrongPassword) {
 }
 
 TEST_F(Users, ChangesAtTheSameTimeAllCount) {
-    // Each round: six processes add a user each, while one removes a user that must stay
-    // removed and one replaces another user's rights.
-    for (int round = 0; round < 5; ++round) {
+    namespace round = daybrook::testing::users;
+    for (int n = 0; n < 5; ++n) {
         unlink(corvane::UsersFilePath().c_str());
-        corvane::AddUser("victim", {1}, "pw");
-        corvane::AddUser("kept", {1}, "pw");
-        ASSERT_TRUE(InChildProcesses(8, [](int i) {
-            if (i == 0) {
-                corvane::RemoveUser("victim");
-            } else if (i == 1) {
-                corvane::AddUser("kept", {2}, "pw");
-            } else {
-                corvane::AddUser("user" + std::to_string(i), {1}, "pw");
-            }
-        }));
-        std::vector<std::string> names;
-        for (const auto& user : corvane::ListUsers()) {
-            names.push_back(user.name + (user.rights == std::vector<int>{2} ? "+2" : ""));
-        }
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"kept+2", "user2", "user3", "user4", "user5",
-                                                   "user6", "user7"}))
-            << "round " << round;
+        round::StartRound();
+        ASSERT_TRUE(InChildProcesses(round::kRoundProcesses, round::ChangeAsProcess));
+        EXPECT_EQ(round::UsersAfterRound(), round::EveryChangeCounted()) << "round " << n;
     }
 }
 

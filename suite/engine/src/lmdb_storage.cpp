@@ -32,7 +32,6 @@
 
 #include <lmdb.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>

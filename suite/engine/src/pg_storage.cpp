@@ -300,12 +300,8 @@ class ServerStorage final : public Storage {
         const Key& key = *place.key;
         Prepare(*place.table, key);
         const int limit = done != nullptr ? std::min(done->limit * 2, kLargestPage) : kFirstPage;
-        std::string after = place.position;
-        if (done != nullptr && done->count > 0) {
-            PGresult* rows = done->rows.get();
-            after.assign(PQgetvalue(rows, done->count - 1, 0),
-                         static_cast<size_t>(PQgetlength(rows, done->count - 1, 0)));
-        }
+        const std::string after =
+            done != nullptr && done->count > 0 ? LastKeyOf(*done) : place.position;
         Result r = TakeAhead(*place.table, key, after, limit);
         if (!r) {
             const std::string limitText = std::to_string(limit);
@@ -343,9 +339,7 @@ class ServerStorage final : public Storage {
     // meanwhile. It is asked for as the walk would ask at the page's end, and dropped as a
     // page is, by news.
     void SendAhead(const Table& table, const Key& key, const Page* page) {
-        PGresult* rows = page->rows.get();
-        ahead_.after.assign(PQgetvalue(rows, page->count - 1, 0),
-                            static_cast<size_t>(PQgetlength(rows, page->count - 1, 0)));
+        ahead_.after = LastKeyOf(*page);
         const std::string limitText = std::to_string(kLargestPage);
         const Param limitParam{limitText.c_str(), 0, true};
         ahead_.table = table.number;
@@ -368,6 +362,13 @@ class ServerStorage final : public Storage {
             return nullptr;
         }
         return r;
+    }
+
+    // The index key of a page's last row (it has one).
+    static std::string LastKeyOf(const Page& page) {
+        PGresult* rows = page.rows.get();
+        return std::string(PQgetvalue(rows, page.count - 1, 0),
+                           static_cast<size_t>(PQgetlength(rows, page.count - 1, 0)));
     }
 
     Page* FreeSlot() {

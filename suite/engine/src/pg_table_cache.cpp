@@ -3,7 +3,6 @@
 #include "pg_table_cache.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "key_codec.h"
 #include "pg_schema.h"
@@ -57,8 +56,8 @@ TableCache::TableCache(const Table& table, Result rows)
 }
 
 void TableCache::Copy(const Row& row, uint8_t* out) const {
-    std::memcpy(out, row.record, row.size);
-    std::memset(out + row.size, 0, table_.recordLength - row.size);
+    RecordFromRaw(table_, reinterpret_cast<const char*>(row.record), static_cast<int>(row.size),
+                  out);  // its size was checked when the table was read
 }
 
 size_t TableCache::SlotOf(const Key& key) const {

@@ -63,7 +63,7 @@ class Checker {
                 if (&key == &primary) {
                     continue;
                 }
-                MDB_val found;
+                MDB_val found{};
                 const std::string indexKey = IndexKeyOfRecord(table, key, record_.data());
                 MDB_val ik = Val(indexKey);
                 const int rc = mdb_get(txn_, db_.Index(key), &ik, &found);
@@ -86,14 +86,14 @@ class Checker {
     void Secondary(const Table& table, const Key& key) {
         const Key& primary = PrimaryKey(table);
         Walk(table, key, [&](const MDB_val& k, const MDB_val& v) {
-            MDB_val primaryKey;
+            MDB_val primaryKey{};
             if (key.unique) {
                 if (!WholeRecord(table, key, k, v) || !Leads(table, key, k)) {
                     return;
                 }
                 const std::string own = IndexKeyOfRecord(table, primary, record_.data());
                 primaryKey = Val(own);
-                MDB_val stored;
+                MDB_val stored{};
                 if (Stored(table, key, k, primaryKey, stored) &&
                     (stored.mv_size != v.mv_size ||
                      std::memcmp(stored.mv_data, v.mv_data, v.mv_size) != 0)) {
@@ -108,7 +108,7 @@ class Checker {
                 return;
             }
             primaryKey = MDB_val{primary.length, static_cast<uint8_t*>(k.mv_data) + key.length};
-            MDB_val stored;
+            MDB_val stored{};
             if (Stored(table, key, k, primaryKey, stored) && Expanded(table, stored) &&
                 !Same(k, IndexKeyOfRecord(table, key, record_.data()))) {
                 Say(table, key, k, "does not match the record it names");

@@ -72,8 +72,8 @@ class OldFolder {
         MDB_cursor* cursor = nullptr;
         internal::CheckLmdb(mdb_cursor_open(txn_, dbi, &cursor), "cannot read");
         uint64_t count = 0;
-        MDB_val k;
-        MDB_val v;
+        MDB_val k{};
+        MDB_val v{};
         int rc = mdb_cursor_get(cursor, &k, &v, MDB_FIRST);
         for (; rc == 0; rc = mdb_cursor_get(cursor, &k, &v, MDB_NEXT), ++count) {
             if (v.mv_size != table.recordLength) {

@@ -71,7 +71,7 @@ RecordLock::RecordLock(const std::filesystem::path& folder, int16_t keyNo, Recor
     MDB_cursor* cursor = nullptr;
     int rc = mdb_cursor_open(txn, db_->Index(*key), &cursor);
     MDB_val k{key->length, encoded};
-    MDB_val v;
+    MDB_val v{};
     if (rc == 0) {
         rc = mdb_cursor_get(cursor, &k, &v, MDB_SET_RANGE);
     }

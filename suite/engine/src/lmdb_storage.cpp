@@ -98,7 +98,7 @@ class LmdbStorage final : public Storage {
             }
             EncodeKeyValue(key, keyValue, encodedKey);
             MDB_val k{key.length, encodedKey};
-            MDB_val v;
+            MDB_val v{};
             const int16_t status = Deliver(table, mdb_get(txn_, db_.Index(key), &k, &v), v, record);
             if (status != XRB_STORAGE) {
                 cache_.Remember(
@@ -110,7 +110,7 @@ class LmdbStorage final : public Storage {
         }
         EncodeKeyValue(key, keyValue, encodedKey);
         MDB_val k{key.length, encodedKey};
-        MDB_val v;
+        MDB_val v{};
         MDB_cursor* c = Cursor(key);
         if (c == nullptr) {
             return XRB_STORAGE;
@@ -135,8 +135,8 @@ class LmdbStorage final : public Storage {
         // The common walk: nothing was written and nothing moved the cursor since this set's
         // last step, so it costs one cursor step, and what it finds is the set's next record.
         if (place.mark == slot.mark && slot.generation == generation_ && Current()) [[likely]] {
-            MDB_val k;
-            MDB_val v;
+            MDB_val k{};
+            MDB_val v{};
             const int rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
             if (rc == 0 && place.plainLength != SetPlace::kNotPlain &&
                 BeginsWith(k, place.prefix) && !LocksMayExist() &&
@@ -194,8 +194,8 @@ class LmdbStorage final : public Storage {
 
     [[gnu::noinline]] int16_t PlaceAndArrive(const Table& table, const Key& key, SetPlace& place,
                                              void* record) {
-        MDB_val k;
-        MDB_val v;
+        MDB_val k{};
+        MDB_val v{};
         const int rc = Place(key, place, k, v);
         return Arrive(table, key, place, rc, k, v, record);
     }
@@ -369,8 +369,8 @@ class LmdbStorage final : public Storage {
         // Expanded apart: expanded_ holds the record the find that asked has just found.
         std::vector<uint8_t> record(table.recordLength + kExpandSlack);
         uint8_t value[ReadCache::kMaxKeyBytes];
-        MDB_val k;
-        MDB_val v;
+        MDB_val k{};
+        MDB_val v{};
         for (int rc = mdb_cursor_get(c, &k, &v, MDB_FIRST); rc == 0;
              rc = mdb_cursor_get(c, &k, &v, MDB_NEXT)) {
             if (!Expand(v.mv_data, v.mv_size, record.data(), table.recordLength)) {
@@ -414,7 +414,7 @@ class LmdbStorage final : public Storage {
             return XRB_STORAGE;
         }
         MDB_val k{primary.length, static_cast<uint8_t*>(indexKey.mv_data) + key.length};
-        MDB_val v;
+        MDB_val v{};
         const int rc = mdb_get(txn_, db_.Index(primary), &k, &v);
         return Deliver(table, rc == MDB_NOTFOUND ? MDB_CORRUPTED : rc, v, record);
     }

@@ -72,7 +72,7 @@ struct Transaction::State {
 
     bool Exists(const Key& key, const std::string& indexKey) {
         MDB_val k = Val(indexKey);
-        MDB_val v;
+        MDB_val v{};
         const int rc = mdb_get(txn, db->Index(key), &k, &v);
         if (rc != 0 && rc != MDB_NOTFOUND) {
             CheckLmdb(rc, "cannot read");
@@ -95,7 +95,7 @@ struct Transaction::State {
     // The stored record with this primary index key, copied; empty when none.
     std::vector<uint8_t> Stored(const Table& table, const std::string& primaryKey) {
         MDB_val k = Val(primaryKey);
-        MDB_val v;
+        MDB_val v{};
         const int rc = mdb_get(txn, db->Index(PrimaryKey(table)), &k, &v);
         if (rc == MDB_NOTFOUND) {
             return {};
@@ -182,7 +182,7 @@ void Transaction::Delete(int16_t keyNo, RecordBytes keyValue) {
     uint8_t encoded[internal::kMaxIndexKey];
     internal::EncodeKeyValue(*key, reinterpret_cast<const uint8_t*>(keyValue.data()), encoded);
     MDB_val k{key->length, encoded};
-    MDB_val v;
+    MDB_val v{};
     const int rc = mdb_get(state_->txn, state_->db->Index(*key), &k, &v);
     if (rc == MDB_NOTFOUND) {
         throw Error(ErrorKind::NotFound, "no such record in " + std::string(table.name));
@@ -333,12 +333,17 @@ void Writer::ForEach(int16_t keyNo, const std::function<void(RecordBytes)>& visi
     } done{txn, cursor};
     CheckLmdb(mdb_cursor_open(txn, db_->Index(*key), &cursor), "cannot read");
     const Key& primary = PrimaryKey(*table);
-    MDB_val k;
-    MDB_val v;
+    MDB_val k{};
+    MDB_val v{};
     for (int rc = mdb_cursor_get(cursor, &k, &v, MDB_FIRST); rc != MDB_NOTFOUND;
          rc = mdb_cursor_get(cursor, &k, &v, MDB_NEXT)) {
         CheckLmdb(rc, "cannot read");
         if (!key->unique) {
+            if (k.mv_size != size_t{key->length} + primary.length) {
+                throw Error(ErrorKind::Storage, "the database is damaged: an index entry of " +
+                                                    std::string(table->name) + " has " +
+                                                    std::to_string(k.mv_size) + " bytes");
+            }
             MDB_val pk{primary.length, static_cast<uint8_t*>(k.mv_data) + key->length};
             CheckLmdb(mdb_get(txn, db_->Index(primary), &pk, &v), "broken index");
         }

@@ -145,6 +145,11 @@ TEST(GenerateLoadExport, ExportThenLoadGivesTheSameRecords) {
         folder.Write("csv/" + std::string(table.name) + ".csv", Export(a, table.name));
     }
     ExpectOk(RunTool({"load", b, folder / "csv"}));
+    for (const std::string& made : {a, b}) {  // only the database's files, no staging folder
+        for (const auto& entry : std::filesystem::directory_iterator(made)) {
+            EXPECT_FALSE(entry.is_directory()) << entry.path();
+        }
+    }
     const qlmdb::Writer first(a), second(b);
     for (const qlmdb::Table& table : qlmdb::Tables()) {
         SCOPED_TRACE(std::string(table.name));
@@ -186,6 +191,14 @@ TEST(GenerateLoadExport, AFailedLoadLeavesNoDatabase) {
     const std::string line = FailureLine(RunTool({"load", folder / "db", folder / "csv"}));
     EXPECT_NE(line.find("ProcLog.csv: line 3, column 2 (recordType)"), std::string::npos) << line;
     EXPECT_FALSE(std::filesystem::exists(folder / "db"));
+    // A folder that was there keeps what it held, and only that.
+    folder.Write("kept/notes.txt", "x");
+    FailureLine(RunTool({"load", folder / "kept", folder / "csv"}));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "kept")) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
 }
 
 // A load into a new folder commits in steps so that its memory stays flat; a failure past

@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "csv_file.h"
+#include "database_to_fill.h"
 #include "message_text.h"
 #include "qlmdb/convert.h"
 #include "qlmdb/dictionary.h"
@@ -19,48 +20,6 @@
 
 namespace dbtool {
 namespace fs = std::filesystem;
-
-CreatedFolderGuard::CreatedFolderGuard(const fs::path& folder) : folder_(folder) {
-    std::error_code error;
-    folderExisted_ = fs::is_directory(folder_, error);
-    if (folderExisted_) {
-        for (const auto& entry : fs::directory_iterator(folder_, error)) {
-            entriesBefore_.push_back(entry.path());
-        }
-    }
-}
-
-CreatedFolderGuard::~CreatedFolderGuard() {
-    if (!armed_) {
-        return;
-    }
-    std::error_code error;
-    if (!folderExisted_) {
-        fs::remove_all(folder_, error);
-        return;
-    }
-    for (const auto& entry : fs::directory_iterator(folder_, error)) {
-        if (std::find(entriesBefore_.begin(), entriesBefore_.end(), entry.path()) ==
-            entriesBefore_.end()) {
-            fs::remove_all(entry.path(), error);
-        }
-    }
-}
-
-bool CreatedFolderGuard::CreateIfMissing() {
-    try {
-        qlmdb::Writer probe(folder_);
-        return false;
-    } catch (const qlmdb::Error& error) {
-        if (error.kind() != qlmdb::ErrorKind::NotADatabase) {
-            throw;
-        }
-    }
-    // A server has no folder to take away: a failed load there leaves the empty schema.
-    armed_ = !qlmdb::IsServerUri(folder_.string());
-    qlmdb::CreateDatabase(folder_);
-    return true;
-}
 
 namespace {
 
@@ -119,13 +78,10 @@ void Import(const fs::path& folder, const std::string& tableName, const fs::path
     std::printf("%zu records added to %s\n", count, std::string(table.name).c_str());
 }
 
-void Load(const fs::path& folder, const fs::path& source) {
-    if (!fs::is_directory(source)) {
-        throw CommandError("no folder " + source.string());
-    }
-    CreatedFolderGuard guard(folder);
-    const bool created = guard.CreateIfMissing();
-    qlmdb::Writer writer(folder);
+// Adds the records of every table's CSV file in `source` (ProcLog.csv, ...); returns how many
+// records, and in `files` how many files.
+std::size_t LoadFiles(qlmdb::Writer& writer, bool created, const fs::path& source,
+                      std::size_t& fileCount) {
     // Every file is open and its header read before the first record is added: the sizes
     // the files had then make room for the records, and a file that changes after is refused.
     struct TableFile {
@@ -149,8 +105,23 @@ void Load(const fs::path& folder, const fs::path& source) {
         count += AddTableCsv(adder, file->reader);
     }
     adder.Commit();
-    guard.Keep();
-    std::printf("%zu records loaded from %zu files\n", count, files.size());
+    fileCount = files.size();
+    return count;
+}
+
+void Load(const fs::path& folder, const fs::path& source) {
+    if (!fs::is_directory(source)) {
+        throw CommandError("no folder " + source.string());
+    }
+    DatabaseToFill target(folder);
+    std::size_t count = 0;
+    std::size_t files = 0;
+    {
+        qlmdb::Writer writer(target.path());
+        count = LoadFiles(writer, target.created(), source, files);
+    }
+    target.Finish();
+    std::printf("%zu records loaded from %zu files\n", count, files);
 }
 
 void Export(const fs::path& folder, const std::string& tableName) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "database_to_fill.h"
 #include "field_text.h"
 #include "practice_log.h"
 #include "practice_model.h"
@@ -60,20 +61,19 @@ void Generate(const GenerateArguments& args) {
         throw CommandError("--days: the range runs past the year 9999");
     }
     const auto started = std::chrono::steady_clock::now();
-    CreatedFolderGuard guard(args.folder);
-    const bool created = guard.CreateIfMissing();
-    qlmdb::Writer writer(args.folder);
-    RequireEmpty(writer);
-
+    DatabaseToFill target(args.folder);
     const PracticeModel model = BuildPractice(options);
     LogGenerator log(model, options);
     {
+        qlmdb::Writer writer(target.path());
+        RequireEmpty(writer);
         ProgressBar bar("log records", options.logRecords);  // ends its line before the summary
-        RecordAdder adder(writer, created, static_cast<std::uint64_t>(options.logRecords) * 2);
+        RecordAdder adder(writer, target.created(),
+                          static_cast<std::uint64_t>(options.logRecords) * 2);
         AddPractice(adder, model, log, [&](std::int64_t done) { bar.Update(done); });
         adder.Commit();
     }
-    guard.Keep();
+    target.Finish();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(

@@ -1,0 +1,20 @@
+// Packing a practice folder: a copy whose indexes are written in key order, so that their
+// pages are full and the file holds no free pages. Records added in any other order leave
+// pages split half-way, and every commit leaves the pages it replaced free for later ones.
+#ifndef QLMDB_PACK_H
+#define QLMDB_PACK_H
+
+#include <filesystem>
+
+namespace qlmdb {
+
+// Copies the database in folder `from` (read from one snapshot, left as it is) into a new
+// database in `to`, which must hold none, every index entry byte for byte. The copy commits
+// in steps, so its memory stays flat in the practice's size; `to` holds part of the records
+// until it returns. Throws Error: NotADatabase, WrongVersion (`from`), Exists (`to` holds a
+// database), Storage.
+void PackInto(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace qlmdb
+
+#endif

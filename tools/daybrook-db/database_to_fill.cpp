@@ -1,0 +1,70 @@
+// The database a command fills: found, or made in a staging folder and packed when full.
+#include "database_to_fill.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "qlmdb/error.h"
+#include "qlmdb/pack.h"
+#include "qlmdb/writer.h"
+
+namespace dbtool {
+namespace fs = std::filesystem;
+
+DatabaseToFill::DatabaseToFill(const fs::path& folder) : folder_(folder), path_(folder) {
+    std::error_code error;
+    folderExisted_ = fs::is_directory(folder_, error);
+    if (folderExisted_) {
+        for (const auto& entry : fs::directory_iterator(folder_, error)) {
+            entriesBefore_.push_back(entry.path());
+        }
+    }
+    try {
+        qlmdb::Writer probe(folder_);
+        return;
+    } catch (const qlmdb::Error& e) {
+        if (e.kind() != qlmdb::ErrorKind::NotADatabase) {
+            throw;
+        }
+    }
+    created_ = true;
+    if (qlmdb::IsServerUri(folder_.string())) {
+        qlmdb::CreateDatabase(folder_);
+        return;
+    }
+    armed_ = true;
+    // Named by the process, so that two commands filling one folder never share it.
+    staging_ = folder_ / (".filling-" + std::to_string(::getpid()));
+    qlmdb::CreateDatabase(staging_);
+    path_ = staging_;
+}
+
+DatabaseToFill::~DatabaseToFill() {
+    if (!armed_) {
+        return;
+    }
+    std::error_code error;
+    if (!folderExisted_) {
+        fs::remove_all(folder_, error);
+        return;
+    }
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+        if (std::find(entriesBefore_.begin(), entriesBefore_.end(), entry.path()) ==
+            entriesBefore_.end()) {
+            fs::remove_all(entry.path(), error);
+        }
+    }
+}
+
+void DatabaseToFill::Finish() {
+    if (!staging_.empty()) {
+        qlmdb::PackInto(staging_, folder_);
+        fs::remove_all(staging_);
+    }
+    armed_ = false;
+}
+
+}  // namespace dbtool

@@ -1,0 +1,38 @@
+// The database that a command fills with many records (generate, load).
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace dbtool {
+
+// The database in a folder, or a new one when the folder holds none. A new one is filled in
+// a staging folder inside the folder and packed into the folder by Finish, so that its file
+// holds no half-filled or free pages. Until Finish, a failure undoes what was made: the
+// folder is removed when the command made it, else whatever the command added to it. On a
+// server the schema is made in place (a failure there leaves it empty).
+class DatabaseToFill {
+  public:
+    explicit DatabaseToFill(const std::filesystem::path& folder);
+    ~DatabaseToFill();
+    DatabaseToFill(const DatabaseToFill&) = delete;
+    DatabaseToFill& operator=(const DatabaseToFill&) = delete;
+
+    // Whether the database is new (made by this command).
+    bool created() const { return created_; }
+    // Where the records go; every writer of it must be gone before Finish.
+    const std::filesystem::path& path() const { return path_; }
+    // Packs a new database into the folder, and keeps what was made. Throws qlmdb::Error.
+    void Finish();
+
+  private:
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+    std::filesystem::path staging_;  // empty unless the database is new and in a folder
+    bool created_ = false;
+    bool folderExisted_ = false;
+    std::vector<std::filesystem::path> entriesBefore_;
+    bool armed_ = false;
+};
+
+}  // namespace dbtool

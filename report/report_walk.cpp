@@ -68,13 +68,23 @@ class Walk {
     WalkResult Run();
 
   private:
-    // Zeroes record, then reads it by its 4-byte id key; a missing record stays zero.
+    // Reads record by its 4-byte id key; a record not read is zero.
     template <typename Record>
     void Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record) {
-        std::memset(record.bytes, 0, sizeof record.bytes);
         uint8_t key[4];
         record_bytes::WriteInt32(key, 0, id);
-        NoteRead(ReadRecordByKey(window_, table, keyNo, key, sizeof key, record.bytes));
+        Read(table, keyNo, key, sizeof key, record.bytes);
+    }
+    // Reads a record by key into bytes, and zeroes it when it was not read (missing, busy or
+    // failed). A read writes the whole record, so only the others need the zeros.
+    template <size_t N>
+    void Read(const TableDesc& table, int16_t keyNo, const uint8_t* key, int16_t length,
+              uint8_t (&bytes)[N]) {
+        const int16_t answer = ReadRecordByKey(window_, table, keyNo, key, length, bytes);
+        if (answer != 0) {
+            std::memset(bytes, 0, N);
+        }
+        NoteRead(answer);
     }
     // A lookup that stayed busy or failed leaves its buffer zero: the record's row is
     // written from it, or dropped by a filter, either way not as the database holds it.
@@ -153,10 +163,8 @@ WalkResult Walk::Run() {
 }
 
 void Walk::ReadDefinition(uint8_t definitionType) {
-    std::memset(definition_.bytes, 0, sizeof definition_.bytes);
     const uint8_t key[DefinitionRecord::kKeyLength] = {definitionType, log_.subType()};
-    NoteRead(ReadRecordByKey(window_, DefinitionTable, DefinitionRecord::kTypeNumberKey, key,
-                             sizeof key, definition_.bytes));
+    Read(DefinitionTable, DefinitionRecord::kTypeNumberKey, key, sizeof key, definition_.bytes);
 }
 
 void Walk::ReadInsurance() {

@@ -3,7 +3,6 @@
 // formatting, only the engine call and the status refresh.
 #include "db/keyed_reads.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -12,9 +11,10 @@
 
 namespace {
 
-// The extra zero bytes behind a key value, so that the engine always reads a full key.
-constexpr int kKeyPadding = 20;
-constexpr size_t kZeroedKey = 64;
+// The zero bytes behind a key value, so that the engine always reads a full key: more than
+// the 20 of its padding, and as many as the engine's longest key (60 bytes) needs, so that
+// a short value always reads as itself padded with zeros.
+constexpr size_t kKeyPadding = 64;
 constexpr uint32_t kNoMemoryStyle = QLM_MB_SYSTEMMODAL;
 
 // The common frame of the engine reads: the status rules, then the call, repeated while the
@@ -95,11 +95,8 @@ int16_t ReadRecordByKey(HWND owner, const TableDesc& desc, int16_t keyNo, const 
                             kNoMemoryStyle);
         return 1;
     }
-    // Zeros behind the value: the padding, and at least as far as the engine's longest key
-    // (60 bytes) reaches, so that a short value always reads as itself padded with zeros.
     unsigned char key[kMaxReadKeyLength + kKeyPadding];
-    const size_t zeroedTo = std::max<size_t>(static_cast<size_t>(length) + kKeyPadding, kZeroedKey);
-    std::memset(key + length, 0, zeroedTo - static_cast<size_t>(length));
+    std::memset(key + length, 0, kKeyPadding);
     const DbStatus& status = dbLayer.status;
     for (;;) {
         if (length > 0) {

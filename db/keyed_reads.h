@@ -35,10 +35,10 @@ int16_t DbNextInSet(int16_t keyNo, void* record);
 inline constexpr int16_t kMaxReadKeyLength = 256;
 
 // Reads one record by key, asking the user (QLM_LockRetry with owner) what to do when it stays
-// busy; "read again" starts the read over. The key value is copied into a zero-filled buffer
-// 20 bytes longer than length, so the engine always finds a full key. Returns 0 when read,
-// 1 when no key buffer could be had (message 3040; also for a length below 0 or above
-// kMaxReadKeyLength), else the final lastError: 101 missing (no message), 42 busy and not
-// retried, others after QLM_LockMessage.
+// busy; "read again" starts the read over. The key value is copied into a buffer with 64
+// zero bytes behind it (the padding of 20 and more), so the engine always finds a full key.
+// Returns 0 when read, 1 when no key buffer could be had (message 3040; also for a length
+// below 0 or above kMaxReadKeyLength), else the final lastError: 101 missing (no message),
+// 42 busy and not retried, others after QLM_LockMessage.
 int16_t ReadRecordByKey(HWND owner, const TableDesc& desc, int16_t keyNo, const void* value,
                         int16_t length, void* record);

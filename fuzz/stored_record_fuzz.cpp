@@ -13,14 +13,13 @@ using qlmdb::internal::Compact;
 using qlmdb::internal::Expand;
 using qlmdb::internal::ExpandedLength;
 using qlmdb::internal::ExpandKnown;
-using qlmdb::internal::kExpandSlack;
 
 namespace {
 
 // Expands `stored` (exactly its bytes on the heap, so that a read past them is caught) into
 // a record of `length`; the record when it expands.
 bool ExpandExactly(const std::vector<uint8_t>& stored, size_t length, std::vector<uint8_t>& out) {
-    out.assign(length + kExpandSlack, 0xa5);
+    out.assign(length, 0xa5);
     const std::vector<uint8_t> copy(stored);
     if (!Expand(copy.data(), copy.size(), out.data(), length)) {
         return false;
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             back != bytes) {
             std::abort();
         }
-        std::vector<uint8_t> known(bytes.size() + kExpandSlack);
+        std::vector<uint8_t> known(bytes.size());
         ExpandKnown(stored.data(), known.data(), bytes.size());
         if (std::memcmp(known.data(), bytes.data(), bytes.size()) != 0) {
             std::abort();

@@ -15,7 +15,6 @@ using qlmdb::internal::Compact;
 using qlmdb::internal::Expand;
 using qlmdb::internal::ExpandedLength;
 using qlmdb::internal::ExpandKnown;
-using qlmdb::internal::kExpandSlack;
 
 std::vector<uint8_t> Bytes(size_t length, uint8_t (*at)(size_t)) {
     std::vector<uint8_t> record(length);
@@ -46,11 +45,11 @@ TEST(StoredRecord, EveryRecordComesBackByteForByte) {
         const size_t length = c.record.size();
         const std::string stored = Compact(c.record.data(), length);
         EXPECT_LE(stored.size(), length + length / 15 + 1);
-        // Bytes the expansion must overwrite, in the record and in its slack.
-        std::vector<uint8_t> out(length + kExpandSlack, 0xa5);
+        // Bytes the expansion must overwrite, in a buffer of the record's length.
+        std::vector<uint8_t> out(length, 0xa5);
         ASSERT_TRUE(Expand(stored.data(), stored.size(), out.data(), length));
         EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + length), c.record);
-        std::vector<uint8_t> again(length + kExpandSlack, 0x5a);
+        std::vector<uint8_t> again(length, 0x5a);
         ExpandKnown(stored.data(), again.data(), length);
         EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + length), c.record);
         EXPECT_EQ(ExpandedLength(stored.data(), stored.size()), length);
@@ -77,7 +76,7 @@ TEST(StoredRecord, ADamagedFormIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> out(c.length + kExpandSlack);
+        std::vector<uint8_t> out(c.length);
         EXPECT_FALSE(Expand(c.stored.data(), c.stored.size(), out.data(), c.length));
         EXPECT_EQ(ExpandedLength(c.stored.data(), c.stored.size()), c.holds);
     }

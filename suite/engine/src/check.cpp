@@ -170,7 +170,7 @@ class Checker {
 
     // Whether `v` is the stored form of a record of the table, expanded into record_.
     bool Expanded(const Table& table, const MDB_val& v) {
-        record_.resize(table.recordLength + internal::kExpandSlack);
+        record_.resize(table.recordLength);
         return internal::Expand(v.mv_data, v.mv_size, record_.data(), table.recordLength);
     }
 

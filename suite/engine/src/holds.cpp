@@ -76,7 +76,7 @@ RecordLock::RecordLock(const std::filesystem::path& folder, int16_t keyNo, Recor
         rc = mdb_cursor_get(cursor, &k, &v, MDB_SET_RANGE);
     }
     std::string primary;
-    std::vector<uint8_t> record(table.recordLength + internal::kExpandSlack);
+    std::vector<uint8_t> record(table.recordLength);
     if (rc == 0 && k.mv_size >= key->length && std::memcmp(k.mv_data, encoded, key->length) == 0) {
         if (!key->unique) {
             primary.assign(static_cast<const char*>(k.mv_data) + key->length,

@@ -65,7 +65,7 @@ class LmdbStorage final : public Storage {
           commits_(db.commits()),
           trim_(DataFd(db.env()), kResidentMapCap),
           cache_(MebibytesFromEnvironment("QLMDB_READ_CACHE_MB", kReadCacheMiB)),
-          expanded_(LongestRecordLength() + kExpandSlack) {}
+          expanded_(LongestRecordLength()) {}
 
     ~LmdbStorage() override {
         for (const CursorSlot& slot : slots_) {
@@ -367,7 +367,7 @@ class LmdbStorage final : public Storage {
         slot.filled = generation_;
         slot.mark = kNoSet;  // no set's place
         // Expanded apart: expanded_ holds the record the find that asked has just found.
-        std::vector<uint8_t> record(table.recordLength + kExpandSlack);
+        std::vector<uint8_t> record(table.recordLength);
         uint8_t value[ReadCache::kMaxKeyBytes];
         MDB_val k{};
         MDB_val v{};

@@ -17,10 +17,6 @@ namespace qlmdb::internal {
 // records have equal stored forms, so copies can be compared as they are stored.
 std::string Compact(const uint8_t* record, size_t length);
 
-// Room that Expand may write past the end of a record (its zero runs are stored 16 bytes at
-// a time): a buffer given to it has length + kExpandSlack bytes.
-inline constexpr size_t kExpandSlack = 16;
-
 namespace detail {
 
 // Expands `stored` into `out` until `length` bytes are written. Bounded, fails on a form
@@ -28,8 +24,11 @@ namespace detail {
 // unused), trusts a form that has been expanded bounded before.
 template <bool kBounded>
 inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size_t length) {
-    uint8_t* const last = out + length;
-    while (out != last) {
+    // The zeros at once, then each literal in its place: one wide fill costs less than a
+    // store loop of unforeseeable length for every run.
+    std::memset(out, 0, length);
+    size_t at = 0;
+    while (at != length) {
         if (kBounded && in == end) {
             return false;
         }
@@ -42,23 +41,15 @@ inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size
             }
             zeros += *in++;
         }
-        if (kBounded && (zeros + literals > static_cast<size_t>(last - out) ||
+        if (kBounded && (zeros + literals > length - at ||
                          literals > static_cast<size_t>(end - in))) {
             return false;
         }
-        // Sixteen bytes at a time, past the run into the slack: cheaper than a call or a
-        // string store for the short runs of a record.
-        const uint64_t none[2] = {0, 0};
-        size_t done = 0;
-        do {
-            std::memcpy(out + done, none, sizeof none);
-            done += sizeof none;
-        } while (done < zeros);
-        out += zeros;
+        at += zeros;
         for (size_t i = 0; i < literals; ++i) {
-            out[i] = in[i];
+            out[at + i] = in[i];
         }
-        out += literals;
+        at += literals;
         in += literals;
     }
     return !kBounded || in == end;
@@ -66,7 +57,7 @@ inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size
 
 }  // namespace detail
 
-// Expands a stored form of `size` bytes into `out` (length + kExpandSlack bytes); false when
+// Expands a stored form of `size` bytes into `out` (length bytes); false when
 // it is not the stored form of a record of `length` bytes (a damaged copy).
 inline bool Expand(const void* stored, size_t size, uint8_t* out, size_t length) {
     const auto* in = static_cast<const uint8_t*>(stored);

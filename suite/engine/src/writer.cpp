@@ -44,7 +44,7 @@ const uint8_t* RecordOrThrow(const Table& table, RecordBytes record) {
 
 // The record of `table` a stored copy holds; throws Storage for a damaged copy.
 std::vector<uint8_t> ExpandOrThrow(const Table& table, const MDB_val& stored) {
-    std::vector<uint8_t> record(table.recordLength + internal::kExpandSlack);
+    std::vector<uint8_t> record(table.recordLength);
     if (!internal::Expand(stored.mv_data, stored.mv_size, record.data(), table.recordLength)) {
         const std::optional<size_t> length =
             internal::ExpandedLength(stored.mv_data, stored.mv_size);

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -79,7 +78,7 @@ void Import(const fs::path& folder, const std::string& tableName, const fs::path
 }
 
 // Adds the records of every table's CSV file in `source` (ProcLog.csv, ...); returns how many
-// records, and in `files` how many files.
+// records, and in `fileCount` how many files.
 std::size_t LoadFiles(qlmdb::Writer& writer, bool created, const fs::path& source,
                       std::size_t& fileCount) {
     // Every file is open and its header read before the first record is added: the sizes

@@ -35,17 +35,25 @@ DatabaseToFill::DatabaseToFill(const fs::path& folder) : folder_(folder), path_(
         qlmdb::CreateDatabase(folder_);
         return;
     }
-    armed_ = true;
     // Named by the process, so that two commands filling one folder never share it.
     staging_ = folder_ / (".filling-" + std::to_string(::getpid()));
-    qlmdb::CreateDatabase(staging_);
     path_ = staging_;
+    armed_ = true;
+    try {
+        qlmdb::CreateDatabase(staging_);
+    } catch (...) {
+        Undo();  // no destructor runs for an object left unmade
+        throw;
+    }
 }
 
 DatabaseToFill::~DatabaseToFill() {
-    if (!armed_) {
-        return;
+    if (armed_) {
+        Undo();
     }
+}
+
+void DatabaseToFill::Undo() {
     std::error_code error;
     if (!folderExisted_) {
         fs::remove_all(folder_, error);

@@ -26,6 +26,9 @@ class DatabaseToFill {
     void Finish();
 
   private:
+    // Removes the folder when it was not there before, else what was added to it.
+    void Undo();
+
     std::filesystem::path folder_;
     std::filesystem::path path_;
     std::filesystem::path staging_;  // empty unless the database is new and in a folder

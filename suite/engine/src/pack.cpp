@@ -5,7 +5,9 @@
 #include <lmdb.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "database.h"
 #include "qlmdb/dictionary.h"

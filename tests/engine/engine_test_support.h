@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "qlmdb/dictionary.h"
+#include "qlmdb/error.h"
 #include "qlmdb/writer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/record_builder.h"
@@ -67,6 +68,18 @@ Record FilledPatient(int32_t id, std::string_view lastName);
 inline std::string PatientName(int32_t id) {
     std::string name = "P";
     return name.append(std::to_string(id));
+}
+
+// The kind of the qlmdb::Error that `f` throws; a failure when it throws none.
+template <class F>
+qlmdb::ErrorKind KindOf(F f) {
+    try {
+        f();
+    } catch (const qlmdb::Error& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no error";
+    return qlmdb::ErrorKind::Storage;
 }
 
 // The helper process of these tests (engine_test_helper in DAYBROOK_BIN), started with

@@ -15,6 +15,7 @@ namespace {
 
 using daybrook::testing::engine::DatabaseFolder;
 using daybrook::testing::engine::FilledPatient;
+using daybrook::testing::engine::KindOf;
 using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::PatientName;
 
@@ -81,12 +82,7 @@ TEST(PackInto, RefusesAFolderThatHoldsADatabaseAndOneThatHoldsNone) {
                                  qlmdb::ErrorKind::NotADatabase}};
     for (const Refused& r : refusals) {
         SCOPED_TRACE(r.from.string() + " into " + r.to.string());
-        try {
-            qlmdb::PackInto(r.from, r.to);
-            ADD_FAILURE() << "packed";
-        } catch (const qlmdb::Error& e) {
-            EXPECT_EQ(e.kind(), r.kind) << e.what();
-        }
+        EXPECT_EQ(KindOf([&] { qlmdb::PackInto(r.from, r.to); }), r.kind);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "new"));
 }

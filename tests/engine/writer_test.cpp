@@ -5,23 +5,13 @@
 namespace {
 
 using daybrook::testing::engine::EngineTest;
+using daybrook::testing::engine::KindOf;
 using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
 using daybrook::testing::engine::Record;
 using qlmdb::ErrorKind;
 
 using Values = std::vector<int64_t>;
-
-template <class F>
-ErrorKind KindOf(F f) {
-    try {
-        f();
-    } catch (const qlmdb::Error& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Storage;
-}
 
 qlmdb::RecordBytes Int32Key(const int32_t& v) {
     return {reinterpret_cast<const std::byte*>(&v), 4};

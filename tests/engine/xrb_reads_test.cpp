@@ -16,6 +16,7 @@ namespace {
 using daybrook::testing::engine::DatabaseFolder;
 using daybrook::testing::engine::EngineTest;
 using daybrook::testing::engine::FilledPatient;
+using daybrook::testing::engine::KindOf;
 using daybrook::testing::engine::LogEntry;
 using daybrook::testing::engine::Patient;
 using daybrook::testing::engine::Record;
@@ -166,12 +167,7 @@ TEST(ConvertOldLayout, CopiesEveryRecordByteForByteIntoANewFolder) {
         {dir.path() / "none", dir.path() / "new", qlmdb::ErrorKind::NotADatabase}};
     for (const Refused& r : refusals) {
         SCOPED_TRACE(r.from.string() + " into " + r.to.string());
-        try {
-            qlmdb::ConvertOldLayout(r.from, r.to);
-            ADD_FAILURE() << "converted";
-        } catch (const qlmdb::Error& e) {
-            EXPECT_EQ(e.kind(), r.kind) << e.what();
-        }
+        EXPECT_EQ(KindOf([&] { qlmdb::ConvertOldLayout(r.from, r.to); }), r.kind);
     }
 }
 

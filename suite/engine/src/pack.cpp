@@ -22,9 +22,9 @@ using internal::CheckLmdb;
 constexpr size_t kEntriesPerStep = 1 << 16;
 
 // A transaction, aborted unless committed, and a cursor, closed, when they go out of scope.
-struct Transaction {
+struct LmdbTransaction {
     MDB_txn* txn = nullptr;
-    ~Transaction() {
+    ~LmdbTransaction() {
         if (txn != nullptr) {
             mdb_txn_abort(txn);
         }
@@ -45,7 +45,7 @@ struct Cursor {
 // the code of the source cursor's move past the last one appended.
 int AppendStep(Database& packed, MDB_dbi index, MDB_cursor* source, int rc, MDB_val& k,
                MDB_val& v) {
-    Transaction step;
+    LmdbTransaction step;
     CheckLmdb(packed.BeginTransaction(0, &step.txn), "cannot write");
     {
         const Cursor append(step.txn, index, "cannot write");
@@ -76,7 +76,7 @@ void PackInto(const std::filesystem::path& from, const std::filesystem::path& to
         throw Error(ErrorKind::Storage, "no room for a copy of " + from.string());
     }
     const std::string reading = "cannot read " + from.string();
-    Transaction snapshot;
+    LmdbTransaction snapshot;
     CheckLmdb(source->BeginTransaction(MDB_RDONLY, &snapshot.txn), reading);
     for (const Table& table : Tables()) {
         for (const Key& key : table.keys) {

@@ -1,11 +1,14 @@
 // The read cache on its own: every answer it gives is the one remembered for that key value in
-// that snapshot, whether the value is held by id or hashed, and a cache that would pass its
-// budget starts over instead of growing.
+// that snapshot, whether the value is held by id or hashed and its stored form held in the
+// cache or not, a cache short of budget for the forms keeps where they are instead, and a
+// cache that would pass its budget starts over instead of growing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "read_cache.h"
@@ -17,31 +20,48 @@ using Known = ReadCache::Known;
 
 constexpr int16_t kKey = 20;
 
-// One key value in record layout (a 4-byte integer here) and the record it finds.
+constexpr size_t kShortForm = 5;                          // held in the cache
+constexpr size_t kLongForm = ReadCache::kMaxHeldForm + 1;  // kept where it is
+
+// One key value in record layout (a 4-byte integer here) and the stored form it finds: the
+// bytes at `form`, `size` of them, or no record when `form` is null.
 struct Held {
     int32_t value;
-    const uint8_t* record;
+    const uint8_t* form;
+    size_t size;
 };
 
 class ReadCacheTest : public ::testing::Test {
   protected:
-    void Remember(ReadCache& cache, int32_t value, const uint8_t* record, uint64_t snapshot = 1) {
+    ReadCacheTest() {
+        for (size_t i = 0; i < forms.size(); ++i) {
+            forms[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+    }
+    void Remember(ReadCache& cache, int32_t value, const uint8_t* form, size_t size = kLongForm,
+                  uint64_t snapshot = 1) {
         cache.Remember(kKey, reinterpret_cast<const uint8_t*>(&value), sizeof value, snapshot,
-                       record);
+                       form, size);
     }
     Known Lookup(const ReadCache& cache, int32_t value, uint64_t snapshot = 1) {
         found = nullptr;
         return cache.Lookup(kKey, reinterpret_cast<const uint8_t*>(&value), sizeof value, snapshot,
                             found);
     }
-    const uint8_t* Record(size_t i) { return &records[i % records.size()]; }
+    // Distinct bytes from the i-th on (room for the longest form at every i).
+    const uint8_t* Form(size_t i) { return &forms[i % (forms.size() - kLongForm)]; }
+    // Whether the last Lookup found the bytes of `held`.
+    bool FoundTheForm(const Held& held) const {
+        return found != nullptr && std::equal(held.form, held.form + held.size, found);
+    }
 
-    std::vector<uint8_t> records = std::vector<uint8_t>(1024);
+    std::vector<uint8_t> forms = std::vector<uint8_t>(1024);
     const uint8_t* found = nullptr;
 };
 
 // Small ids in a shuffled order (so that the array by id grows under values already hashed),
-// sparse ones, negative ones and answers of no record, all in one index.
+// sparse ones, negative ones and answers of no record, all in one index; short forms and
+// long ones, and of every length a slot can hold.
 TEST_F(ReadCacheTest, EveryValueGivesWhatWasRememberedForIt) {
     ReadCache cache(size_t{16} << 20);
     std::vector<Held> held;
@@ -49,38 +69,74 @@ TEST_F(ReadCacheTest, EveryValueGivesWhatWasRememberedForIt) {
     std::iota(ids.begin(), ids.end(), 0);
     std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
     for (size_t i = 0; i < ids.size(); ++i) {
-        held.push_back({ids[i], i % 5 == 0 ? nullptr : Record(i)});
+        const size_t size = i % 3 == 0 ? kLongForm : 1 + i % ReadCache::kMaxHeldForm;
+        held.push_back({ids[i], i % 5 == 0 ? nullptr : Form(i), size});
         if (i % 50 == 0) {
-            held.push_back({ids[i] * 100003 + 1, Record(i + 1)});
-            held.push_back({-ids[i] - 1, nullptr});
+            held.push_back({ids[i] * 100003 + 1, Form(i + 1), kShortForm});
+            held.push_back({-ids[i] - 1, nullptr, 0});
         }
     }
     for (const Held& h : held) {
-        Remember(cache, h.value, h.record);
+        Remember(cache, h.value, h.form, h.size);
     }
     for (const Held& h : held) {
-        if (h.record == nullptr) {
+        if (h.form == nullptr) {
             EXPECT_EQ(Lookup(cache, h.value), Known::Missing) << h.value;
         } else {
             ASSERT_EQ(Lookup(cache, h.value), Known::Found) << h.value;
-            EXPECT_EQ(found, h.record) << h.value;
+            EXPECT_TRUE(FoundTheForm(h)) << h.value;
         }
     }
     EXPECT_EQ(Lookup(cache, 20000), Known::No);
     EXPECT_EQ(Lookup(cache, 7 * 100003 + 2), Known::No);
-    // Remembered again: the newer answer.
-    Remember(cache, 3, Record(999));
-    ASSERT_EQ(Lookup(cache, 3), Known::Found);
-    EXPECT_EQ(found, Record(999));
+    // Remembered again, short and long: the newer answer.
+    for (const Held& h : {Held{3, Form(999), kShortForm}, Held{3, Form(998), kLongForm},
+                          Held{4, Form(997), kLongForm}, Held{4, Form(996), kShortForm}}) {
+        Remember(cache, h.value, h.form, h.size);
+        ASSERT_EQ(Lookup(cache, h.value), Known::Found);
+        EXPECT_TRUE(FoundTheForm(h)) << h.value;
+    }
+}
+
+// Ids enough that their slots would pass the budget if each held its form, but not if each
+// held only where it is: nothing starts over, every answer stays true, and the values whose
+// forms are kept where they are stay known.
+TEST_F(ReadCacheTest, ACacheShortOfBudgetForTheFormsKeepsWhereTheyAre) {
+    constexpr size_t kBudget = 256 << 10;
+    constexpr int32_t kValues = 6000;  // 192 KiB of slots at 32 bytes, 48 KiB at 8
+    ReadCache cache(kBudget);
+    std::vector<Held> held;
+    for (int32_t v = 0; v < kValues; ++v) {
+        const auto i = static_cast<size_t>(v);
+        held.push_back({v, v % 7 == 0 ? nullptr : Form(i), v % 2 == 0 ? kShortForm : kLongForm});
+        Remember(cache, held.back().value, held.back().form, held.back().size);
+    }
+    int32_t known = 0;
+    for (const Held& h : held) {
+        const Known answer = Lookup(cache, h.value);
+        if (answer == Known::No) {
+            EXPECT_EQ(h.size, kShortForm) << h.value << ": a form kept where it is was lost";
+            continue;
+        }
+        ++known;
+        if (h.form == nullptr) {
+            EXPECT_EQ(answer, Known::Missing) << h.value;
+        } else {
+            ASSERT_EQ(answer, Known::Found) << h.value;
+            EXPECT_TRUE(FoundTheForm(h)) << h.value;
+        }
+    }
+    EXPECT_GE(known, kValues / 2);
+    EXPECT_EQ(Lookup(cache, kValues - 2), Known::Found) << "the newest short form";
 }
 
 TEST_F(ReadCacheTest, AnotherSnapshotKnowsNothingOfTheLast) {
     ReadCache cache(size_t{1} << 20);
-    Remember(cache, 5, Record(5), 1);
-    Remember(cache, 1 << 30, Record(6), 1);
+    Remember(cache, 5, Form(5), kShortForm, 1);
+    Remember(cache, 1 << 30, Form(6), kLongForm, 1);
     EXPECT_EQ(Lookup(cache, 5, 2), Known::No);
     EXPECT_EQ(Lookup(cache, 1 << 30, 2), Known::No);
-    Remember(cache, 7, Record(7), 2);
+    Remember(cache, 7, Form(7), kLongForm, 2);
     EXPECT_EQ(Lookup(cache, 5, 2), Known::No);
     EXPECT_EQ(Lookup(cache, 1 << 30, 2), Known::No);
     EXPECT_EQ(Lookup(cache, 7, 2), Known::Found);
@@ -88,7 +144,8 @@ TEST_F(ReadCacheTest, AnotherSnapshotKnowsNothingOfTheLast) {
 }
 
 // Remembers values until the first one is forgotten: within the budget that takes many
-// values, and the newest is always known. Both ways of holding a value count.
+// values, and the newest is always known. Both ways of holding a value count; the forms are
+// long, so that no value is forgotten for its form alone.
 TEST_F(ReadCacheTest, ACacheAtItsBudgetStartsOver) {
     constexpr size_t kBudget = 64 << 10;
     struct Case {
@@ -102,7 +159,7 @@ TEST_F(ReadCacheTest, ACacheAtItsBudgetStartsOver) {
         };
         int32_t remembered = 0;
         for (; remembered < 100000; ++remembered) {
-            Remember(cache, value(remembered), Record(static_cast<size_t>(remembered)));
+            Remember(cache, value(remembered), Form(static_cast<size_t>(remembered)));
             ASSERT_EQ(Lookup(cache, value(remembered)), Known::Found) << c.what;
             if (Lookup(cache, 0) == Known::No) {
                 break;
@@ -117,8 +174,8 @@ TEST_F(ReadCacheTest, ACacheAtItsBudgetStartsOver) {
 
 TEST_F(ReadCacheTest, ABudgetOfNothingKeepsNothing) {
     ReadCache cache(0);
-    Remember(cache, 1, Record(1));
-    Remember(cache, 1 << 30, Record(2));
+    Remember(cache, 1, Form(1), kShortForm);
+    Remember(cache, 1 << 30, Form(2));
     EXPECT_EQ(Lookup(cache, 1), Known::No);
     EXPECT_EQ(Lookup(cache, 1 << 30), Known::No);
 }

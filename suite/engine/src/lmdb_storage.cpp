@@ -103,7 +103,7 @@ class LmdbStorage final : public Storage {
             if (status != XRB_STORAGE) {
                 cache_.Remember(
                     key.number, keyValue, key.length, generation_,
-                    status == XRB_OK ? static_cast<const uint8_t*>(v.mv_data) : nullptr);
+                    status == XRB_OK ? static_cast<const uint8_t*>(v.mv_data) : nullptr, v.mv_size);
                 FillWhenWorthIt(table, key);
             }
             return status;
@@ -378,7 +378,7 @@ class LmdbStorage final : public Storage {
             }
             KeyValueOfRecord(key, record.data(), value);
             cache_.Remember(key.number, value, key.length, generation_,
-                            static_cast<const uint8_t*>(v.mv_data));
+                            static_cast<const uint8_t*>(v.mv_data), v.mv_size);
         }
     }
 
@@ -427,7 +427,7 @@ class LmdbStorage final : public Storage {
     static constexpr size_t kResidentMapCap = size_t{46} << 20;
     // The read cache's budget (QLMDB_READ_CACHE_MB): private memory, so under the report's
     // 64 MB with room for the rest.
-    static constexpr size_t kReadCacheMiB = 32;
+    static constexpr size_t kReadCacheMiB = 48;
     // A table is walked into the cache once finds have read at least 1/kFillShare of its
     // records, and kFillAfter at the least.
     static constexpr size_t kFillShare = 16;

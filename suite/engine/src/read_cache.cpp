@@ -11,12 +11,37 @@ namespace qlmdb::internal {
 namespace {
 
 constexpr unsigned kFirstBits = 8;
-// The smallest array of ids (4 KiB), and how sparse one may be: at most this many slots per
-// value held, so that it never takes more than the hash table would.
+// The smallest array of ids (4 KiB narrow), and how sparse one may be: at most this many slots
+// per value held, so that a narrow one never takes more than the hash table would.
 constexpr size_t kFirstDense = 512;
 constexpr size_t kSpread = 4;
 const uint8_t kMissingMarker = 0;
 const uint8_t* const kMissing = &kMissingMarker;
+
+// A wide array's slot: a tag byte, then a stored form of up to ReadCache::kMaxHeldForm bytes
+// held here, or at byte kWhere the pointer to a form that stays where it was read.
+namespace wide_slot {
+constexpr size_t kBytes = 32;
+constexpr size_t kWhere = 8;
+constexpr uint8_t kUnknown = 0;
+constexpr uint8_t kNone = 1;
+constexpr uint8_t kElsewhere = 2;
+constexpr uint8_t kHeld = 3;  // + the length of the form from byte 1
+}  // namespace wide_slot
+static_assert(wide_slot::kBytes == 1 + ReadCache::kMaxHeldForm);
+
+// A form whose length is not known, kept where it is.
+constexpr size_t kNotHeld = ~size_t{0};
+
+const uint8_t* PointerAt(const uint8_t* bytes) {
+    const uint8_t* pointer;
+    std::memcpy(&pointer, bytes, sizeof pointer);
+    return pointer;
+}
+
+void PutPointer(uint8_t* bytes, const uint8_t* pointer) {
+    std::memcpy(bytes, &pointer, sizeof pointer);
+}
 
 // The array size that would hold `key` in an index of `count` values; 0 when that array
 // would be too sparse.
@@ -55,7 +80,7 @@ ReadCache::Answer ReadCache::Hashed(const Index& index, uint64_t key) {
 }
 
 ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t length,
-                                   uint64_t snapshot, const uint8_t*& record) const {
+                                   uint64_t snapshot, const uint8_t*& form) const {
     const auto slot = static_cast<size_t>(keyNo);
     if (slot >= kKeySlots || length > kMaxKeyBytes) {
         return Known::No;
@@ -65,14 +90,33 @@ ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t l
         return Known::No;
     }
     const uint64_t key = Pack(value, length);
-    const Answer answer = key < index.denseSize ? index.dense[key] : Hashed(index, key);
+    Answer answer = nullptr;
+    if (key >= index.denseSize) {
+        answer = Hashed(index, key);
+    } else if (!index.wide) {
+        answer = PointerAt(index.dense.data() + key * sizeof(Answer));
+    } else {
+        const uint8_t* slot = index.dense.data() + key * wide_slot::kBytes;
+        switch (slot[0]) {
+            case wide_slot::kUnknown:
+                return Known::No;
+            case wide_slot::kNone:
+                return Known::Missing;
+            case wide_slot::kElsewhere:
+                answer = PointerAt(slot + wide_slot::kWhere);
+                break;
+            default:
+                form = slot + 1;
+                return Known::Found;
+        }
+    }
     if (answer == nullptr) {
         return Known::No;
     }
     if (answer == kMissing) {
         return Known::Missing;
     }
-    record = answer;
+    form = answer;
     return Known::Found;
 }
 
@@ -82,7 +126,7 @@ size_t ReadCache::Count(int16_t keyNo, uint64_t snapshot) const {
 }
 
 void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
-                         const uint8_t* record) {
+                         const uint8_t* form, size_t formSize) {
     const auto slot = static_cast<size_t>(keyNo);
     if (slot >= kKeySlots || length > kMaxKeyBytes) {
         return;
@@ -93,8 +137,8 @@ void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uin
         index.snapshot = snapshot;
     }
     const uint64_t key = Pack(value, length);
-    const Answer answer = record != nullptr ? record : kMissing;
-    if (Hold(index, key, answer)) {
+    const Answer answer = form != nullptr ? form : kMissing;
+    if (Hold(index, key, answer, formSize)) {
         return;
     }
     // Full: start over rather than choose what to drop; a walk refills what it uses.
@@ -102,10 +146,10 @@ void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uin
         Clear(other);
     }
     index.snapshot = snapshot;
-    Hold(index, key, answer);
+    Hold(index, key, answer, formSize);
 }
 
-bool ReadCache::Hold(Index& index, uint64_t key, Answer answer) {
+bool ReadCache::Hold(Index& index, uint64_t key, Answer answer, size_t formSize) {
     if (key >= index.denseSize) {
         if (const size_t size = DenseSizeFor(key, index.count); size != 0) {
             if (!GrowDense(index, size)) {
@@ -114,9 +158,7 @@ bool ReadCache::Hold(Index& index, uint64_t key, Answer answer) {
         }
     }
     if (key < index.denseSize) {
-        Answer& held = index.dense[key];
-        index.count += held == nullptr ? 1 : 0;
-        held = answer;
+        index.count += PutDense(index, key, answer, formSize) ? 1 : 0;
         return true;
     }
     if ((index.hashed + 1) * 2 > (size_t{1} << index.bits) && !GrowHashed(index)) {
@@ -127,6 +169,27 @@ bool ReadCache::Hold(Index& index, uint64_t key, Answer answer) {
         ++index.count;
     }
     return true;
+}
+
+bool ReadCache::PutDense(Index& index, uint64_t key, Answer answer, size_t formSize) {
+    if (!index.wide) {
+        uint8_t* slot = index.dense.data() + key * sizeof(Answer);
+        const bool added = PointerAt(slot) == nullptr;
+        PutPointer(slot, answer);
+        return added;
+    }
+    uint8_t* slot = index.dense.data() + key * wide_slot::kBytes;
+    const bool added = slot[0] == wide_slot::kUnknown;
+    if (answer == kMissing) {
+        slot[0] = wide_slot::kNone;
+    } else if (formSize <= kMaxHeldForm) {
+        slot[0] = static_cast<uint8_t>(wide_slot::kHeld + formSize);
+        std::memcpy(slot + 1, answer, formSize);
+    } else {
+        slot[0] = wide_slot::kElsewhere;
+        PutPointer(slot + wide_slot::kWhere, answer);
+    }
+    return added;
 }
 
 bool ReadCache::Insert(Slot* slots, unsigned bits, uint64_t key, Answer answer) {
@@ -141,12 +204,29 @@ bool ReadCache::Insert(Slot* slots, unsigned bits, uint64_t key, Answer answer) 
 }
 
 bool ReadCache::GrowDense(Index& index, size_t size) {
-    if (!Take(size * sizeof(Answer))) {
+    if (index.wide && !Fits(size * wide_slot::kBytes)) {
+        // Short of budget for forms held here: this index keeps only where they are, and so
+        // do all the others when that is still too much.
+        Narrow(index);
+        if (!Fits(size * sizeof(Answer))) {
+            for (Index& other : indexes_) {
+                Narrow(other);
+            }
+        }
+    }
+    const size_t width = index.wide ? wide_slot::kBytes : sizeof(Answer);
+    if (!Take(size * width)) {
         return false;
     }
-    auto dense = std::make_unique<Answer[]>(size);  // value-initialised: unknown
-    std::copy_n(index.dense.get(), index.denseSize, dense.get());
-    bytes_ -= index.denseSize * sizeof(Answer);
+    ZeroedPages dense(size * width);  // every slot unknown
+    if (dense.data() == nullptr) {
+        bytes_ -= size * width;
+        return false;
+    }
+    if (index.denseSize != 0) {
+        std::memcpy(dense.data(), index.dense.data(), index.denseSize * width);
+    }
+    bytes_ -= index.denseSize * width;
     index.dense = std::move(dense);
     index.denseSize = size;
     if (index.hashed == 0) {
@@ -161,7 +241,7 @@ bool ReadCache::GrowDense(Index& index, size_t size) {
             continue;
         }
         if (s.key < size) {
-            index.dense[s.key] = s.answer;
+            PutDense(index, s.key, s.answer, kNotHeld);
         } else {
             rest.push_back(s);
         }
@@ -192,8 +272,37 @@ bool ReadCache::GrowHashed(Index& index) {
     return true;
 }
 
+void ReadCache::Narrow(Index& index) {
+    if (!index.wide) {
+        return;
+    }
+    index.wide = false;
+    uint8_t* dense = index.dense.data();
+    // Slot i's answer goes to bytes [8i, 8i + 8): read before, and no later wide slot's.
+    for (size_t i = 0; i < index.denseSize; ++i) {
+        const uint8_t* slot = dense + i * wide_slot::kBytes;
+        Answer answer = nullptr;
+        switch (slot[0]) {
+            case wide_slot::kUnknown:
+                break;
+            case wide_slot::kNone:
+                answer = kMissing;
+                break;
+            case wide_slot::kElsewhere:
+                answer = PointerAt(slot + wide_slot::kWhere);
+                break;
+            default:
+                --index.count;  // a form held here: a find reads it again
+                break;
+        }
+        PutPointer(dense + i * sizeof(Answer), answer);
+    }
+    index.dense.ShrinkTo(index.denseSize * sizeof(Answer));
+    bytes_ -= index.denseSize * (wide_slot::kBytes - sizeof(Answer));
+}
+
 bool ReadCache::Take(size_t bytes) {
-    if (bytes > budget_ - bytes_) {
+    if (!Fits(bytes)) {
         return false;
     }
     bytes_ += bytes;
@@ -201,7 +310,7 @@ bool ReadCache::Take(size_t bytes) {
 }
 
 void ReadCache::Clear(Index& index) {
-    bytes_ -= index.denseSize * sizeof(Answer);
+    bytes_ -= index.denseSize * (index.wide ? wide_slot::kBytes : sizeof(Answer));
     bytes_ -= index.bits == 0 ? 0 : (size_t{1} << index.bits) * sizeof(Slot);
     index = Index{};
 }

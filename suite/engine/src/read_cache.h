@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "zeroed_pages.h"
+
 namespace qlmdb::internal {
 
 class ReadCache {
@@ -16,6 +18,8 @@ class ReadCache {
     // Key values up to this many bytes are cached; longer ones are read every time.
     static constexpr size_t kMaxKeyBytes = 8;
     static constexpr size_t kKeySlots = 512;
+    // Stored forms up to this many bytes, of values held by id, are kept in the cache itself.
+    static constexpr size_t kMaxHeldForm = 31;
 
     // Holds at most `budgetBytes` of tables over all keys; a find that needs more empties
     // the cache first (0 keeps nothing).
@@ -24,23 +28,26 @@ class ReadCache {
     enum class Known { No, Found, Missing };
 
     // What was found for `value` (key.length bytes, at most kMaxKeyBytes) of key `keyNo` in
-    // snapshot `snapshot`: Found sets `record` (valid as long as that snapshot), Missing
-    // means no such record, No means unknown.
+    // snapshot `snapshot`: Found sets `form` to the record's stored form (valid as long as
+    // that snapshot, and until the next Remember), Missing means no such record, No means
+    // unknown.
     Known Lookup(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
-                 const uint8_t*& record) const;
+                 const uint8_t*& form) const;
     // How many values of key `keyNo` are known in `snapshot`.
     size_t Count(int16_t keyNo, uint64_t snapshot) const;
     // Whether the budget could hold `values` values at the most a value may take.
     bool CouldHold(size_t values) const { return values <= budget_ / kMostBytesPerValue; }
-    // Remembers what the read found (`record`, or nullptr for no record) in `snapshot`.
+    // Remembers what the read found in `snapshot`: the stored form `form` of `formSize` bytes
+    // (kept where it is, valid as long as that snapshot), or nullptr for no record.
     void Remember(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
-                  const uint8_t* record);
+                  const uint8_t* form, size_t formSize);
 
   private:
     // A hashed value at the lowest load before its table doubles (16-byte slots, at most
-    // half in use after doubling); an array by id is never sparser.
+    // half in use after doubling); an array by id is never sparser once it holds only where
+    // the forms are, and it does when the budget runs short.
     static constexpr size_t kMostBytesPerValue = 64;
-    // What a key value is known to find: nullptr unknown, kMissing no record, else the record.
+    // Where a key value's stored form is: nullptr unknown, kMissing no record, else the form.
     using Answer = const uint8_t*;
     struct Slot {
         uint64_t key;
@@ -48,11 +55,14 @@ class ReadCache {
     };
     // Small integer ids (key values below denseSize, in record byte order) are held in an
     // array by value, one load each; the rest in an open-addressing table grown by doubling.
+    // A wide array's slot holds a short form itself, so that a find makes one load that can
+    // miss instead of two (see wide_slot in the source); a narrow one holds Answers.
     struct Index {
         uint64_t snapshot = 0;
         size_t count = 0;  // values known, in both parts
         size_t denseSize = 0;
-        std::unique_ptr<Answer[]> dense;
+        bool wide = true;
+        ZeroedPages dense;
         unsigned bits = 0;  // 2^bits hash slots, 0 while none are allocated
         size_t hashed = 0;
         std::unique_ptr<Slot[]> slots;
@@ -61,12 +71,17 @@ class ReadCache {
     static uint64_t Pack(const uint8_t* value, size_t length);
     static size_t Home(uint64_t key, unsigned bits);
     static Answer Hashed(const Index& index, uint64_t key);
+    // Sets the array's slot of `key`; true when it was unknown.
+    static bool PutDense(Index& index, uint64_t key, Answer answer, size_t formSize);
     // Sets the slot of `key`; true when it was empty.
     static bool Insert(Slot* slots, unsigned bits, uint64_t key, Answer answer);
     // Holds the answer; false (nothing changed) when that would pass the budget.
-    bool Hold(Index& index, uint64_t key, Answer answer);
+    bool Hold(Index& index, uint64_t key, Answer answer, size_t formSize);
     bool GrowDense(Index& index, size_t size);
     bool GrowHashed(Index& index);
+    // Makes a wide index narrow in place: the forms it held become unknown again.
+    void Narrow(Index& index);
+    bool Fits(size_t bytes) const { return bytes <= budget_ - bytes_; }
     // Whether the budget has room for `bytes` more; counts them when it has.
     bool Take(size_t bytes);
     void Clear(Index& index);

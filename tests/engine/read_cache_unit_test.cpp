@@ -108,7 +108,7 @@ TEST_F(ReadCacheTest, ACacheShortOfBudgetForTheFormsKeepsWhereTheyAre) {
     std::vector<Held> held;
     for (int32_t v = 0; v < kValues; ++v) {
         const auto i = static_cast<size_t>(v);
-        held.push_back({v, v % 7 == 0 ? nullptr : Form(i), v % 2 == 0 ? kShortForm : kLongForm});
+        held.push_back({v, v % 7 == 0 ? nullptr : Form(i), v % 3 == 0 ? kLongForm : kShortForm});
         Remember(cache, held.back().value, held.back().form, held.back().size);
     }
     int32_t known = 0;
@@ -126,7 +126,7 @@ TEST_F(ReadCacheTest, ACacheShortOfBudgetForTheFormsKeepsWhereTheyAre) {
             EXPECT_TRUE(FoundTheForm(h)) << h.value;
         }
     }
-    EXPECT_GE(known, kValues / 2);
+    EXPECT_GE(known, kValues / 3);
     EXPECT_EQ(Lookup(cache, kValues - 2), Known::Found) << "the newest short form";
 }
 

@@ -150,6 +150,9 @@ void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uin
 }
 
 bool ReadCache::Hold(Index& index, uint64_t key, Answer answer, size_t formSize) {
+    if (answer != kMissing) {
+        ++(formSize <= kMaxHeldForm ? index.shortForms : index.longForms);
+    }
     if (key >= index.denseSize) {
         if (const size_t size = DenseSizeFor(key, index.count); size != 0) {
             if (!GrowDense(index, size)) {
@@ -204,9 +207,10 @@ bool ReadCache::Insert(Slot* slots, unsigned bits, uint64_t key, Answer answer) 
 }
 
 bool ReadCache::GrowDense(Index& index, size_t size) {
-    if (index.wide && !Fits(size * wide_slot::kBytes)) {
-        // Short of budget for forms held here: this index keeps only where they are, and so
-        // do all the others when that is still too much.
+    if (index.wide &&
+        (index.longForms > index.shortForms || !Fits(size * wide_slot::kBytes))) {
+        // Forms mostly too long to hold, or short of budget for them: this index keeps only
+        // where they are, and so do all the others when that is still too much.
         Narrow(index);
         if (!Fits(size * sizeof(Answer))) {
             for (Index& other : indexes_) {

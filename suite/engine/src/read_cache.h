@@ -62,6 +62,8 @@ class ReadCache {
         size_t count = 0;  // values known, in both parts
         size_t denseSize = 0;
         bool wide = true;
+        size_t shortForms = 0;  // forms remembered that a wide slot holds,
+        size_t longForms = 0;   // and those it only points to
         ZeroedPages dense;
         unsigned bits = 0;  // 2^bits hash slots, 0 while none are allocated
         size_t hashed = 0;

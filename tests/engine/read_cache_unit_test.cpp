@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <numeric>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "read_cache.h"
@@ -34,8 +33,9 @@ struct Held {
 class ReadCacheTest : public ::testing::Test {
   protected:
     ReadCacheTest() {
-        for (size_t i = 0; i < forms.size(); ++i) {
-            forms[i] = static_cast<uint8_t>(i * 7 + 1);
+        std::mt19937 bytes(11);
+        for (uint8_t& b : forms) {
+            b = static_cast<uint8_t>(bytes());
         }
     }
     void Remember(ReadCache& cache, int32_t value, const uint8_t* form, size_t size = kLongForm,
@@ -48,7 +48,8 @@ class ReadCacheTest : public ::testing::Test {
         return cache.Lookup(kKey, reinterpret_cast<const uint8_t*>(&value), sizeof value, snapshot,
                             found);
     }
-    // Distinct bytes from the i-th on (room for the longest form at every i).
+    // Random bytes from the i-th on, so that another value's form reads otherwise (room for
+    // the longest form at every i).
     const uint8_t* Form(size_t i) { return &forms[i % (forms.size() - kLongForm)]; }
     // Whether the last Lookup found the bytes of `held`.
     bool FoundTheForm(const Held& held) const {

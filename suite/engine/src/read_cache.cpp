@@ -43,6 +43,21 @@ void PutPointer(uint8_t* bytes, const uint8_t* pointer) {
     std::memcpy(bytes, &pointer, sizeof pointer);
 }
 
+bool HoldsForm(const uint8_t* wideSlot) { return wideSlot[0] >= wide_slot::kHeld; }
+
+// The answer of a wide slot that holds no form: nullptr unknown, kMissing no record, or where
+// the form is.
+const uint8_t* AnswerOf(const uint8_t* wideSlot) {
+    switch (wideSlot[0]) {
+        case wide_slot::kNone:
+            return kMissing;
+        case wide_slot::kElsewhere:
+            return PointerAt(wideSlot + wide_slot::kWhere);
+        default:
+            return nullptr;
+    }
+}
+
 // The array size that would hold `key` in an index of `count` values; 0 when that array
 // would be too sparse.
 size_t DenseSizeFor(uint64_t key, size_t count) {
@@ -97,18 +112,11 @@ ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t l
         answer = PointerAt(index.dense.data() + key * sizeof(Answer));
     } else {
         const uint8_t* slot = index.dense.data() + key * wide_slot::kBytes;
-        switch (slot[0]) {
-            case wide_slot::kUnknown:
-                return Known::No;
-            case wide_slot::kNone:
-                return Known::Missing;
-            case wide_slot::kElsewhere:
-                answer = PointerAt(slot + wide_slot::kWhere);
-                break;
-            default:
-                form = slot + 1;
-                return Known::Found;
+        if (HoldsForm(slot)) {
+            form = slot + 1;
+            return Known::Found;
         }
+        answer = AnswerOf(slot);
     }
     if (answer == nullptr) {
         return Known::No;
@@ -285,21 +293,9 @@ void ReadCache::Narrow(Index& index) {
     // Slot i's answer goes to bytes [8i, 8i + 8): read before, and no later wide slot's.
     for (size_t i = 0; i < index.denseSize; ++i) {
         const uint8_t* slot = dense + i * wide_slot::kBytes;
-        Answer answer = nullptr;
-        switch (slot[0]) {
-            case wide_slot::kUnknown:
-                break;
-            case wide_slot::kNone:
-                answer = kMissing;
-                break;
-            case wide_slot::kElsewhere:
-                answer = PointerAt(slot + wide_slot::kWhere);
-                break;
-            default:
-                --index.count;  // a form held here: a find reads it again
-                break;
-        }
-        PutPointer(dense + i * sizeof(Answer), answer);
+        const bool held = HoldsForm(slot);
+        index.count -= held ? 1 : 0;  // a form held here: a find reads it again
+        PutPointer(dense + i * sizeof(Answer), held ? nullptr : AnswerOf(slot));
     }
     index.dense.ShrinkTo(index.denseSize * sizeof(Answer));
     bytes_ -= index.denseSize * (wide_slot::kBytes - sizeof(Answer));

@@ -44,8 +44,8 @@ class ReadCache {
 
   private:
     // A hashed value at the lowest load before its table doubles (16-byte slots, at most
-    // half in use after doubling); an array by id is never sparser once it holds only where
-    // the forms are, and it does when the budget runs short.
+    // half in use after doubling); a narrow array by id is never sparser, and an array goes
+    // narrow before it would pass the budget.
     static constexpr size_t kMostBytesPerValue = 64;
     // Where a key value's stored form is: nullptr unknown, kMissing no record, else the form.
     using Answer = const uint8_t*;

@@ -99,15 +99,63 @@ TEST_F(AuditTrail, ChainFindsEditedRemovedAndForeignLines) {
     }
 }
 
-TEST_F(AuditTrail, RefusesToAppendAfterADamagedOrCutLastLine) {
+TEST_F(AuditTrail, RefusesToAppendAfterADamagedLastLine) {
     const std::vector<std::string> lines = ThreeLines();
     Rewrite({lines[0], "{\"seq\":"});
     EXPECT_THROW(AppendAuditEntry({{"event", "start"}}), corvane::AuditTrailError);
-    {
-        std::ofstream out(AuditTrailPath(), std::ios::trunc);
-        out << lines[0] << '\n' << lines[1];  // a write cut before its line end
+}
+
+TEST_F(AuditTrail, ALineCutShortByACrashIsSealedByTheNextAppend) {
+    const std::vector<std::string> lines = ThreeLines();
+    struct Case {
+        const char* what;
+        std::string cut;  // what the crash left after the first line
+    };
+    const Case cases[] = {{"a line without its line end", lines[1]},
+                          {"half a line", lines[1].substr(0, 40)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(AuditTrailPath(), std::ios::trunc);
+            out << lines[0] << '\n' << c.cut;
+        }
+        EXPECT_EQ(AppendAuditEntry({{"event", "start"}}), 3);
+        const auto trail = ReadAuditTrail();
+        ASSERT_EQ(trail.size(), 4u);
+        EXPECT_EQ(trail[1].text, c.cut);
+        EXPECT_EQ(trail[2].Field("event"), "sealed");
+        EXPECT_EQ(trail[2].Field("seq"), "2");
+        EXPECT_EQ(trail[3].Field("event"), "start");
+        const auto check = VerifyAuditTrail();
+        EXPECT_TRUE(check.intact) << check.why;
+        EXPECT_EQ(check.sealedLines, 1);
+
+        // The seal holds the cut line's hash: changing it afterwards shows.
+        std::string content = ReadFile(AuditTrailPath());
+        content[content.find(c.cut) + 10] ^= 1;
+        std::ofstream(AuditTrailPath(), std::ios::trunc) << content;
+        EXPECT_FALSE(VerifyAuditTrail().intact);
+        EXPECT_EQ(VerifyAuditTrail().brokenLine, 2);
     }
-    EXPECT_THROW(AppendAuditEntry({{"event", "start"}}), corvane::AuditTrailError);
+}
+
+TEST_F(AuditTrail, AWriteTheDiskTookInPartIsTakenBack) {
+    ThreeLines();
+    const std::string before = ReadFile(AuditTrailPath());
+    {
+        // Room for a few bytes of the next line only, as on a disk that fills up.
+        const daybrook::testing::FileSizeLimit fullDisk(before.size() + 20);
+        try {
+            AppendAuditEntry({{"event", "start"}});
+            ADD_FAILURE() << "the append succeeded";
+        } catch (const corvane::AuditTrailError& error) {
+            EXPECT_NE(std::string(error.what()).find("the trail is as it was"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(ReadFile(AuditTrailPath()), before);
+    EXPECT_EQ(AppendAuditEntry({{"event", "start"}}), 4);
+    EXPECT_TRUE(VerifyAuditTrail().intact);
 }
 
 TEST_F(AuditTrail, RefusesATrailOthersCanReadOrALink) {

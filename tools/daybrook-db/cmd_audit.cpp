@@ -175,6 +175,9 @@ void AddAuditCommands(CLI::App& app) {
                                std::to_string(check.brokenLine) + ": " + check.why);
         }
         std::printf("Audit trail %s: %d lines, the chain is intact\n", path.c_str(), check.lines);
+        if (check.sealedLines > 0) {
+            std::printf("Lines cut short by a crash, sealed: %d\n", check.sealedLines);
+        }
     });
 }
 

@@ -25,6 +25,9 @@ namespace {
 // A line is a few hundred bytes; anything this long at the end is not one of ours.
 constexpr off_t kLongestLine = 64 * 1024;
 constexpr char kFirstPrev[] = "0000000000000000000000000000000000000000000000000000000000000000";
+// The entry that seals a line cut short, and its field with the cut line's SHA-256.
+constexpr char kSealEvent[] = "sealed";
+constexpr char kSealedLineField[] = "cut_line_sha256";
 
 [[noreturn]] void Fail(const std::string& why) {
     throw AuditTrailError("audit trail " + AuditTrailPath() + ": " + why);
@@ -108,22 +111,38 @@ std::string ReadFrom(int fd, off_t offset, off_t size) {
     return bytes;
 }
 
-// The last line of a trail of size bytes, without its line end; empty for an empty trail.
-std::string LastLine(int fd, off_t size) {
+// The trail's end: its last complete line, without its line end, and what follows it when
+// a crash cut the last write short (empty when the trail ends in a line end).
+struct TrailEnd {
+    std::string lastLine;
+    std::string cutLine;
+};
+
+TrailEnd ReadTrailEnd(int fd, off_t size) {
     if (size == 0) {
         return {};
     }
     const off_t from = size > kLongestLine ? size - kLongestLine : 0;
     std::string tail = ReadFrom(fd, from, size - from);
-    if (tail.empty() || tail.back() != '\n') {
-        Fail("its last line is cut short; 'daybrook-db audit verify' tells more");
+    TrailEnd end;
+    const std::size_t lastBreak = tail.rfind('\n');
+    if (lastBreak + 1 != tail.size()) {
+        if (lastBreak == std::string::npos && from > 0) {
+            Fail("its last line is too long; 'daybrook-db audit verify' tells more");
+        }
+        end.cutLine = tail.substr(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+        tail.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    }
+    if (tail.empty()) {
+        return end;
     }
     tail.pop_back();
     const std::size_t start = tail.rfind('\n');
     if (start == std::string::npos && from > 0) {
         Fail("its last line is too long; 'daybrook-db audit verify' tells more");
     }
-    return start == std::string::npos ? tail : tail.substr(start + 1);
+    end.lastLine = start == std::string::npos ? tail : tail.substr(start + 1);
+    return end;
 }
 
 long SeqOf(const std::string& line) {
@@ -178,18 +197,27 @@ bool IsInteger(const std::string& text) {
     return true;
 }
 
-void WriteWhole(int fd, const std::string& bytes) {
-    // O_APPEND puts the one write at the end; a short write would leave a cut line.
+// Appends bytes with one write (O_APPEND puts it at the end, which is lineStart under the
+// lock) and flushes them to disk. When the disk takes only part of them, or cannot flush
+// them, the file is cut back to lineStart: no half line stays for later appends to meet.
+void AppendWhole(int fd, off_t lineStart, const std::string& bytes) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written != static_cast<ssize_t>(bytes.size())) {
-        if (written < 0) {
-            FailErrno("cannot write");
-        }
-        Fail("cannot write: the disk took only part of the line");
+    const int writeError = errno;
+    std::string why;
+    if (written < 0) {
+        why = std::string("cannot write: ") + std::strerror(writeError);
+    } else if (written != static_cast<ssize_t>(bytes.size())) {
+        why = "cannot write: the disk took only " + std::to_string(written) + " of " +
+              std::to_string(bytes.size()) + " bytes (is it full?)";
+    } else if (fdatasync(fd) != 0) {
+        why = std::string("cannot flush to disk: ") + std::strerror(errno);
+    } else {
+        return;
     }
-    if (fdatasync(fd) != 0) {
-        FailErrno("cannot flush to disk");
+    if (written > 0 && (ftruncate(fd, lineStart) != 0 || fdatasync(fd) != 0)) {
+        Fail(why + "; the part written stays, and the next entry seals it");
     }
+    Fail(why + "; the trail is as it was");
 }
 
 // An entry's members after seq and prev: the time, the workstation, the user and the
@@ -255,18 +283,32 @@ long AppendAuditEntry(const std::vector<AuditField>& fields) {
     if (trail.get() < 0) {
         FailErrno("cannot open");
     }
-    const std::string last = LastLine(trail.get(), LockedSize(trail.get(), LOCK_EX));
+    const off_t size = LockedSize(trail.get(), LOCK_EX);
+    const TrailEnd end = ReadTrailEnd(trail.get(), size);
     long seq = 1;
-    if (!last.empty()) {
-        const long lastSeq = SeqOf(last);
+    if (!end.lastLine.empty()) {
+        const long lastSeq = SeqOf(end.lastLine);
         if (lastSeq < 0) {
             Fail("its last line is damaged; 'daybrook-db audit verify' tells more");
         }
         seq = lastSeq + 1;
     }
+    std::string prev = end.lastLine.empty() ? kFirstPrev : Sha256Hex(end.lastLine);
 
-    const std::string line = EntryLine(seq, last.empty() ? kFirstPrev : Sha256Hex(last), body);
-    WriteWhole(trail.get(), line + "\n");
+    // A line cut short by a crash is ended and sealed in the same write: an entry in the
+    // chain that holds the cut line's SHA-256, so that the cut line, too, cannot change
+    // unseen.
+    std::string bytes;
+    if (!end.cutLine.empty()) {
+        const std::string seal =
+            EntryLine(seq, prev, EntryBody({{"event", kSealEvent},
+                                            {kSealedLineField, Sha256Hex(end.cutLine)}}));
+        bytes = "\n" + seal + "\n";
+        prev = Sha256Hex(seal);
+        ++seq;
+    }
+    bytes += EntryLine(seq, prev, body) + "\n";
+    AppendWhole(trail.get(), size, bytes);
     // With the practice on a server its trail there gets the entry too, in its own chain.
     if (const auto uri = detail::PracticeServerUri()) {
         detail::AppendServerAuditLine(*uri, [&](long serverSeq, const std::string& serverLast) {
@@ -313,21 +355,32 @@ AuditChainCheck VerifyAuditTrail() {
         return check;
     };
     std::string expectedPrev = kFirstPrev;
+    long expectedSeq = 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const AuditLine& line = lines[i];
+        // A line that a crash cut short is no entry, even when only its line end is missing;
+        // the entry after it seals it.
+        if (i + 1 < lines.size() && lines[i + 1].Field("event") == kSealEvent &&
+            lines[i + 1].Field(kSealedLineField) == Sha256Hex(line.text)) {
+            ++check.sealedLines;
+            continue;
+        }
         if (line.fields.size() < 2 || line.fields[0].first != "seq" ||
             line.fields[1].first != "prev") {
-            return broken(line.lineNumber, "not an entry of the trail");
+            return broken(line.lineNumber, i + 1 == lines.size()
+                                               ? "cut short (the next entry seals it)"
+                                               : "not an entry of the trail");
         }
-        if (line.Field("seq") != std::to_string(i + 1)) {
+        if (line.Field("seq") != std::to_string(expectedSeq)) {
             return broken(line.lineNumber, "seq " + line.Field("seq") + " where " +
-                                               std::to_string(i + 1) +
+                                               std::to_string(expectedSeq) +
                                                " follows: a line before it was removed");
         }
         if (line.Field("prev") != expectedPrev) {
             return broken(line.lineNumber, "the line before it was changed or removed");
         }
         expectedPrev = Sha256Hex(line.text);
+        ++expectedSeq;
     }
     return check;
 }

@@ -5,7 +5,9 @@
 // Line: {"seq":N,"prev":"<64 hex>","time":"YYYY-MM-DDTHH:MM:SSZ","host":"..","user":"..",...}
 // with the caller's fields after "user", in the caller's order. The first line's "prev" is 64
 // zeros. The file is the user's own regular file with mode 0600, appended under an exclusive
-// lock with one write and flushed to disk before the append returns.
+// lock with one write and flushed to disk before the append returns; a write the disk takes
+// only in part is cut back off. A line that a crash cut short is ended by the next append
+// and sealed by an entry {"event":"sealed","cut_line_sha256":"<its SHA-256>"} in the chain.
 #pragma once
 
 #include <stdexcept>
@@ -16,7 +18,8 @@
 namespace corvane {
 
 // Thrown by the functions below: the trail cannot be opened, locked, read or written, is not
-// the user's own private regular file, or ends in a damaged line. what() names the file.
+// the user's own private regular file, or ends in a damaged line (a line cut short is sealed,
+// not refused). what() names the file.
 class AuditTrailError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -54,10 +57,12 @@ struct AuditChainCheck {
     bool intact = true;
     int lines = 0;       // lines read
     int brokenLine = 0;  // the first line at fault when not intact
+    int sealedLines = 0;  // lines cut short by a crash and sealed by the entry after them
     std::string why;     // what is wrong there
 };
 // Checks every line against the one before it: its seq follows, its prev is the SHA-256 of
-// the line before, and it is a well-formed entry. Throws AuditTrailError when unreadable.
+// the line before, and it is a well-formed entry or a cut line sealed by the next. Throws
+// AuditTrailError when unreadable.
 AuditChainCheck VerifyAuditTrail();
 
 }  // namespace corvane

@@ -1,13 +1,10 @@
 // What XRB_InitDataBase makes ready and what a session reads and holds through, whichever
-// backend keeps the practice: an LMDB folder (lmdb_practice.cpp) or a PostgreSQL server
-// (pg_practice.cpp).
+// backend keeps the practice (Backend::OpenPractice, backend.h).
 #ifndef QLMDB_PRACTICE_H
 #define QLMDB_PRACTICE_H
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
 
 #include "storage.h"
 
@@ -32,18 +29,6 @@ class Practice {
     // A link for a new session; nullptr when none can be made (the server refused).
     virtual std::unique_ptr<SessionLink> Link() = 0;
 };
-
-// Opens the practice at `path` (a folder, or a postgresql:// URI). Returns an
-// XRB_InitDataBase status; `practice` is set when it is XRB_INIT_READY, `reason` says why
-// when it is not.
-int16_t OpenPractice(std::string_view path, std::shared_ptr<Practice>& practice,
-                     std::string& reason);
-
-// The LMDB folder and the server backends of OpenPractice.
-int16_t OpenLmdbPractice(std::string_view folder, std::shared_ptr<Practice>& practice,
-                         std::string& reason);
-int16_t OpenServerPractice(std::string_view uri, std::shared_ptr<Practice>& practice,
-                           std::string& reason);
 
 }  // namespace qlmdb::internal
 

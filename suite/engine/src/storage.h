@@ -1,5 +1,6 @@
-// The seam between the XRB calls and where the records live. The local backend is LMDB
-// (lmdb_storage.h); a database server backend would implement the same few reads.
+// The seam's reads: what the XRB calls ask of where the records live, implemented by each
+// backend (lmdb/lmdb_storage.h, pg/pg_storage.h). The rest of a backend's part is in
+// backend.h.
 #ifndef QLMDB_STORAGE_H
 #define QLMDB_STORAGE_H
 

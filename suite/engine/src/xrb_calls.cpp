@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "backend.h"
 #include "engine_state.h"
 #include "fault_hook.h"
 #include "key_codec.h"
@@ -82,7 +83,7 @@ int16_t XRB_InitDataBase(const char* path) {
         return XRB_INIT_NOT_FOUND;
     }
     std::shared_ptr<Practice> practice;
-    const int16_t status = OpenPractice(path, practice, reason);
+    const int16_t status = BackendOf(path).OpenPractice(path, practice, reason);
     if (status == XRB_INIT_READY) {
         Engine().ready = std::move(practice);
     }

@@ -2,13 +2,13 @@
 // sign-on users, the audit trail): DataPath as a postgresql:// URI, libpq underneath.
 #pragma once
 
-#include <libpq-fe.h>
-
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "server_uri/server_uri.h"
 
 namespace corvane::detail {
 
@@ -33,7 +33,7 @@ class ServerLink {
     Result Run(const std::string& sql, const std::vector<std::string>& params = {});
 
   private:
-    std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
+    server_uri::Connection conn_;
 };
 
 }  // namespace corvane::detail

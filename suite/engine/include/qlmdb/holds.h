@@ -11,10 +11,9 @@
 #include "qlmdb/writer.h"
 
 namespace qlmdb {
-namespace internal::pg {
-class ServerHold;        // the same on a server (internal)
-class ServerRecordLock;  // the same on a server (internal)
-}  // namespace internal::pg
+namespace internal {
+class Held;  // what the backend holds (internal)
+}
 
 // Both take a folder or a postgresql:// URI.
 
@@ -30,8 +29,7 @@ class DatabaseHold {
     DatabaseHold(const DatabaseHold&) = delete;
 
   private:
-    int fd_;
-    std::unique_ptr<internal::pg::ServerHold> server_;
+    std::unique_ptr<internal::Held> held_;
 };
 
 // Locks the record whose key `keyNo` equals `keyValue` (record layout, the key's full length)
@@ -47,9 +45,7 @@ class RecordLock {
     RecordLock(const RecordLock&) = delete;
 
   private:
-    std::shared_ptr<Database> db_;
-    int fd_;
-    std::unique_ptr<internal::pg::ServerRecordLock> server_;
+    std::unique_ptr<internal::Held> held_;
 };
 
 }  // namespace qlmdb

@@ -16,9 +16,8 @@
 
 namespace qlmdb {
 
-class Database;  // the process's open environment of one folder (internal)
-namespace internal::pg {
-class Connection;  // a connection to the practice's server (internal)
+namespace internal {
+class BackendWriter;  // the backend's side of a Writer (internal)
 }
 
 using RecordBytes = std::span<const std::byte>;
@@ -105,12 +104,7 @@ class Writer {
     uint64_t Count(int16_t tableNo) const;
 
   private:
-    std::shared_ptr<Database> db_;
-    // Instead of db_ for a URI: the connection of the reads, and one of the transactions
-    // (made at the first), so that a read never sees what an open transaction did.
-    std::string uri_;
-    std::shared_ptr<internal::pg::Connection> server_;
-    std::shared_ptr<internal::pg::Connection> serverWrites_;
+    std::unique_ptr<internal::BackendWriter> backend_;
 };
 
 }  // namespace qlmdb

@@ -16,9 +16,6 @@ namespace qlmdb::internal::pg {
 // for the server's answer calls it once.
 void CountRoundTrip();
 
-// Whether `path` names a server (a postgresql:// or postgres:// URI) rather than a folder.
-bool IsServerUri(std::string_view path);
-
 struct ResultFree {
     void operator()(PGresult* r) const { PQclear(r); }
 };

@@ -26,6 +26,21 @@ std::string KeyOfIndex(const char* index) {
                 "duplicate value of key " + key + " in " + std::string(table.name));
 }
 
+// After a failed statement inside `savepoint`: rolls back to it, and throws DuplicateKey
+// naming the key, or Storage saying `what` and the server's message.
+[[noreturn]] void Refuse(Connection& c, const PGresult* result, const Table& table,
+                         const std::string& savepoint, const std::string& what) {
+    const std::string state = StateOf(result);
+    const std::string index =
+        state == "23505" ? KeyOfIndex(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)) : "";
+    c.Run("ROLLBACK TO SAVEPOINT " + savepoint);
+    if (state == "23505") {
+        ThrowDuplicate(table, index);
+    }
+    Check(result, what);
+    throw Error(ErrorKind::Storage, what);  // a result Check takes for a success
+}
+
 std::string Placeholders(size_t from, size_t count) {
     std::string text;
     for (size_t i = 0; i < count; ++i) {
@@ -39,6 +54,43 @@ std::string StatementName(char kind, int number) {
     std::string name(1, kind);
     name += std::to_string(number);
     return name;
+}
+
+// Every record of `key`'s table in key order, streamed; the span is valid during the call.
+void ForEachRecord(Connection& connection, const Table& table, const Key& key,
+                   const std::function<void(RecordBytes)>& visit) {
+    const std::string sql = "SELECT _raw FROM " + TableName(table) + " ORDER BY " + KeyColumn(key);
+    PGconn* conn = connection.get();
+    CountRoundTrip();  // one statement, its rows streamed
+    if (PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1) != 1 ||
+        PQsetSingleRowMode(conn) != 1) {
+        throw Error(ErrorKind::Storage, std::string("cannot read: ") + PQerrorMessage(conn));
+    }
+    std::string failure;
+    std::vector<uint8_t> record(table.recordLength);
+    while (Result r{PQgetResult(conn)}) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_SINGLE_TUPLE && failure.empty()) {
+            const char* raw = PQgetvalue(r.get(), 0, 0);
+            const int size = PQgetlength(r.get(), 0, 0);
+            // One longer than a record is handed on as it is, for the check to name.
+            visit(
+                RecordFromRaw(table, raw, size, record.data())
+                    ? RecordBytes(reinterpret_cast<const std::byte*>(record.data()), record.size())
+                    : RecordBytes(reinterpret_cast<const std::byte*>(raw),
+                                  static_cast<size_t>(size)));
+        } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            failure = PQresultErrorMessage(r.get());
+        }
+    }
+    if (!failure.empty()) {
+        throw Error(ErrorKind::Storage, "cannot read " + std::string(table.name) + ": " + failure);
+    }
+}
+
+uint64_t CountRecords(Connection& connection, const Table& table) {
+    Result r = connection.Query("SELECT count(*) FROM " + TableName(table));
+    return std::stoull(PQgetvalue(r.get(), 0, 0));
 }
 
 }  // namespace
@@ -96,15 +148,7 @@ uint64_t ServerTransaction::Change(const Table& table, const std::string& name,
     c_->Run("SAVEPOINT change");
     Result r = c_->Execute(name, params, false);
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-        const std::string state = StateOf(r.get());
-        const std::string index =
-            state == "23505" ? KeyOfIndex(PQresultErrorField(r.get(), PG_DIAG_CONSTRAINT_NAME))
-                             : "";
-        c_->Run("ROLLBACK TO SAVEPOINT change");
-        if (state == "23505") {
-            ThrowDuplicate(table, index);
-        }
-        Check(r.get(), "cannot write to " + std::string(table.name));
+        Refuse(*c_, r.get(), table, "change", "cannot write to " + std::string(table.name));
     }
     c_->Run("RELEASE SAVEPOINT change");
     return std::stoull(PQcmdTuples(r.get()));
@@ -181,15 +225,7 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
     while (Result more{PQgetResult(c_->get())}) {
     }
     if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
-        const std::string state = StateOf(end.get());
-        const std::string index =
-            state == "23505" ? KeyOfIndex(PQresultErrorField(end.get(), PG_DIAG_CONSTRAINT_NAME))
-                             : "";
-        c_->Run("ROLLBACK TO SAVEPOINT load");
-        if (state == "23505") {
-            ThrowDuplicate(table, index);
-        }
-        Check(end.get(), "cannot load " + std::string(table.name));
+        Refuse(*c_, end.get(), table, "load", "cannot load " + std::string(table.name));
     }
     c_->Run("RELEASE SAVEPOINT load");
     NoteAdded(table, count);
@@ -213,40 +249,36 @@ void ServerTransaction::Commit() {
     }
 }
 
-void ForEachRecord(Connection& connection, const Table& table, const Key& key,
-                   const std::function<void(RecordBytes)>& visit) {
-    const std::string sql = "SELECT _raw FROM " + TableName(table) + " ORDER BY " + KeyColumn(key);
-    PGconn* conn = connection.get();
-    CountRoundTrip();  // one statement, its rows streamed
-    if (PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1) != 1 ||
-        PQsetSingleRowMode(conn) != 1) {
-        throw Error(ErrorKind::Storage, std::string("cannot read: ") + PQerrorMessage(conn));
-    }
-    std::string failure;
-    std::vector<uint8_t> record(table.recordLength);
-    while (Result r{PQgetResult(conn)}) {
-        const ExecStatusType status = PQresultStatus(r.get());
-        if (status == PGRES_SINGLE_TUPLE && failure.empty()) {
-            const char* raw = PQgetvalue(r.get(), 0, 0);
-            const int size = PQgetlength(r.get(), 0, 0);
-            // One longer than a record is handed on as it is, for the check to name.
-            visit(
-                RecordFromRaw(table, raw, size, record.data())
-                    ? RecordBytes(reinterpret_cast<const std::byte*>(record.data()), record.size())
-                    : RecordBytes(reinterpret_cast<const std::byte*>(raw),
-                                  static_cast<size_t>(size)));
-        } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
-            failure = PQresultErrorMessage(r.get());
-        }
-    }
-    if (!failure.empty()) {
-        throw Error(ErrorKind::Storage, "cannot read " + std::string(table.name) + ": " + failure);
-    }
-}
+namespace {
 
-uint64_t CountRecords(Connection& connection, const Table& table) {
-    Result r = connection.Query("SELECT count(*) FROM " + TableName(table));
-    return std::stoull(PQgetvalue(r.get(), 0, 0));
+class ServerWriter final : public BackendWriter {
+  public:
+    explicit ServerWriter(const std::string& uri) : uri_(uri), reads_(ConnectToPractice(uri)) {}
+
+    std::unique_ptr<BackendTransaction> Begin() override {
+        if (!writes_) {
+            writes_ = ConnectToPractice(uri_);
+        }
+        return std::make_unique<ServerTransaction>(writes_);
+    }
+    void Run(const std::function<void()>& attempt) override { attempt(); }
+    void Reserve(const Table&, uint64_t) override {}  // a server's database grows by itself
+    void ForEach(const Table& table, const Key& key,
+                 const std::function<void(RecordBytes)>& visit) const override {
+        ForEachRecord(*reads_, table, key, visit);
+    }
+    uint64_t Count(const Table& table) const override { return CountRecords(*reads_, table); }
+
+  private:
+    std::string uri_;
+    std::unique_ptr<Connection> reads_;
+    std::shared_ptr<Connection> writes_;
+};
+
+}  // namespace
+
+std::unique_ptr<BackendWriter> OpenServerWriter(const std::string& uri) {
+    return std::make_unique<ServerWriter>(uri);
 }
 
 }  // namespace qlmdb::internal::pg

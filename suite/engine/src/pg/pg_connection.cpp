@@ -1,59 +1,18 @@
-// libpq underneath: connection with the password check, prepared statements, notifications.
+// libpq underneath: prepared statements, notifications, over the suite's one connect.
 #include "pg_connection.h"
 
 #include <algorithm>
 
 #include "qlmdb/error.h"
+#include "server_uri/server_uri.h"
 
 namespace qlmdb::internal::pg {
-namespace {
-
-// True when the connection string gives a password (in the URI's user part or as an
-// option), which must never be written where the suite keeps its settings.
-bool HasPassword(const std::string& uri) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
-    if (options == nullptr) {
-        PQfreemem(error);
-        return false;  // libpq refuses it when connecting, with its own message
-    }
-    bool found = false;
-    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
-        if (std::string_view(o->keyword) == "password" && o->val != nullptr && *o->val != 0) {
-            found = true;
-        }
-    }
-    PQconninfoFree(options);
-    return found;
-}
-
-std::string MessageOf(PGconn* conn) {
-    std::string text = PQerrorMessage(conn);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-}  // namespace
-
-bool IsServerUri(std::string_view path) {
-    return path.starts_with("postgresql://") || path.starts_with("postgres://");
-}
 
 Connection::Connection(const std::string& uri) {
-    if (HasPassword(uri)) {
-        throw Error(ErrorKind::Storage,
-                    "the database URI holds a password, which is refused: use the password "
-                    "file, a service file or certificate authentication instead");
-    }
-    CountRoundTrip();
-    conn_ = PQconnectdb(uri.c_str());
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        const std::string message = MessageOf(conn_);
-        PQfinish(conn_);
-        conn_ = nullptr;
-        throw Error(ErrorKind::Storage, "cannot connect to the database server: " + message);
+    try {
+        conn_ = server_uri::Connect(uri, &CountRoundTrip).release();
+    } catch (const server_uri::Refused& e) {
+        throw Error(ErrorKind::Storage, e.what());
     }
     Run("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO'");
 }

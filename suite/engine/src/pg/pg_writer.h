@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "pg_connection.h"
 #include "qlmdb/dictionary.h"
-#include "qlmdb/writer.h"
 
 namespace qlmdb::internal::pg {
 
@@ -23,25 +23,29 @@ void CreateSchema(const std::string& uri);
 // Connects to the practice at `uri`. Throws Error: NotADatabase, WrongVersion, Storage.
 std::unique_ptr<Connection> ConnectToPractice(const std::string& uri);
 
+// The practice at `uri` opened for writing: the reads over a connection of their own, and
+// the transactions over one more (made at the first), so that a read never sees what an
+// open transaction did. Throws Error: NotADatabase, WrongVersion, Storage.
+std::unique_ptr<BackendWriter> OpenServerWriter(const std::string& uri);
+
 // One write transaction (BEGIN at construction, rolled back unless committed). A refused
-// record leaves the transaction usable, as the LMDB writer's does. The errors are those of
-// qlmdb::Transaction.
-class ServerTransaction {
+// record leaves the transaction usable, as the LMDB writer's does.
+class ServerTransaction final : public BackendTransaction {
   public:
     explicit ServerTransaction(std::shared_ptr<Connection> connection);
-    ~ServerTransaction();
+    ~ServerTransaction() override;
     ServerTransaction(const ServerTransaction&) = delete;
     ServerTransaction& operator=(const ServerTransaction&) = delete;
 
-    void Add(const Table& table, const uint8_t* record);
-    void Replace(const Table& table, const uint8_t* record);
-    void Delete(const Table& table, const Key& key, const uint8_t* keyValue);
-    // Adds `count` records back to back through COPY; a refused one names its index.
-    void Load(const Table& table, const uint8_t* records, size_t count);
-    // Commits; after a bulk load of the log (kClusterAfter records or more) puts the log in
+    void Add(const Table& table, const uint8_t* record) override;
+    void Replace(const Table& table, const uint8_t* record) override;
+    void Delete(const Table& table, const Key& key, const uint8_t* keyValue) override;
+    // Through COPY.
+    void Load(const Table& table, const uint8_t* records, size_t count) override;
+    // After a bulk load of the log (kClusterAfter records or more) puts the log in
     // entry-date order on the server, since the report walks it so (one ACCESS EXCLUSIVE
     // lock of the table while it lasts).
-    void Commit();
+    void Commit() override;
     static constexpr uint64_t kClusterAfter = 10000;
 
   private:
@@ -56,11 +60,6 @@ class ServerTransaction {
     bool open_ = true;
     uint64_t logAdded_ = 0;  // log records added
 };
-
-// Every record of `key`'s table in key order, streamed; the span is valid during the call.
-void ForEachRecord(Connection& connection, const Table& table, const Key& key,
-                   const std::function<void(RecordBytes)>& visit);
-uint64_t CountRecords(Connection& connection, const Table& table);
 
 }  // namespace qlmdb::internal::pg
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "backend.h"
 #include "pg_connection.h"
 #include "qlmdb/dictionary.h"
 
@@ -15,11 +16,11 @@ namespace qlmdb::internal::pg {
 // Holds the practice at `uri` exclusively while the object lives. Throws Error:
 // NotADatabase, WrongVersion, InUse (a session is in access mode 1 or 2, or another hold
 // exists), Storage.
-class ServerHold {
+class ServerHold final : public Held {
   public:
     explicit ServerHold(const std::string& uri);
     // Lets go at once: the server would end its side of the connection a moment later.
-    ~ServerHold();
+    ~ServerHold() override;
     ServerHold(const ServerHold&) = delete;
     ServerHold& operator=(const ServerHold&) = delete;
 
@@ -30,11 +31,11 @@ class ServerHold {
 // Locks the record whose key `key` equals `keyValue` (record layout) while the object lives,
 // and tells every reader when it takes and lets go of it. Throws Error: NotADatabase,
 // WrongVersion, NotFound, Busy, Storage.
-class ServerRecordLock {
+class ServerRecordLock final : public Held {
   public:
     ServerRecordLock(const std::string& uri, const Table& table, const Key& key,
                      const uint8_t* keyValue);
-    ~ServerRecordLock();
+    ~ServerRecordLock() override;
     ServerRecordLock(const ServerRecordLock&) = delete;
     ServerRecordLock& operator=(const ServerRecordLock&) = delete;
 

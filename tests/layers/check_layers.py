@@ -10,7 +10,7 @@ import sys
 # lower rows; folders of one row know nothing of each other. A renamed folder is a change of
 # its name here.
 LAYERS = [
-    ["tests", "bench"],
+    ["tests", "bench", "fuzz"],
     ["tests/support"],
     ["app", "tools/daybrook-report", "tools/daybrook-db"],
     ["options", "pickers"],
@@ -20,6 +20,7 @@ LAYERS = [
     ["common"],
     ["platform"],
     ["suite/utility", "suite/engine", "suite/wrapper"],
+    ["suite/server_uri"],
 ]
 
 # Arrows the table does not show by rows: the stand-ins provide the declarations of
@@ -32,11 +33,12 @@ DRAWN = {
 }
 
 # The stand-ins' own C++ headers, and who may include them: the program reaches the suite only
-# through platform/.
+# through platform/. The server URI's connect is the two libraries' own.
 OWN_HEADERS_OF = {
-    "suite/utility": {"tests", "tests/support", "bench", "tools/daybrook-db"},
-    "suite/engine": {"tests", "tests/support", "bench", "tools/daybrook-db"},
+    "suite/utility": {"tests", "tests/support", "bench", "fuzz", "tools/daybrook-db"},
+    "suite/engine": {"tests", "tests/support", "bench", "fuzz", "tools/daybrook-db"},
     "suite/wrapper": {"tests", "tests/support"},
+    "suite/server_uri": {"suite/utility", "suite/engine"},
 }
 
 # Folders that know nothing of Qt.
@@ -49,6 +51,7 @@ INCLUDE_ROOTS = [
     "suite/utility/include",
     "suite/utility/qt/include",
     "suite/engine/include",
+    "suite/server_uri/include",
     "tools/daybrook-db",
     "tests",
 ]
@@ -87,9 +90,11 @@ def SourceFiles(root):
                 yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
 
 
-def Resolve(root, including, header):
-    """The relative path of a quoted include, or None when it is not a file of the tree."""
-    for base in [os.path.dirname(including)] + INCLUDE_ROOTS:
+def Resolve(root, including, header, kind):
+    """The relative path of an include, or None when it is not a file of the tree. A quoted
+    one is looked for in the including file's folder first, as the compiler does."""
+    bases = ([os.path.dirname(including)] if kind == '"' else []) + INCLUDE_ROOTS
+    for base in bases:
         candidate = os.path.normpath(os.path.join(base, header)).replace(os.sep, "/")
         if os.path.isfile(os.path.join(root, candidate)):
             return candidate
@@ -104,11 +109,10 @@ def IncludeViolations(root, path, text):
         line = text.count("\n", 0, match.start()) + 1
         closing = ">" if kind == "<" else '"'
         where = f"{path}:{line}: #include {kind}{header}{closing}"
-        if kind == "<":
-            if user in WITHOUT_QT and QT_HEADER.match(header):
-                found.append(f"{where}: {user}/ knows nothing of Qt")
+        if kind == "<" and user in WITHOUT_QT and QT_HEADER.match(header):
+            found.append(f"{where}: {user}/ knows nothing of Qt")
             continue
-        target = Resolve(root, path, header)
+        target = Resolve(root, path, header, kind)
         used = UnitOf(target) if target else None
         if used is None or used == user:
             continue
@@ -149,13 +153,30 @@ def LinkViolations(root, path, text, targets):
     return found
 
 
+def UnknownFolder(path):
+    """The folder of path that the table does not know, or None: a file at the top of the
+    tree, or directly in a folder that only groups the table's folders (suite/, tools/),
+    belongs to none."""
+    parts = path.split("/")[:-1]
+    for depth in range(1, len(parts) + 1):
+        folder = "/".join(parts[:depth])
+        if not any(f == folder or f.startswith(folder + "/") for f in RANK):
+            return folder
+    return None
+
+
 def Violations(root):
     files = list(SourceFiles(root))
     cmake_files = [p for p in files if p.endswith("CMakeLists.txt")]
     targets = Targets(root, cmake_files)
     found = []
+    unknown = set()
     for path in files:
         if UnitOf(path) is None:
+            folder = UnknownFolder(path)
+            if folder is not None and folder not in unknown:
+                unknown.add(folder)
+                found.append(f"{folder}/: a folder the layers do not know: add it to the layer table")
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             text = f.read()

@@ -20,6 +20,7 @@ def MakeTree(root, files):
 
 # A tree whose arrows all point down: a picker over the layer, the layer over the platform.
 SOUND = {
+    "CMakeLists.txt": "add_subdirectory(db)\n",
     "platform/qlm32.h": "",
     "db/CMakeLists.txt": "add_library(daybrook_db STATIC tables.cpp)\n"
     "target_link_libraries(daybrook_db PUBLIC platform qlm32)\n",
@@ -55,6 +56,17 @@ class CheckLayersTest(unittest.TestCase):
              'options/dialog.cpp:1: #include "pickers/picker.h": options/ may not use pickers/'),
             ("a stand-in's own header", {"db/tables.cpp": '\n#include "corvane/presenter.h"\n'},
              'db/tables.cpp:2: #include "corvane/presenter.h": db/ reaches suite/utility/ only'),
+            ("a stand-in's own header in angle brackets",
+             {"db/tables.cpp": "#include <corvane/presenter.h>\n"},
+             "db/tables.cpp:1: #include <corvane/presenter.h>: db/ reaches suite/utility/ only"),
+            ("an angle include up the table", {"db/tables.cpp": "#include <pickers/picker.h>\n",
+                                               "pickers/picker.h": ""},
+             "db/tables.cpp:1: #include <pickers/picker.h>: db/ may not use pickers/"),
+            ("a folder the table does not know", {"newtool/main.cpp": '#include "db/tables.h"\n'},
+             "newtool/: a folder the layers do not know: add it to the layer table"),
+            ("a folder in a group the table does not know",
+             {"suite/newlib/calls.cpp": '#include "qlm32.h"\n'},
+             "suite/newlib/: a folder the layers do not know: add it to the layer table"),
             ("Qt below the windows", {"db/tables.cpp": "#include <QString>\n"},
              "db/tables.cpp:1: #include <QString>: db/ knows nothing of Qt"),
             ("a link across a row", {"options/CMakeLists.txt":

@@ -22,16 +22,19 @@
 
 namespace {
 
-// The options, the confirmation, then the report. Returns 1 when the file was written to its
-// end, 0 when the user cancelled or the run failed (and said so).
-int32_t RunReport(HWND window) {
+// The options, the confirmation, then the report of the options taken, which are left in
+// options. Returns 1 when the file was written to its end, 0 when the user cancelled or the
+// run failed (and said so).
+int32_t RunReport(HWND window, ReportOptions& options) {
     if (OpenOptionsDialog(window) != 1) {
         return 0;
     }
+    // The run's own value: an options dialog opened while it runs changes only the record.
+    options = g_reportOptions;
     if (MessageBox(window, "Run Daybrook?", "Daybrook", QLM_MB_OKCANCEL) != QLM_IDOK) {
         return 0;
     }
-    return WriteReport(window, g_reportOptions).result;
+    return WriteReport(window, options).result;
 }
 
 }  // namespace
@@ -99,11 +102,12 @@ void MainWindow::GenerateReport() {
         return;
     }
     runDrew_ = false;
-    const int32_t result = RunReport(Handle());
+    ReportOptions options = DefaultReportOptions();
+    const int32_t result = RunReport(Handle(), options);
     DrawFinalFigures();
     if (result == 1) {
-        if (g_reportOptions.autoLaunch != 0) {
-            OpenReportFile(Handle(), g_reportOptions.outputPath);
+        if (options.autoLaunch != 0) {
+            OpenReportFile(Handle(), options.outputPath);
         } else {
             MessageBox(Handle(), "Report Complete!", "Procedure Log Report",
                        QLM_MB_OK | QLM_MB_ICONINFORMATION);

@@ -1,103 +1,19 @@
-// The date entry fields: focus-loss rewrite, the century window of two-digit years, and
-// the reading and checking of a field on OK.
+// The date entry fields: the focus-loss rewrite, and the reading and checking of a field on OK.
 #include "options/date_fields.h"
-
-#include <cstring>
 
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
-#include "options/trim_blanks.h"
 
 namespace {
 
 constexpr int kLostFocus = 512;
-
-// The 8-character two-digit-year shape "MM/DD/YY"; the standard text never has it.
-bool IsSlashedShortYear(const char* text) {
-    return std::strlen(text) == 8 && text[2] == '/' && text[5] == '/';
-}
-
-// Trimmed input that takes the two-digit-year road: 6 characters, or the slashed shape.
-bool IsShortYearInput(const char* trimmed) {
-    return std::strlen(trimmed) == 6 || IsSlashedShortYear(trimmed);
-}
 
 // The first kDateFieldChars characters of the field.
 void ReadFieldText(HWND window, int control, char* text) {
     win::GetDlgItemText(window, control, text, kDateFieldChars + 1);
 }
 
-// The century a two-digit year gets today: below (today's year + 20) mod 100 the 2000s.
-int16_t WithCenturyWindow(int16_t twoDigitYear) {
-    int16_t year = 0;
-    int16_t month = 0;
-    int16_t day = 0;
-    QLM_DateOut(QLM_SysDate(0, nullptr), &year, &month, &day);
-    const int pivot = (year % 100 + 20) % 100;
-    return static_cast<int16_t>(twoDigitYear < pivot ? 2000 + twoDigitYear : 1900 + twoDigitYear);
-}
-
-struct DateParts {
-    int16_t day = 0;
-    int16_t month = 0;
-    int16_t year = 0;
-};
-
-// Reads a non-empty text with one of the library's date readers; false when it cannot.
-bool ReadDateParts(int16_t (*reader)(char*, const char*, int16_t, int16_t*, int16_t*, int16_t*),
-                   const char* text, DateParts& date) {
-    if (text[0] == '\0') {
-        return false;
-    }
-    char scratch[kDateTextSize] = {};
-    return reader(scratch, text, 0, &date.day, &date.month, &date.year) != 0;
-}
-
-void SelectWholeField(HWND window, int control) {
-    const HWND field = win::GetDlgItem(window, control);
-    win::SetFocus(field);
-    win::Edit_SetSel(field, 0, -1);
-}
-
 }  // namespace
-
-int16_t NormalizeDateText(const char* text, char* standard) {
-    char work[kDateTextSize] = {};
-    std::strncpy(work, text, kDateTextSize - 1);
-    TrimTrailingBlanks(TrimLeadingBlanks(work));
-    if (IsShortYearInput(work)) {
-        const DateNum read = ShortYearTextToDate(work);
-        if (read == 0) {
-            return 0;
-        }
-        int16_t year = 0;
-        int16_t month = 0;
-        int16_t day = 0;
-        QLM_DateOut(read, &year, &month, &day);
-        const DateNum windowed =
-            QLM_DateIn(WithCenturyWindow(static_cast<int16_t>(year % 100)), month, day);
-        return QLM_FormatNDate2000(standard, windowed) != 0 ? 1 : 0;
-    }
-    return QLM_fmtDateString2000(standard, work, 0, nullptr, nullptr, nullptr) != 0 ? 1 : 0;
-}
-
-DateNum ShortYearTextToDate(const char* text) {
-    DateParts date;
-    if (!ReadDateParts(QLM_fmtDateString1900, text, date)) {
-        return 0;
-    }
-    const int16_t year =
-        static_cast<int16_t>(date.year <= 16 ? 2000 + date.year : 1900 + date.year);
-    return QLM_DateIn(year, date.month, date.day);
-}
-
-DateNum TextToDate(const char* text) {
-    DateParts date;
-    if (!ReadDateParts(QLM_fmtDateString2000, text, date)) {
-        return 0;
-    }
-    return QLM_DateIn(date.year, date.month, date.day);
-}
 
 int16_t DateFieldKillFocus(HWND window, uintptr_t commandWord, intptr_t) {
     if (win::HIWORD(commandWord) != kLostFocus) {
@@ -116,7 +32,9 @@ int16_t DateFieldKillFocus(HWND window, uintptr_t commandWord, intptr_t) {
 
 int16_t ShowDateFieldError(HWND window, int control, DateNum* date, int16_t messageNumber) {
     QLM_MessageByNumber(window, QLM_KIND_ERROR, messageNumber, 0, 0, 0);
-    SelectWholeField(window, control);
+    const HWND field = win::GetDlgItem(window, control);
+    win::SetFocus(field);
+    win::Edit_SetSel(field, 0, -1);
     *date = 0;
     return 0;
 }
@@ -125,23 +43,10 @@ int16_t ReadDateField(HWND window, int control, DateNum* date, uint8_t required)
     DateFieldKillFocus(window, win::MAKEWPARAM(control, kLostFocus), 0);
     char text[kDateTextSize] = {};
     ReadFieldText(window, control, text);
-    if (IsSlashedShortYear(text)) {
-        QLM_MessageByNumber(window, QLM_KIND_ERROR, QLM_MSG_DATE_INVALID, 0, 0, 0);
-        SelectWholeField(window, control);
-        return 0;
+    const DateReading reading = CheckDateText(text, required != 0);
+    if (!reading.accepted()) {
+        return ShowDateFieldError(window, control, date, reading.message);
     }
-    if (text[0] == '\0' || std::strcmp(text, " ") == 0) {
-        if (required != 0) {
-            return ShowDateFieldError(
-                window, control, date,
-                text[0] == '\0' ? QLM_MSG_DATE_REQUIRED : QLM_MSG_DATE_INVALID);
-        }
-        *date = 0;
-        return 1;
-    }
-    *date = TextToDate(text);
-    if (*date == 0) {
-        return ShowDateFieldError(window, control, date, QLM_MSG_DATE_INVALID);
-    }
+    *date = reading.date;
     return 1;
 }

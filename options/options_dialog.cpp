@@ -3,6 +3,7 @@
 #include "options/options_dialog.h"
 
 #include <cstring>
+#include <optional>
 
 #include "common/calendar.h"
 #include "desktop.h"
@@ -39,9 +40,6 @@ void Focus(HWND dialog, int control) {
 }
 
 void InitOptionsDialog(HWND dialog) {
-    g_reportOptions.includeInsurance = 0;
-    g_reportOptions.autoLaunch = 0;
-
     char today[kDateTextSize] = {};
     DateToText(today, QLM_SysDate(0, nullptr));
     win::SetDlgItemText(dialog, kFromDate, today);
@@ -86,20 +84,25 @@ int FieldControl(OptionsField field) {
     return kFromDate;
 }
 
-int32_t SelectedRecordKind(HWND dialog) {
-    if (Checked(dialog, kAllRecords)) {
-        return 1;
+// The record-kind buttons and the kind each stands for; none checked is ledger transactions.
+struct RecordKindButton {
+    int control;
+    RecordKind kind;
+};
+constexpr RecordKindButton kRecordKindButtons[] = {
+    {kAllRecords, RecordKind::All},
+    {kAllButSpecial, RecordKind::AllButSpecial},
+    {kSpecialAdjustmentsOnly, RecordKind::SpecialAdjustments},
+    {kInitialBalancesOnly, RecordKind::InitialBalances},
+};
+
+RecordKind SelectedRecordKind(HWND dialog) {
+    for (const RecordKindButton& button : kRecordKindButtons) {
+        if (Checked(dialog, button.control)) {
+            return button.kind;
+        }
     }
-    if (Checked(dialog, kAllButSpecial)) {
-        return 2;
-    }
-    if (Checked(dialog, kSpecialAdjustmentsOnly)) {
-        return 3;
-    }
-    if (Checked(dialog, kInitialBalancesOnly)) {
-        return 4;
-    }
-    return 5;
+    return RecordKind::LedgerTransactions;
 }
 
 // A file name names a file of the export folder only: no separator may lead elsewhere
@@ -117,8 +120,7 @@ bool FileNameStaysInFolder(HWND dialog) {
 
 // The export folder followed by the typed file name, taken as typed (UTF-8, as file names
 // are here), cut to whole characters where the path has no more room.
-void FillOutputPath(HWND dialog) {
-    ReportOptions& options = g_reportOptions;
+void FillOutputPath(HWND dialog, ReportOptions& options) {
     std::memset(options.outputPath, 0, sizeof options.outputPath);
     QLM_GetExportPath(options.outputPath, kExportPathSize);
     if (options.outputPath[0] == '\0') {
@@ -131,12 +133,14 @@ void FillOutputPath(HWND dialog) {
                             static_cast<int>(sizeof options.outputPath - folder));
 }
 
-void OnOk(HWND dialog) {
-    ReportOptions& options = g_reportOptions;
-    options.dateKind = Checked(dialog, kProcedureDate) ? 2 : 1;
+// The options of the fields, checked in the order the user fills them. Nothing after the
+// first refusal, which has been shown with the focus on its field.
+std::optional<ReportOptions> TakeOptions(HWND dialog) {
+    ReportOptions options = DefaultReportOptions();
+    options.dateKind = Checked(dialog, kProcedureDate) ? DateKind::Procedure : DateKind::Entry;
     if (ReadDateField(dialog, kFromDate, &options.fromDate, 1) == 0 ||
         ReadDateField(dialog, kToDate, &options.toDate, 1) == 0) {
-        return;
+        return std::nullopt;
     }
     ReadProviderBound(dialog, kToProvider, options.toProvider);
     ReadProviderBound(dialog, kFromProvider, options.fromProvider);
@@ -147,16 +151,24 @@ void OnOk(HWND dialog) {
     if (const OptionsRefusal refusal = CheckReportOptions(options); refusal.refused()) {
         ShowOptionsRefusal(dialog, refusal);
         Focus(dialog, FieldControl(refusal.field));
-        return;
+        return std::nullopt;
     }
     options.recordKind = SelectedRecordKind(dialog);
     options.includeInsurance = Checked(dialog, kIncludeInsurance) ? 1 : 0;
     options.autoLaunch = Checked(dialog, kAutoLaunch) ? 1 : 0;
     if (!FileNameStaysInFolder(dialog)) {
-        return;
+        return std::nullopt;
     }
-    FillOutputPath(dialog);
-    win::EndDialog(dialog, 1);
+    FillOutputPath(dialog, options);
+    return options;
+}
+
+// A refused OK leaves the process-wide options as they were; an accepted one replaces them.
+void OnOk(HWND dialog) {
+    if (const std::optional<ReportOptions> options = TakeOptions(dialog)) {
+        g_reportOptions = *options;
+        win::EndDialog(dialog, 1);
+    }
 }
 
 // Insurance columns go only with ledger transactions.

@@ -1,6 +1,7 @@
 // The report options dialog, IDD_TALLYRUNOPTIONS: date range and its kind, provider and
 // billing-type ranges, record kind, insurance columns, output file name and auto-launch.
-// On OK it fills g_reportOptions; each opening starts from the defaults.
+// An accepted OK replaces g_reportOptions with the options it checked; a refused OK and a
+// cancel leave it as it was. Each opening starts from the defaults.
 #pragma once
 
 #include "dialogs/dialog_proc.h"

@@ -3,8 +3,8 @@
 
 ReportOptions DefaultReportOptions() {
     ReportOptions options{};
-    options.dateKind = 1;
-    options.recordKind = 1;
+    options.dateKind = DateKind::Entry;
+    options.recordKind = RecordKind::All;
     return options;
 }
 

@@ -15,24 +15,35 @@ inline constexpr char kAllProviders[] = "<ALL>";
 // The report file's name in the export folder unless the user types another.
 inline constexpr char kDefaultReportFileName[] = "tallyrun.txt";
 
+// Which of the procedure log's dates the range selects by.
+enum class DateKind : int32_t { Entry = 1, Procedure = 2 };
+
+// Which log records the report keeps.
+enum class RecordKind : int32_t {
+    All = 1,
+    AllButSpecial = 2,  // all but special adjustments and initial balances
+    SpecialAdjustments = 3,
+    InitialBalances = 4,
+    LedgerTransactions = 5
+};
+
 struct ReportOptions {
-    int32_t dateKind;  // 1 = the range selects by entry date, 2 = by procedure date
-    DateNum fromDate;  // first day of the range
-    DateNum toDate;    // last day of the range, not before fromDate
+    DateKind dateKind;
+    DateNum fromDate;                       // first day of the range
+    DateNum toDate;                         // last day of the range, not before fromDate
     char fromProvider[kProviderBoundSize];  // provider ID or "<ALL>" (no lower bound)
     char toProvider[kProviderBoundSize];    // provider ID or "<ALL>" (no upper bound)
     int32_t fromBillingType;                // 0 = no lower bound
     int32_t toBillingType;                  // 0 = no upper bound
-    int32_t recordKind;        // 1 all, 2 all but special adj. and initial balances, 3 special
-                               // adjustments, 4 initial balances, 5 ledger transactions
-    int32_t includeInsurance;  // 0 or 1; 1 only together with recordKind 5
-    int32_t autoLaunch;        // 0 or 1: open the finished file
+    RecordKind recordKind;
+    int32_t includeInsurance;          // 0 or 1; 1 only together with LedgerTransactions
+    int32_t autoLaunch;                // 0 or 1: open the finished file
     char outputPath[kOutputPathSize];  // export folder + file name, zero-terminated
 };
 
-// The process-wide instance. At program start every field is zero except dateKind 1 and
-// recordKind 1. Written only by whoever asks the user (options dialog, batch command line),
-// read by the run; lives for the whole process. Single-threaded use only.
+// The process-wide instance, which the main window reads. At program start every field is
+// zero except dateKind Entry and recordKind All. The options dialog assigns it whole from
+// the options of an accepted OK; lives for the whole process. Single-threaded use only.
 extern ReportOptions g_reportOptions;
 
 // The program-start values, for tests and for a caller that wants to start afresh.

@@ -30,19 +30,20 @@ std::string BillingBoundText(int32_t bound) {
 
 std::string_view RecordKindText(const ReportOptions& options) {
     switch (options.recordKind) {
-        case 1:
+        case RecordKind::All:
             return "All\n\n";
-        case 2:
+        case RecordKind::AllButSpecial:
             return "All, except Special Adj and Init Bal\n\n";
-        case 3:
+        case RecordKind::SpecialAdjustments:
             return "Special Adjustments Only\n\n";
-        case 4:
+        case RecordKind::InitialBalances:
             return "Initial Balances Only\n\n";
-        default:
-            return options.includeInsurance == 1
-                       ? "Ledger Transactions Only - Include Insurance Information\n\n"
-                       : "Ledger Transactions Only\n\n";
+        case RecordKind::LedgerTransactions:
+            break;
     }
+    return options.includeInsurance == 1
+               ? "Ledger Transactions Only - Include Insurance Information\n\n"
+               : "Ledger Transactions Only\n\n";
 }
 
 // strncmp over at most 4 characters of two zero-terminated texts.
@@ -114,7 +115,7 @@ DescriptionText LedgerText(const ProcLogRecord& log, const DefinitionRecord& def
 
 std::string ComposeHeader(const ReportOptions& options) {
     std::string header = "Procedure Log Report\t";
-    header += options.dateKind == 1 ? "Entry Date Range " : "Procedure Date Range ";
+    header += options.dateKind == DateKind::Entry ? "Entry Date Range " : "Procedure Date Range ";
     header += DateText(options.fromDate);
     header += " - ";
     header += DateText(options.toDate);
@@ -140,25 +141,26 @@ std::string ComposeTotals(int32_t daysRead, int32_t recordsRead) {
            std::to_string(recordsRead) + "]";
 }
 
-bool PassesRecordKind(int32_t recordKind, const ProcLogRecord& log) {
+bool PassesRecordKind(RecordKind recordKind, const ProcLogRecord& log) {
     const bool ledger = log.recordType() == 'Z';
     const uint8_t payClass = log.payClass();
     const bool initialBalance = ledger && payClass == 0 && log.subType() == 1;
     const bool specialAdjustment = ledger && payClass == 7;
     switch (recordKind) {
-        case 2:
+        case RecordKind::All:
+            break;
+        case RecordKind::AllButSpecial:
             return !initialBalance && !specialAdjustment;
-        case 3:
+        case RecordKind::SpecialAdjustments:
             return specialAdjustment;
-        case 4:
+        case RecordKind::InitialBalances:
             return initialBalance;
-        case 5:
+        case RecordKind::LedgerTransactions:
             return log.recordType() == 'f' ||
                    (ledger && (payClass == 1 || payClass == 2 || payClass == 3 || payClass == 4 ||
                                payClass == 8));
-        default:
-            return true;
     }
+    return true;
 }
 
 bool PassesBillingType(const ReportOptions& options, int32_t billingType) {

@@ -16,9 +16,8 @@ std::string ComposeHeader(const ReportOptions& options);
 // The two totals, "\n\nDays Read = [..]\nProcedure Log Records Read = [..]", no line end.
 std::string ComposeTotals(int32_t daysRead, int32_t recordsRead);
 
-// True when the record passes the record-kind filter of recordKind (1 to 5; any other
-// value passes every record).
-bool PassesRecordKind(int32_t recordKind, const ProcLogRecord& log);
+// True when the record passes the record-kind filter of recordKind.
+bool PassesRecordKind(RecordKind recordKind, const ProcLogRecord& log);
 // True when billingType lies within the options' billing bounds (0 = no bound).
 bool PassesBillingType(const ReportOptions& options, int32_t billingType);
 // True when the record's provider ID lies within the options' provider bounds, compared

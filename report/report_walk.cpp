@@ -126,8 +126,8 @@ class Walk {
 };
 
 WalkResult Walk::Run() {
-    const int16_t keyNo =
-        options_.dateKind == 2 ? ProcLogRecord::kProcDateKey : ProcLogRecord::kEntryDateKey;
+    const int16_t keyNo = options_.dateKind == DateKind::Procedure ? ProcLogRecord::kProcDateKey
+                                                                   : ProcLogRecord::kEntryDateKey;
     g_progressState.daysRead = 0;
     g_progressState.recordsRead = 0;
     g_progressState.recordsWritten = 0;

@@ -69,8 +69,8 @@ bool ParseDay(const char* text, DateNum& day) {
 
 int main(int argc, char** argv) {
     ReportOptions options = DefaultReportOptions();
-    options.dateKind = 1;
-    options.recordKind = 1;
+    options.dateKind = DateKind::Entry;
+    options.recordKind = RecordKind::All;
     options.includeInsurance = 0;
     std::strcpy(options.fromProvider, kAllProviders);
     std::strcpy(options.toProvider, kAllProviders);

@@ -27,12 +27,12 @@ namespace {
 // Options over the fixture's first days, as the dialog would store them.
 ReportOptions FixtureOptions(const std::string& outputPath, bool autoLaunch) {
     ReportOptions options = DefaultReportOptions();
-    options.dateKind = 1;
+    options.dateKind = DateKind::Entry;
     options.fromDate = QLM_DateIn(2024, 3, 1);
     options.toDate = QLM_DateIn(2024, 3, 4);
     std::strcpy(options.fromProvider, kAllProviders);
     std::strcpy(options.toProvider, kAllProviders);
-    options.recordKind = 1;
+    options.recordKind = RecordKind::All;
     options.autoLaunch = autoLaunch ? 1 : 0;
     std::strncpy(options.outputPath, outputPath.c_str(), sizeof options.outputPath - 1);
     return options;

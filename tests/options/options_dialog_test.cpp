@@ -20,14 +20,13 @@
 #include "report/report_options.h"
 #include "resources/dialog_template.h"
 #include "resources/options_controls.h"
+#include "tests/options/option_cases.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/recording_presenter.h"
 
 using namespace options_controls;
 
 namespace {
-
-constexpr int kBoxMessage = -1;  // the plain "Invalid Date Range" box
 
 std::int32_t Packed(const char (&id)[5]) {
     std::uint32_t value = 0;
@@ -70,8 +69,9 @@ class OptionsDialogTest : public QObject {
 
     void opensWithTheDefaults() {
         open();
-        QCOMPARE(g_reportOptions.includeInsurance, 0);
-        QCOMPARE(g_reportOptions.autoLaunch, 0);
+        // Opening leaves the process-wide options alone; only an accepted OK replaces them.
+        QCOMPARE(g_reportOptions.includeInsurance, 1);
+        QCOMPARE(g_reportOptions.autoLaunch, 1);
         QCOMPARE(text(kFromDate), std::string("05/17/2024"));
         QCOMPARE(text(kToDate), std::string("05/17/2024"));
         for (int control : {kFromProvider, kToProvider, kFromBillingType, kToBillingType}) {
@@ -96,117 +96,77 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
         QVERIFY(presenter_->messages().empty());
         const ReportOptions& o = g_reportOptions;
-        QCOMPARE(o.dateKind, 1);
+        QCOMPARE(o.dateKind, DateKind::Entry);
         QCOMPARE(o.fromDate, QLM_DateIn(2024, 5, 17));
         QCOMPARE(o.toDate, o.fromDate);
         QCOMPARE(std::string(o.fromProvider), std::string("<ALL>"));
         QCOMPARE(std::string(o.toProvider), std::string("<ALL>"));
         QCOMPARE(o.fromBillingType, 0);
         QCOMPARE(o.toBillingType, 0);
-        QCOMPARE(o.recordKind, 5);
+        QCOMPARE(o.recordKind, RecordKind::LedgerTransactions);
         QCOMPARE(o.includeInsurance, 1);
         QCOMPARE(o.autoLaunch, 1);
         QCOMPARE(std::string(o.outputPath), ExportFolder() + "tallyrun.txt");
         QVERIFY(!ExportFolder().empty());
     }
 
-    void okChecksTheRanges_data() {
-        QTest::addColumn<QByteArray>("fromDate");
-        QTest::addColumn<QByteArray>("toDate");
-        QTest::addColumn<QByteArray>("fromProvider");
-        QTest::addColumn<QByteArray>("toProvider");
-        QTest::addColumn<QByteArray>("fromBilling");
-        QTest::addColumn<QByteArray>("toBilling");
-        QTest::addColumn<int>("message");  // 0 = accepted
-        QTest::addColumn<int>("focus");
-        const QByteArray day("05/17/2024");
-        const QByteArray all("<ALL>");
-        QTest::newRow("equal dates") << day << day << all << all << all << all << 0 << 0;
-        QTest::newRow("first date a day late") << QByteArray("05/18/2024") << day << all << all
-                                               << all << all << kBoxMessage << kFromDate;
-        QTest::newRow("empty first date")
-            << QByteArray("") << day << all << all << all << all << 9046 << kFromDate;
-        QTest::newRow("bad last date")
-            << day << QByteArray("13/01/2024") << all << all << all << all << 9047 << kToDate;
-        QTest::newRow("b after A") << day << day << QByteArray("b") << QByteArray("A") << all << all
-                                   << 9084 << kFromProvider;
-        QTest::newRow("a to B") << day << day << QByteArray("a") << QByteArray("B") << all << all
-                                << 0 << 0;
-        QTest::newRow("equal IDs, case aside")
-            << day << day << QByteArray("DR1") << QByteArray("dr1") << all << all << 0 << 0;
-        QTest::newRow("plain letter to a letter above 127")
-            << day << day << QByteArray("Z") << QByteArray("\xc9") << all << all << 0 << 0;
-        QTest::newRow("letter above 127 to a plain letter")
-            << day << day << QByteArray("\xc9") << QByteArray("Z") << all << all << 9084
-            << kFromProvider;
-        QTest::newRow("all to any") << day << day << all << QByteArray("A") << all << all << 0 << 0;
-        QTest::newRow("any to all") << day << day << QByteArray("Z") << all << all << all << 0 << 0;
-        QTest::newRow("billing 5 to 3") << day << day << all << all << QByteArray("5")
-                                        << QByteArray("3") << 9084 << kFromBillingType;
-        QTest::newRow("billing 5 to all")
-            << day << day << all << all << QByteArray("5") << all << 0 << 0;
-        QTest::newRow("billing all to 3")
-            << day << day << all << all << all << QByteArray("3") << 0 << 0;
-        QTest::newRow("billing 4 to 4")
-            << day << day << all << all << QByteArray("4") << QByteArray("4") << 0 << 0;
-    }
-    void okChecksTheRanges() {
-        QFETCH(QByteArray, fromDate);
-        QFETCH(QByteArray, toDate);
-        QFETCH(QByteArray, fromProvider);
-        QFETCH(QByteArray, toProvider);
-        QFETCH(QByteArray, fromBilling);
-        QFETCH(QByteArray, toBilling);
-        QFETCH(int, message);
-        QFETCH(int, focus);
+    void okChecksTheFields_data() { daybrook::testing::options::AddOptionCaseRows(); }
+    void okChecksTheFields() {
+        using namespace daybrook::testing::options;
+        const OptionCase& c = FetchOptionCase();
+        const ReportOptions before = g_reportOptions;
         open();
-        win::SetDlgItemText(dialog_, kFromDate, fromDate.constData());
-        win::SetDlgItemText(dialog_, kToDate, toDate.constData());
-        win::SetDlgItemText(dialog_, kFromProvider, fromProvider.constData());
-        win::SetDlgItemText(dialog_, kToProvider, toProvider.constData());
-        win::SetDlgItemText(dialog_, kFromBillingType, fromBilling.constData());
-        win::SetDlgItemText(dialog_, kToBillingType, toBilling.constData());
+        TypeOptionCase(dialog_, c);
         QTest::mouseClick(widget(1), Qt::LeftButton);
 
-        if (message == 0) {
+        if (c.message == 0) {
             QVERIFY(presenter_->messages().empty());
             QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
-            QCOMPARE(QByteArray(g_reportOptions.fromProvider), fromProvider);
-            QCOMPARE(QByteArray(g_reportOptions.toProvider), toProvider);
-            QCOMPARE(g_reportOptions.fromBillingType, fromBilling.toInt());
-            QCOMPARE(g_reportOptions.toBillingType, toBilling.toInt());
+            QCOMPARE(g_reportOptions.fromDate, Day(c.fromDay));
+            QCOMPARE(g_reportOptions.toDate, Day(c.toDay));
+            const QByteArray from = *c.fromProvider == '\0' ? kAllProviders : c.fromProvider;
+            const QByteArray to = *c.toProvider == '\0' ? kAllProviders : c.toProvider;
+            QCOMPARE(QByteArray(g_reportOptions.fromProvider), from);
+            QCOMPARE(QByteArray(g_reportOptions.toProvider), to);
+            QCOMPARE(g_reportOptions.fromBillingType, BillingNumber(c.fromBilling));
+            QCOMPARE(g_reportOptions.toBillingType, BillingNumber(c.toBilling));
             return;
         }
         QVERIFY(!win::IsDialogEnded(dialog_));
         QCOMPARE(presenter_->messages().size(), std::size_t{1});
         const corvane::Message& shown = presenter_->messages()[0];
-        if (message == kBoxMessage) {
+        if (c.message == kBoxMessage) {
             QCOMPARE(shown.source, corvane::MessageSource::Box);
             QCOMPARE(shown.text, std::string("Invalid Date Range"));
             QCOMPARE(shown.caption, std::string("Error"));
             QCOMPARE(shown.style, unsigned{QLM_MB_OK});
         } else {
             QCOMPARE(shown.source, corvane::MessageSource::Numbered);
-            QCOMPARE(shown.number, message);
-            QCOMPARE(shown.kind, message == 9084 ? int{QLM_KIND_RANGE} : int{QLM_KIND_ERROR});
+            QCOMPARE(shown.number, c.message);
+            QCOMPARE(shown.kind,
+                     c.message == QLM_MSG_RANGE_ORDER ? int{QLM_KIND_RANGE} : int{QLM_KIND_ERROR});
         }
         QCOMPARE(presenter_->owners()[0], dialog_);
-        QTRY_COMPARE(win::GetFocus(), item(focus));
+        QTRY_COMPARE(win::GetFocus(), item(c.focus));
+        // A refused OK leaves the process-wide options as they were.
+        QCOMPARE(std::memcmp(&g_reportOptions, &before, sizeof before), 0);
     }
 
     void recordKindIsTheCheckedButton_data() {
         QTest::addColumn<int>("button");
-        QTest::addColumn<int>("recordKind");
+        QTest::addColumn<RecordKind>("recordKind");
         QTest::addColumn<int>("insurance");
-        QTest::newRow("all") << kAllRecords << 1 << 0;
-        QTest::newRow("all but special") << kAllButSpecial << 2 << 0;
-        QTest::newRow("special adjustments") << kSpecialAdjustmentsOnly << 3 << 0;
-        QTest::newRow("initial balances") << kInitialBalancesOnly << 4 << 0;
-        QTest::newRow("ledger transactions") << kLedgerOnly << 5 << 1;
+        QTest::newRow("all") << kAllRecords << RecordKind::All << 0;
+        QTest::newRow("all but special") << kAllButSpecial << RecordKind::AllButSpecial << 0;
+        QTest::newRow("special adjustments")
+            << kSpecialAdjustmentsOnly << RecordKind::SpecialAdjustments << 0;
+        QTest::newRow("initial balances")
+            << kInitialBalancesOnly << RecordKind::InitialBalances << 0;
+        QTest::newRow("ledger transactions") << kLedgerOnly << RecordKind::LedgerTransactions << 1;
     }
     void recordKindIsTheCheckedButton() {
         QFETCH(int, button);
-        QFETCH(int, recordKind);
+        QFETCH(RecordKind, recordKind);
         QFETCH(int, insurance);
         open();
         QTest::mouseClick(widget(button), Qt::LeftButton);
@@ -234,7 +194,7 @@ class OptionsDialogTest : public QObject {
         QTest::mouseClick(widget(kProcedureDate), Qt::LeftButton);
         QTest::mouseClick(widget(kAutoLaunch), Qt::LeftButton);
         QTest::mouseClick(widget(1), Qt::LeftButton);
-        QCOMPARE(g_reportOptions.dateKind, 2);
+        QCOMPARE(g_reportOptions.dateKind, DateKind::Procedure);
         QCOMPARE(g_reportOptions.autoLaunch, 0);
     }
 
@@ -308,6 +268,9 @@ class OptionsDialogTest : public QObject {
         // "<ALL" sorts after "!", so it is a bound like any other ID.
         QCOMPARE(presenter_->messages().size(), std::size_t{1});
         QCOMPARE(presenter_->messages()[0].number, 9084);
+        win::SetDlgItemText(dialog_, kToProvider, "Z");
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
         QCOMPARE(std::string(g_reportOptions.fromProvider), std::string("<ALL"));
     }
 
@@ -340,7 +303,7 @@ class OptionsDialogTest : public QObject {
             QTest::mouseClick(WidgetFromWindow(ok), Qt::LeftButton);
         });
         QCOMPARE(ShowOptionsDialog(nullptr), 1);
-        QCOMPARE(g_reportOptions.recordKind, 5);
+        QCOMPARE(g_reportOptions.recordKind, RecordKind::LedgerTransactions);
     }
 
     void providerPickerAnswersBecomeTheField_data() {

@@ -99,7 +99,7 @@ class FaultSweep : public PracticeTest {
 
 TEST_F(FaultSweep, EveryFaultOfEveryCallEndsAsTheFailureTableSays) {
     ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
-    options.recordKind = 5;
+    options.recordKind = RecordKind::LedgerTransactions;
     options.includeInsurance = 1;
 
     qlmdb::faults::StartCounting();

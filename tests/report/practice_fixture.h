@@ -19,7 +19,7 @@ class PracticeTest : public ::testing::Test {
     void TearDown() override;
 
     // Options over the practice: entry dates from..to (YYYY, MM, DD each), all providers
-    // and billing types, recordKind 1, output to the export folder's "tallyrun.txt".
+    // and billing types, recordKind All, output to the export folder's "tallyrun.txt".
     ReportOptions OptionsFor(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth,
                              int toDay) const;
     // The expected report file tests/fixtures/expected/name.

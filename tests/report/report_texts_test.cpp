@@ -20,7 +20,7 @@ RecordBuilder Log(char recordType = 'f', int payClass = 0, int subType = 0) {
     return log;
 }
 
-ReportOptions Options(int recordKind, int includeInsurance) {
+ReportOptions Options(RecordKind recordKind, int includeInsurance) {
     ReportOptions options = DefaultReportOptions();
     options.recordKind = recordKind;
     options.includeInsurance = includeInsurance;
@@ -36,18 +36,18 @@ constexpr std::string_view kColumns =
 
 TEST(ReportHeader, RepeatsTheOptions) {
     struct Case {
-        int recordKind;
+        RecordKind recordKind;
         int includeInsurance;
         std::string_view kindLine;
     };
     const Case cases[] = {
-        {1, 0, "All"},
-        {2, 0, "All, except Special Adj and Init Bal"},
-        {3, 0, "Special Adjustments Only"},
-        {4, 0, "Initial Balances Only"},
-        {5, 0, "Ledger Transactions Only"},
-        {5, 1, "Ledger Transactions Only - Include Insurance Information"},
-        {9, 1, "Ledger Transactions Only - Include Insurance Information"},
+        {RecordKind::All, 0, "All"},
+        {RecordKind::AllButSpecial, 0, "All, except Special Adj and Init Bal"},
+        {RecordKind::SpecialAdjustments, 0, "Special Adjustments Only"},
+        {RecordKind::InitialBalances, 0, "Initial Balances Only"},
+        {RecordKind::LedgerTransactions, 0, "Ledger Transactions Only"},
+        {RecordKind::LedgerTransactions, 1,
+         "Ledger Transactions Only - Include Insurance Information"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kindLine);
@@ -63,8 +63,8 @@ TEST(ReportHeader, RepeatsTheOptions) {
 }
 
 TEST(ReportHeader, NamesTheDateKindAndTheBounds) {
-    ReportOptions options = Options(1, 0);
-    options.dateKind = 2;
+    ReportOptions options = Options(RecordKind::All, 0);
+    options.dateKind = DateKind::Procedure;
     std::strcpy(options.fromProvider, "DR1");
     std::memcpy(options.toProvider, "ABCDEFGH", 8);  // no terminator: never read past it
     options.fromBillingType = 3;
@@ -72,10 +72,10 @@ TEST(ReportHeader, NamesTheDateKindAndTheBounds) {
         "Procedure Log Report\tProcedure Date Range 03/05/2024 - 12/31/2024\t"
         "Providers: DR1 to ABCDEFGH\tBilling Type: 3 to <ALL>\n";
     EXPECT_EQ(ComposeHeader(options).substr(0, firstLine.size()), firstLine);
-    options.dateKind = 7;
+    options.dateKind = DateKind::Entry;
     options.fromBillingType = 0;
     options.toBillingType = 12;
-    EXPECT_NE(ComposeHeader(options).find("\tProcedure Date Range "), std::string::npos);
+    EXPECT_NE(ComposeHeader(options).find("\tEntry Date Range "), std::string::npos);
     EXPECT_NE(ComposeHeader(options).find("Billing Type: <ALL> to 12\n"), std::string::npos);
 }
 
@@ -88,18 +88,21 @@ TEST(RecordKindFilter, AdmitsWhatEachKindNames) {
         char type;
         int payClass;
         int subType;
-        const char* passes;  // for record kinds 1..6, '1' = passes
+        const char* passes;  // for the record kinds in their order, '1' = passes
     };
     const Case cases[] = {
-        {'f', 0, 0, "110011"}, {'f', 7, 0, "110011"}, {'Z', 0, 0, "110001"}, {'Z', 0, 1, "100101"},
-        {'Z', 0, 2, "110001"}, {'Z', 1, 0, "110011"}, {'Z', 2, 0, "110011"}, {'Z', 3, 0, "110011"},
-        {'Z', 4, 0, "110011"}, {'Z', 5, 0, "110001"}, {'Z', 6, 0, "110001"}, {'Z', 7, 0, "101001"},
-        {'Z', 8, 0, "110011"}, {'Z', 9, 0, "110001"}, {'d', 3, 0, "110001"}, {'d', 0, 1, "110001"},
+        {'f', 0, 0, "11001"}, {'f', 7, 0, "11001"}, {'Z', 0, 0, "11000"}, {'Z', 0, 1, "10010"},
+        {'Z', 0, 2, "11000"}, {'Z', 1, 0, "11001"}, {'Z', 2, 0, "11001"}, {'Z', 3, 0, "11001"},
+        {'Z', 4, 0, "11001"}, {'Z', 5, 0, "11000"}, {'Z', 6, 0, "11000"}, {'Z', 7, 0, "10100"},
+        {'Z', 8, 0, "11001"}, {'Z', 9, 0, "11000"}, {'d', 3, 0, "11000"}, {'d', 0, 1, "11000"},
     };
+    const RecordKind kinds[] = {RecordKind::All, RecordKind::AllButSpecial,
+                                RecordKind::SpecialAdjustments, RecordKind::InitialBalances,
+                                RecordKind::LedgerTransactions};
     for (const Case& c : cases) {
         const auto log = Log(c.type, c.payClass, c.subType).As<ProcLogRecord>();
-        for (int kind = 1; kind <= 6; ++kind) {
-            EXPECT_EQ(PassesRecordKind(kind, log), c.passes[kind - 1] == '1')
+        for (int kind = 0; kind < 5; ++kind) {
+            EXPECT_EQ(PassesRecordKind(kinds[kind], log), c.passes[kind] == '1')
                 << c.type << " pay class " << c.payClass << " sub-type " << c.subType << " kind "
                 << kind;
         }
@@ -131,7 +134,7 @@ TEST(ProviderFilter, ComparesAsStrncmpOverFourCharacters) {
         {"<all>", "<ALL>", "<ALM", false},
     };
     for (const Case& c : cases) {
-        ReportOptions options = Options(1, 0);
+        ReportOptions options = Options(RecordKind::All, 0);
         std::strcpy(options.fromProvider, c.from);
         std::strcpy(options.toProvider, c.to);
         EXPECT_EQ(PassesProvider(options, Log().Set("providerId", c.id).As<ProcLogRecord>()),
@@ -141,7 +144,7 @@ TEST(ProviderFilter, ComparesAsStrncmpOverFourCharacters) {
 }
 
 TEST(BillingTypeFilter, ZeroIsNoBound) {
-    ReportOptions options = Options(1, 0);
+    ReportOptions options = Options(RecordKind::All, 0);
     options.fromBillingType = 3;
     EXPECT_FALSE(PassesBillingType(options, 2));
     EXPECT_TRUE(PassesBillingType(options, 3));

@@ -55,12 +55,12 @@ TEST_F(ReportRun, WritesTheExpectedFiles) {
         {"all_by_entry_date.txt", [](ReportOptions&) {}},
         {"ledger_with_insurance.txt",
          [](ReportOptions& o) {
-             o.recordKind = 5;
+             o.recordKind = RecordKind::LedgerTransactions;
              o.includeInsurance = 1;
          }},
         {"billing_from_3_all_but_special.txt",
          [](ReportOptions& o) {
-             o.recordKind = 2;
+             o.recordKind = RecordKind::AllButSpecial;
              o.fromBillingType = 3;
          }},
         {"providers_dr_to_dr1.txt",
@@ -70,7 +70,7 @@ TEST_F(ReportRun, WritesTheExpectedFiles) {
          }},
         {"dr2_by_procedure_date.txt",
          [](ReportOptions& o) {
-             o.dateKind = 2;
+             o.dateKind = DateKind::Procedure;
              o.fromDate = QLM_DateIn(2024, 2, 28);
              o.toDate = QLM_DateIn(2024, 3, 10);
              std::strcpy(o.fromProvider, "DR2");
@@ -83,10 +83,11 @@ TEST_F(ReportRun, WritesTheExpectedFiles) {
          }},
         {"initial_balances_one_day.txt",
          [](ReportOptions& o) {
-             o.recordKind = 4;
+             o.recordKind = RecordKind::InitialBalances;
              o.fromDate = o.toDate = QLM_DateIn(2024, 3, 3);
          }},
-        {"special_adjustments.txt", [](ReportOptions& o) { o.recordKind = 3; }},
+        {"special_adjustments.txt",
+         [](ReportOptions& o) { o.recordKind = RecordKind::SpecialAdjustments; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -261,7 +262,8 @@ TEST_F(ReportRun, RepaintsForEveryDayRecordAndRowAndDrawsAtEachDayAndTheEnd) {
     RecordingSink sink;
     SetProgressSink(&sink);
     ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
-    options.recordKind = 3;  // 29 records read, one row written on the third day
+    options.recordKind =
+        RecordKind::SpecialAdjustments;  // 29 records read, one row written on the third day
     EXPECT_EQ(Run(options), 1);
     // Day 1: 5 records; day 2: none; day 3: 11 records, the second of them written;
     // day 4: 13 records; then the cursor back and the final drawing repaint.

@@ -68,6 +68,17 @@ TEST_F(BatchTool, WritesTheSameReportAsTheProgram) {
     EXPECT_EQ(ReportText(), Expected("dr2_by_procedure_date.txt"));
 }
 
+TEST_F(BatchTool, TakesTheDatesAsTheDialogDoes) {
+    ASSERT_EQ(Run(std::string("--user clerk --kind all ") + kRange), 0) << stderr_;
+    const std::string expected = ReportText();
+    // Two-digit years get their century from today's window, as in the dialog's fields.
+    EXPECT_EQ(RunWith({"--user", "clerk", "--kind", "all", "--from", " 3/1/24", "--to", "030424"},
+                      {"CORVANE_TODAY=2024-05-17"}),
+              0)
+        << stderr_;
+    EXPECT_EQ(ReportText(), expected);
+}
+
 TEST_F(BatchTool, RefusesBadOptionsWithStatusTwo) {
     struct Case {
         std::string arguments;
@@ -75,8 +86,9 @@ TEST_F(BatchTool, RefusesBadOptionsWithStatusTwo) {
     };
     const Case cases[] = {
         {"--from 03/05/2024 --to 03/04/2024", "Invalid Date Range"},
-        {"--from 02/30/2024 --to 03/04/2024", "real day"},
-        {"--from 2024/03/01 --to 03/04/2024", "MM/DD/YYYY"},
+        {"--from 02/30/2024 --to 03/04/2024", "This is not a valid date."},
+        {"--from 2024/03/01 --to 03/04/2024", "This is not a valid date."},
+        {"--from 2023-02-29 --to 03/04/2024", "This is not a valid date."},
         {"--from-provider b --to-provider A " + std::string(kRange), "greater than the last"},
         {"--from-billing 5 --to-billing 3 " + std::string(kRange), "greater than the last"},
         {"--from-provider ABCDE " + std::string(kRange), "1 to 4 characters"},
@@ -91,6 +103,8 @@ TEST_F(BatchTool, RefusesBadOptionsWithStatusTwo) {
         EXPECT_NE(stderr_.find(c.said), std::string::npos) << stderr_;
         EXPECT_EQ(ReportText(), "");
     }
+    EXPECT_EQ(RunWith({"--user", "clerk", "--from", "", "--to", "03/04/2024"}, {}), 2);
+    EXPECT_NE(stderr_.find("Please enter a date."), std::string::npos) << stderr_;
     // The providers compare without letter case, as in the dialog.
     EXPECT_EQ(Run("--user clerk --from-provider a --to-provider B " + std::string(kRange)), 0);
 }

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <utility>
 
 #include "desktop.h"
+#include "options/date_text.h"
 #include "report/options_check.h"
 
 namespace {
@@ -50,37 +52,33 @@ bool DefaultOutputPath(char (&path)[kOutputPathSize]) {
 
 }  // namespace
 
-std::optional<DateNum> ParseBatchDate(const std::string& text) {
-    static const std::regex us(R"((\d{2})/(\d{2})/(\d{4}))");
+DateReading ReadBatchDate(const std::string& text) {
     static const std::regex iso(R"((\d{4})-(\d{2})-(\d{2}))");
     std::smatch m;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (std::regex_match(text, m, us)) {
-        month = std::stoi(m[1]);
-        day = std::stoi(m[2]);
-        year = std::stoi(m[3]);
-    } else if (std::regex_match(text, m, iso)) {
-        year = std::stoi(m[1]);
-        month = std::stoi(m[2]);
-        day = std::stoi(m[3]);
-    } else {
-        return std::nullopt;
+    if (!std::regex_match(text, m, iso)) {
+        return ReadDateText(text.c_str(), true);
     }
-    const DateNum date = QLM_DateIn(static_cast<int16_t>(year), static_cast<int16_t>(month),
-                                    static_cast<int16_t>(day));
-    if (date == 0) {
-        return std::nullopt;
-    }
-    return date;
+    const DateNum date =
+        QLM_DateIn(static_cast<int16_t>(std::stoi(m[1])), static_cast<int16_t>(std::stoi(m[2])),
+                   static_cast<int16_t>(std::stoi(m[3])));
+    return date == 0 ? DateReading{QLM_MSG_DATE_INVALID, 0} : DateReading{0, date};
 }
 
-std::optional<int32_t> RecordKindOf(const std::string& name) {
-    static const char* const kinds[] = {"all", "no-special", "special", "initial", "ledger"};
-    for (int32_t i = 0; i < 5; ++i) {
-        if (name == kinds[i]) {
-            return i + 1;
+std::optional<RecordKind> RecordKindOf(const std::string& name) {
+    struct Named {
+        const char* name;
+        RecordKind kind;
+    };
+    static constexpr Named kinds[] = {
+        {"all", RecordKind::All},
+        {"no-special", RecordKind::AllButSpecial},
+        {"special", RecordKind::SpecialAdjustments},
+        {"initial", RecordKind::InitialBalances},
+        {"ledger", RecordKind::LedgerTransactions},
+    };
+    for (const Named& named : kinds) {
+        if (name == named.name) {
+            return named.kind;
         }
     }
     return std::nullopt;
@@ -92,15 +90,16 @@ std::optional<ReportOptions> BuildReportOptions(const BatchArguments& a) {
         Refuse("--by must be entry or procedure");
         return std::nullopt;
     }
-    options.dateKind = a.by == "procedure" ? 2 : 1;
-    const auto from = ParseBatchDate(a.fromDate);
-    const auto to = ParseBatchDate(a.toDate);
-    if (!from || !to) {
-        Refuse("dates are MM/DD/YYYY or YYYY-MM-DD and name a real day");
-        return std::nullopt;
+    options.dateKind = a.by == "procedure" ? DateKind::Procedure : DateKind::Entry;
+    for (const auto& [text, date] :
+         {std::pair{&a.fromDate, &options.fromDate}, std::pair{&a.toDate, &options.toDate}}) {
+        const DateReading reading = ReadBatchDate(*text);
+        if (!reading.accepted()) {
+            QLM_MessageByNumber(nullptr, QLM_KIND_ERROR, reading.message, 0, 0, 0);
+            return std::nullopt;
+        }
+        *date = reading.date;
     }
-    options.fromDate = *from;
-    options.toDate = *to;
     if (!CopyProvider(a.fromProvider, "--from-provider", options.fromProvider) ||
         !CopyProvider(a.toProvider, "--to-provider", options.toProvider) ||
         !CheckBilling(a.fromBilling, "--from-billing") ||
@@ -115,7 +114,7 @@ std::optional<ReportOptions> BuildReportOptions(const BatchArguments& a) {
         return std::nullopt;
     }
     options.recordKind = *kind;
-    if (a.insurance && options.recordKind != 5) {
+    if (a.insurance && options.recordKind != RecordKind::LedgerTransactions) {
         Refuse("--insurance goes only with --kind ledger");
         return std::nullopt;
     }

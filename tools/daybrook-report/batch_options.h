@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "options/date_text.h"
 #include "report/report_options.h"
 
-// The options as typed, before any check. Dates are MM/DD/YYYY or YYYY-MM-DD.
+// The options as typed, before any check. Dates are as the options dialog takes them, or
+// YYYY-MM-DD.
 struct BatchArguments {
     std::string fromDate;
     std::string toDate;
@@ -21,16 +23,15 @@ struct BatchArguments {
     std::string out;  // empty: the export folder + "tallyrun.txt"
 };
 
-// The DateNum of a text in MM/DD/YYYY or YYYY-MM-DD form; nothing for another form or a
-// day that does not exist.
-std::optional<DateNum> ParseBatchDate(const std::string& text);
+// A date argument read as the options dialog reads its date fields, with YYYY-MM-DD as one
+// form more: the day, or the dialog's message number that refuses the text.
+DateReading ReadBatchDate(const std::string& text);
 
-// The recordKind of a --kind name (1 to 5 in the order all, no-special, special, initial,
-// ledger); nothing for another name.
-std::optional<int32_t> RecordKindOf(const std::string& name);
+// The record kind of a --kind name: all, no-special, special, initial or ledger.
+std::optional<RecordKind> RecordKindOf(const std::string& name);
 
 // Builds the report options from the arguments; an empty provider is "<ALL>", as an emptied
 // field of the dialog. Returns nothing after telling the user why (the dialog's messages for
-// ranges out of order, through the presenter; a line on stderr for a value the dialog's
-// controls would not let through).
+// dates and for ranges out of order, through the presenter; a line on stderr for a value
+// the dialog's controls would not let through).
 std::optional<ReportOptions> BuildReportOptions(const BatchArguments& arguments);

@@ -38,8 +38,10 @@ constexpr const char* kDescription =
 
 void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
     app.add_option("--user", user, "User name to sign on with")->required();
-    app.add_option("--from", a.fromDate, "First day: MM/DD/YYYY or YYYY-MM-DD")->required();
-    app.add_option("--to", a.toDate, "Last day: MM/DD/YYYY or YYYY-MM-DD")->required();
+    app.add_option("--from", a.fromDate, "First day, as the options dialog takes it, or YYYY-MM-DD")
+        ->required();
+    app.add_option("--to", a.toDate, "Last day, as the options dialog takes it, or YYYY-MM-DD")
+        ->required();
     app.add_option("--by", a.by, "Which date the range selects: entry or procedure")
         ->capture_default_str();
     app.add_option("--from-provider", a.fromProvider, "First provider ID, or <ALL>")

@@ -5,6 +5,7 @@
 #define QLMDB_STORAGE_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,14 +29,25 @@ struct SetPlace {
     size_t plainLength = kNotPlain;
 };
 
+// Lock hints: one word per table, at the table's number modulo kLockHintTables, non-zero while
+// a record of that table may be locked by another module (see RecordLocks). A backend keeps
+// them where the processes that lock records raise them.
+inline constexpr size_t kLockHintTables = 512;
+using LockHints = std::atomic<uint32_t>[kLockHintTables];
+
+inline size_t LockHintOf(int16_t tableNo) {
+    return static_cast<uint16_t>(tableNo) % kLockHintTables;
+}
+
 class Storage {
   public:
-    // `lockHint` is non-zero while any record may be locked (see RecordLocks).
-    explicit Storage(const std::atomic<uint64_t>& lockHint) : lockHint_(lockHint) {}
+    explicit Storage(const LockHints& lockHints) : lockHints_(lockHints) {}
     virtual ~Storage() = default;
 
-    // False when certainly no record is locked: one load, checked before IsLocked.
-    bool LocksMayExist() const { return lockHint_.load(std::memory_order_acquire) != 0; }
+    // False when certainly no record of `table` is locked: one load, checked before IsLocked.
+    bool LocksMayExist(const Table& table) const {
+        return lockHints_[LockHintOf(table.number)].load(std::memory_order_acquire) != 0;
+    }
 
     // Finds the record whose key equals `keyValue` (key.length bytes in record layout).
     // Returns XRB_OK with `record` pointing at the record (table.recordLength bytes, in the
@@ -56,14 +68,14 @@ class Storage {
     virtual int16_t Next(SetPlace& place, void* record) = 0;
 
     // Whether another module holds the lock of this record (a record of `table`); one
-    // system call, so callers ask only when LocksMayExist.
+    // system call at most, so callers ask only when LocksMayExist.
     virtual bool IsLocked(const Table& table, const uint8_t* record) = 0;
 
     // Nothing is being read: let go of any snapshot kept between calls.
     virtual void Idle() = 0;
 
   private:
-    const std::atomic<uint64_t>& lockHint_;
+    const LockHints& lockHints_;
 };
 
 }  // namespace qlmdb::internal

@@ -177,7 +177,7 @@ int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* re
     const uint8_t* data = nullptr;
     int16_t status = open->storage->Find(table, *key, static_cast<const uint8_t*>(keyValue), data);
     // After the find, cached or not: a record another module has locked reads as busy.
-    if (status == XRB_OK && open->storage->LocksMayExist() &&
+    if (status == XRB_OK && open->storage->LocksMayExist(table) &&
         open->storage->IsLocked(table, data)) {
         status = XRB_BUSY;
     }

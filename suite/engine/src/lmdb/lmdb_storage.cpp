@@ -60,7 +60,7 @@ int DataFd(MDB_env* env) {
 class LmdbStorage final : public Storage {
   public:
     explicit LmdbStorage(Database& db)
-        : Storage(db.locks().Hint()),
+        : Storage(db.locks().TableHints()),
           db_(db),
           commits_(db.commits()),
           trim_(DataFd(db.env()), kResidentMapCap),
@@ -139,7 +139,7 @@ class LmdbStorage final : public Storage {
             MDB_val v{};
             const int rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
             if (rc == 0 && place.plainLength != SetPlace::kNotPlain &&
-                BeginsWith(k, place.prefix) && !LocksMayExist() &&
+                BeginsWith(k, place.prefix) && !LocksMayExist(table) &&
                 Expand(v.mv_data, v.mv_size, expanded_.data(), place.plainLength)) [[likely]] {
                 HandOver(place.plainLength, place, k, expanded_.data(), record);
                 return XRB_OK;
@@ -222,7 +222,7 @@ class LmdbStorage final : public Storage {
                 rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
                 continue;
             }
-            if (LocksMayExist() && IsLocked(table, data)) {
+            if (LocksMayExist(table) && IsLocked(table, data)) {
                 slot.mark = kNoSet;  // not passed: the next step comes back to it
                 return XRB_BUSY;
             }

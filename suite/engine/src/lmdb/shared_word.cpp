@@ -16,8 +16,6 @@
 namespace qlmdb::internal {
 namespace {
 
-constexpr off_t kPageSize = 4096;
-
 [[noreturn]] void Fail(const std::string& what, int fd) {
     const int error = errno;
     if (fd >= 0) {
@@ -28,24 +26,25 @@ constexpr off_t kPageSize = 4096;
 
 }  // namespace
 
-SharedWord::SharedWord(const std::filesystem::path& file) {
+SharedWord::SharedWord(const std::filesystem::path& file, size_t bytes)
+    : bytes_(bytes < kPageSize ? kPageSize : bytes) {
     fd_ = OpenOrCreate(file);
     if (fd_ < 0) {
         Fail("cannot open " + file.string(), -1);
     }
     struct stat st {};
-    if (fstat(fd_, &st) != 0 || (st.st_size < kPageSize && ftruncate(fd_, kPageSize) != 0)) {
+    const auto size = static_cast<off_t>(bytes_);
+    if (fstat(fd_, &st) != 0 || (st.st_size < size && ftruncate(fd_, size) != 0)) {
         Fail("cannot size " + file.string(), fd_);
     }
-    void* page = mmap(nullptr, kPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (page == MAP_FAILED) {
+    map_ = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (map_ == MAP_FAILED) {
         Fail("cannot map " + file.string(), fd_);
     }
-    word_ = static_cast<std::atomic<uint64_t>*>(page);
 }
 
 SharedWord::~SharedWord() {
-    munmap(static_cast<void*>(word_), kPageSize);
+    munmap(map_, bytes_);
     ::close(fd_);
 }
 

@@ -30,9 +30,9 @@ Param Bytes(const std::string& s) {
     return Param{s.data(), static_cast<int>(s.size())};
 }
 
-const std::atomic<uint64_t>& NoLockHint() {
+const LockHints& NoLockHints() {
     // Locks are checked by the statements themselves: the caller never asks IsLocked.
-    static const std::atomic<uint64_t> none{0};
+    static const LockHints none{};
     return none;
 }
 
@@ -45,7 +45,7 @@ size_t TableCacheLimit() {
 class ServerStorage final : public Storage {
   public:
     explicit ServerStorage(Connection& connection)
-        : Storage(NoLockHint()), c_(connection), cacheLimit_(TableCacheLimit()) {
+        : Storage(NoLockHints()), c_(connection), cacheLimit_(TableCacheLimit()) {
         // Listening first: no commit or lock after what the caches and lock set read is missed.
         c_.Run(std::string("LISTEN ") + kNewsChannel);
         seenLocal_ = LocalNews().load(std::memory_order_acquire);

@@ -27,6 +27,9 @@ class ReportFile {
     bool IsOpen() const { return fd_ >= 0; }
     // True once a write has failed; nothing more reaches the file after that.
     bool Failed() const { return failed_; }
+    // The open folder of the new file, until Close: for a writer that keeps scratch files
+    // beside the report. -1 when no file is open.
+    int FolderDescriptor() const { return folderFd_; }
     // Why the last Create was refused, one line; empty after a successful Create.
     const std::string& Refusal() const { return refusal_; }
 

@@ -137,8 +137,8 @@ std::string ComposeHeader(const ReportOptions& options) {
 }
 
 std::string ComposeTotals(int32_t daysRead, int32_t recordsRead) {
-    return "\n\nDays Read = [" + std::to_string(daysRead) + "]\nProcedure Log Records Read = [" +
-           std::to_string(recordsRead) + "]";
+    return std::string("\n\n") + kDaysReadLabel + " = [" + std::to_string(daysRead) + "]\n" +
+           kRecordsReadLabel + " = [" + std::to_string(recordsRead) + "]";
 }
 
 bool PassesRecordKind(RecordKind recordKind, const ProcLogRecord& log) {

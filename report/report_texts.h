@@ -15,6 +15,9 @@
 std::string ComposeHeader(const ReportOptions& options);
 // The two totals, "\n\nDays Read = [..]\nProcedure Log Records Read = [..]", no line end.
 std::string ComposeTotals(int32_t daysRead, int32_t recordsRead);
+// The totals' labels.
+inline constexpr char kDaysReadLabel[] = "Days Read";
+inline constexpr char kRecordsReadLabel[] = "Procedure Log Records Read";
 
 // True when the record passes the record-kind filter of recordKind.
 bool PassesRecordKind(RecordKind recordKind, const ProcLogRecord& log);

@@ -13,7 +13,6 @@
 #include "report/progress.h"
 #include "report/records.h"
 #include "report/report_texts.h"
-#include "report/row_format.h"
 
 namespace {
 
@@ -62,8 +61,8 @@ void CopyField(char (&out)[N], std::string_view field) {
 
 class Walk {
   public:
-    Walk(HWND window, const ReportOptions& options, ReportFile& file)
-        : window_(window), options_(options), file_(file) {}
+    Walk(HWND window, const ReportOptions& options, ReportOutput& output)
+        : window_(window), options_(options), output_(output) {}
 
     WalkResult Run();
 
@@ -102,7 +101,7 @@ class Walk {
 
     HWND window_;
     const ReportOptions& options_;
-    ReportFile& file_;
+    ReportOutput& output_;
 
     ProcLogRecord log_{};
     PatientRecord patient_{};
@@ -119,7 +118,6 @@ class Walk {
     char secondaryPlanName_[kPlanNameSize] = {};
 
     EntryTexts entryTexts_;
-    RowBuffer row_;
 
     bool recordUnread_ = false;
     int32_t unreadRecords_ = 0;
@@ -219,17 +217,17 @@ bool Walk::FilterAndWrite() {
     }
     MakeEntryTexts(window_, log_, code_, definition_, entryTexts_);
 
-    RowTexts texts = RowTextsFor(log_, code_, entryTexts_, billingType, guarantorName, patientName);
-    texts.includeInsurance = options_.includeInsurance == 1;
-    texts.primaryPlanId = primaryPlanId_;
-    texts.primaryPlanName = primaryPlanName_;
-    texts.secondaryPlanId = secondaryPlanId_;
-    texts.secondaryPlanName = secondaryPlanName_;
-    FormatRow(texts, row_);
-    file_.WriteBytes(row_.view());
+    ReportRow row{RowTextsFor(log_, code_, entryTexts_, billingType, guarantorName, patientName),
+                  log_.procDate(), log_.entryDate(), log_.amount()};
+    row.texts.includeInsurance = options_.includeInsurance == 1;
+    row.texts.primaryPlanId = primaryPlanId_;
+    row.texts.primaryPlanName = primaryPlanName_;
+    row.texts.secondaryPlanId = secondaryPlanId_;
+    row.texts.secondaryPlanName = secondaryPlanName_;
+    output_.WriteRow(row);
     primaryPlanId_ = 0;
     secondaryPlanId_ = 0;
-    if (file_.Failed()) {
+    if (output_.Failed()) {
         return false;
     }
 
@@ -240,6 +238,6 @@ bool Walk::FilterAndWrite() {
 
 }  // namespace
 
-WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, ReportFile& file) {
-    return Walk(window, options, file).Run();
+WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, ReportOutput& output) {
+    return Walk(window, options, output).Run();
 }

@@ -1,18 +1,18 @@
 // Internal to the report run: the day-by-day walk of the procedure log with its filters,
-// lookups and rows, over tables and a file that WriteReport has opened.
+// lookups and rows, over tables and an output that WriteReport has opened.
 #pragma once
 
 #include <cstdint>
 
 #include "qlm32.h"
-#include "report/report_file.h"
 #include "report/report_options.h"
+#include "report/report_output.h"
 
 enum class WalkEnd {
     Completed,    // every day of the range was read
     EngineError,  // the engine answered an error other than 101, or 160 on every repeat of
                   // a call: the walk stopped on g_progressState.currentDay
-    WriteFailed   // a write to the report file failed
+    WriteFailed   // a write to the report's output failed
 };
 
 struct WalkResult {
@@ -21,8 +21,8 @@ struct WalkResult {
     int32_t unreadRecords;  // records with a lookup that stayed busy or failed
 };
 
-// Walks the days from options.fromDate to options.toDate, writing a row to file for every
+// Walks the days from options.fromDate to options.toDate, writing a row to output for every
 // record that passes the filters, and keeps g_progressState. Repaints window through the
 // current progress sink. The seven report tables must be open (or have failed silently:
 // then every read answers an error).
-WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, ReportFile& file);
+WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, ReportOutput& output);

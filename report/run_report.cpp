@@ -3,14 +3,15 @@
 #include "report/run_report.h"
 
 #include <iterator>
+#include <memory>
 
 #include "common/calendar.h"
 #include "db/db_messages.h"
 #include "db/table_desc.h"
 #include "db/tables.h"
 #include "report/progress.h"
-#include "report/report_file.h"
 #include "report/report_options.h"
+#include "report/report_output.h"
 #include "report/report_texts.h"
 #include "report/report_walk.h"
 #include "report/run_audit.h"
@@ -65,7 +66,7 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
     const PathText path = OutputPathOf(options);
     int32_t result = 1;
     RunOutcome outcome = RunOutcome::Written;
-    ReportFile file;
+    const std::unique_ptr<ReportOutput> output = MakeReportOutput(path.text);
     bool waitCursor = false;
     bool writeFailureShown = false;
     WalkResult walk{WalkEnd::Completed, 0, 0};
@@ -81,15 +82,15 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
     if (!OpenReportTables()) {
         result = 0;
         outcome = RunOutcome::OpenFailed;
-    } else if (!file.Create(path.text)) {
-        ShowMessageBox("Cannot open [%s]\n%s", path.text, file.Refusal().c_str());
+    } else if (!output->Create(path.text)) {
+        ShowMessageBox("Cannot open [%s]\n%s", path.text, output->Refusal().c_str());
         result = 0;
         outcome = RunOutcome::OpenFailed;
     } else {
-        file.WriteText(ComposeHeader(options));
+        output->WriteHeader(options);
         CurrentProgressSink().SetWaitCursor();
         waitCursor = true;
-        walk = WalkProcedureLog(window, options, file);
+        walk = WalkProcedureLog(window, options, *output);
         if (walk.end == WalkEnd::WriteFailed) {
             reportWriteFailure();
         } else if (walk.end == WalkEnd::EngineError) {
@@ -99,11 +100,13 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
         }
     }
 
-    if (file.IsOpen()) {
-        if (!file.Failed()) {
-            file.WriteText(ComposeTotals(g_progressState.daysRead, g_progressState.recordsRead));
+    if (output->IsOpen()) {
+        if (!output->Failed()) {
+            const bool stopped = walk.end == WalkEnd::EngineError;
+            output->WriteTotals({g_progressState.daysRead, g_progressState.recordsRead, stopped,
+                                 g_progressState.currentDay, walk.status});
         }
-        if (!file.Close()) {
+        if (!output->Close()) {
             reportWriteFailure();
         }
     }
@@ -114,7 +117,8 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
         CurrentProgressSink().RestoreCursor();
     }
     const bool written = outcome == RunOutcome::Written || outcome == RunOutcome::EngineStopped;
-    if (AuditRunEnd(auditEntry, outcome, g_progressState, written ? file.Sha256Hex() : "") == 0) {
+    if (AuditRunEnd(auditEntry, outcome, g_progressState, written ? output->Sha256Hex() : "") ==
+        0) {
         result = 0;
     }
     g_progressState.showProgress = 1;

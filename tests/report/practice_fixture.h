@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "report/report_options.h"
 #include "tests/support/recording_presenter.h"
@@ -32,6 +34,14 @@ class PracticeTest : public ::testing::Test {
     RecordingPresenter presenter_;
     std::string outputPath_;
 };
+
+// One expected file of tests/fixtures/expected and how its options differ from
+// OptionsFor(2024, 3, 1, 2024, 3, 4).
+struct ExpectedFileCase {
+    std::string expected;
+    std::function<void(ReportOptions&)> choose;
+};
+const std::vector<ExpectedFileCase>& ExpectedFileCases();
 
 // Whether the database layer holds no table open.
 bool AllTablesClosed();

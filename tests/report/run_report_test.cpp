@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,8 @@
 namespace {
 
 using daybrook::testing::report::AllTablesClosed;
+using daybrook::testing::report::ExpectedFileCase;
+using daybrook::testing::report::ExpectedFileCases;
 using daybrook::testing::report::PracticeTest;
 using qlmdb::faults::Call;
 
@@ -47,49 +48,7 @@ std::string Totals(int days, int records) {
 class ReportRun : public PracticeTest {};
 
 TEST_F(ReportRun, WritesTheExpectedFiles) {
-    struct Case {
-        std::string expected;
-        std::function<void(ReportOptions&)> choose;
-    };
-    const std::vector<Case> cases = {
-        {"all_by_entry_date.txt", [](ReportOptions&) {}},
-        {"ledger_with_insurance.txt",
-         [](ReportOptions& o) {
-             o.recordKind = RecordKind::LedgerTransactions;
-             o.includeInsurance = 1;
-         }},
-        {"billing_from_3_all_but_special.txt",
-         [](ReportOptions& o) {
-             o.recordKind = RecordKind::AllButSpecial;
-             o.fromBillingType = 3;
-         }},
-        {"providers_dr_to_dr1.txt",
-         [](ReportOptions& o) {
-             std::strcpy(o.fromProvider, "DR");
-             std::strcpy(o.toProvider, "DR1");
-         }},
-        {"dr2_by_procedure_date.txt",
-         [](ReportOptions& o) {
-             o.dateKind = DateKind::Procedure;
-             o.fromDate = QLM_DateIn(2024, 2, 28);
-             o.toDate = QLM_DateIn(2024, 3, 10);
-             std::strcpy(o.fromProvider, "DR2");
-             std::strcpy(o.toProvider, "DR2");
-         }},
-        {"empty_range.txt",
-         [](ReportOptions& o) {
-             o.fromDate = QLM_DateIn(2024, 5, 1);
-             o.toDate = QLM_DateIn(2024, 5, 3);
-         }},
-        {"initial_balances_one_day.txt",
-         [](ReportOptions& o) {
-             o.recordKind = RecordKind::InitialBalances;
-             o.fromDate = o.toDate = QLM_DateIn(2024, 3, 3);
-         }},
-        {"special_adjustments.txt",
-         [](ReportOptions& o) { o.recordKind = RecordKind::SpecialAdjustments; }},
-    };
-    for (const Case& c : cases) {
+    for (const ExpectedFileCase& c : ExpectedFileCases()) {
         SCOPED_TRACE(c.expected);
         ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
         c.choose(options);

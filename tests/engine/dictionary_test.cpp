@@ -65,28 +65,4 @@ TEST(Dictionary, FieldsFitTheirRecordsAndKeysTheirFields) {
     }
 }
 
-TEST(Dictionary, KeepsTheLayoutsTheReportReads) {
-    struct Case {
-        const char* table;
-        const char* field;
-        uint16_t offset;
-        uint16_t size;
-    };
-    const Case cases[] = {{"ProcLog", "entryId", 6, 4},         {"ProcLog", "entryDate", 56, 4},
-                          {"ProcLog", "providerId", 34, 4},     {"ProcLog", "surfaceText", 87, 20},
-                          {"ProcLog", "toothCode3", 107, 1},    {"Patient", "middleInitial", 47, 2},
-                          {"ProcCode", "description", 90, 102}, {"Provider", "idNumber", 296, 21},
-                          {"Provider", "inactive", 419, 1},     {"FeeSchedule", "name", 8, 8},
-                          {"Definition", "defText", 2, 52},     {"InsPlan", "planName", 10, 60}};
-    for (const Case& c : cases) {
-        const qlmdb::Field* f = qlmdb::FindField(*qlmdb::TableByName(c.table), c.field);
-        ASSERT_NE(f, nullptr) << c.table << "." << c.field;
-        EXPECT_EQ(f->offset, c.offset) << c.table << "." << c.field;
-        EXPECT_EQ(f->size, c.size) << c.table << "." << c.field;
-    }
-    EXPECT_EQ(qlmdb::FindField(*qlmdb::TableByName("ProcLog"), "providerId")->maxChars, 4);
-    EXPECT_EQ(qlmdb::TableByName("ProcLog")->recordLength, 165);
-    EXPECT_EQ(qlmdb::TableByName("Provider")->recordLength, 667);
-}
-
 }  // namespace

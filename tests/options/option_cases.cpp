@@ -115,6 +115,7 @@ const std::vector<OptionCase>& OptionCases() {
         }(),
         Refused(Providers("b after A", "b", "A"), QLM_MSG_RANGE_ORDER, kFromProvider),
         Providers("a to B", "a", "B"),
+        Refused(Providers("B to a", "B", "a"), QLM_MSG_RANGE_ORDER, kFromProvider),
         Providers("equal IDs, case aside", "DR1", "dr1"),
         Providers("plain letter to a letter above 127", "Z", "\xc9"),
         Refused(Providers("letter above 127 to a plain letter", "\xc9", "Z"), QLM_MSG_RANGE_ORDER,

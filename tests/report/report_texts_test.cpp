@@ -157,6 +157,98 @@ TEST(BillingTypeFilter, ZeroIsNoBound) {
     EXPECT_TRUE(PassesBillingType(options, 0));
 }
 
+// Each field a view reads, set by name through the dictionary alone (the rest of the record
+// zero) and read back through the view: a view that reads another place than the dictionary
+// keeps the field at reads something else.
+TEST(RecordViews, ReadEachFieldWhereTheDictionaryKeepsIt) {
+    struct Case {
+        const char* table;
+        const char* field;
+        int64_t value;
+        int64_t (*read)(const RecordBuilder& record);
+    };
+    const Case cases[] = {
+        {"ProcLog", "patientId", 70001,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().patientId(); }},
+        {"ProcLog", "guarantorId", 70002,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().guarantorId(); }},
+        {"ProcLog", "recordType", 'y',
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().recordType(); }},
+        {"ProcLog", "procDate", 739000,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().procDate(); }},
+        {"ProcLog", "linkId", 70003,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().linkId(); }},
+        {"ProcLog", "coverageId", 70004,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().coverageId(); }},
+        {"ProcLog", "payClass", 5,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().payClass(); }},
+        {"ProcLog", "subType", 6,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().subType(); }},
+        {"ProcLog", "amount", -70005,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().amount(); }},
+        {"ProcLog", "entryDate", 739001,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().entryDate(); }},
+        {"ProcLog", "toothCode1", 7,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().toothCode1(); }},
+        {"ProcLog", "toothCode2", 8,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().toothCode2(); }},
+        {"ProcLog", "toothCode3", 9,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcLogRecord>().toothCode3(); }},
+        {"Account", "billingType", 10,
+         [](const RecordBuilder& r) -> int64_t { return r.As<AccountRecord>().billingType(); }},
+        {"ProcCode", "toothInfo1", 11,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcCodeRecord>().toothInfo1(); }},
+        {"ProcCode", "toothInfo2", 12,
+         [](const RecordBuilder& r) -> int64_t { return r.As<ProcCodeRecord>().toothInfo2(); }},
+        {"Definition", "defType", 13,
+         [](const RecordBuilder& r) -> int64_t { return r.As<DefinitionRecord>().defType(); }},
+        {"Definition", "defNumber", 14,
+         [](const RecordBuilder& r) -> int64_t { return r.As<DefinitionRecord>().defNumber(); }},
+        {"Coverage", "planId", 70006,
+         [](const RecordBuilder& r) -> int64_t { return r.As<CoverageRecord>().planId(); }},
+        {"Coverage", "secondaryCoverageId", 70007,
+         [](const RecordBuilder& r) -> int64_t {
+             return r.As<CoverageRecord>().secondaryCoverageId();
+         }},
+    };
+    for (const Case& c : cases) {
+        RecordBuilder record(c.table);
+        record.Set(c.field, c.value);
+        EXPECT_EQ(c.read(record), c.value) << c.table << "." << c.field;
+    }
+
+    struct TextCase {
+        const char* table;
+        const char* field;
+        std::string (*read)(const RecordBuilder& record);
+    };
+    const TextCase texts[] = {
+        {"ProcLog", "providerId",
+         [](const RecordBuilder& r) { return std::string(r.As<ProcLogRecord>().providerId()); }},
+        {"ProcLog", "surfaceText",
+         [](const RecordBuilder& r) { return std::string(r.As<ProcLogRecord>().surfaceText()); }},
+        {"Patient", "lastName",
+         [](const RecordBuilder& r) { return std::string(r.As<PatientRecord>().lastName()); }},
+        {"Patient", "firstName",
+         [](const RecordBuilder& r) { return std::string(r.As<PatientRecord>().firstName()); }},
+        {"Patient", "middleInitial",
+         [](const RecordBuilder& r) { return std::string(r.As<PatientRecord>().middleInitial()); }},
+        {"ProcCode", "codeText",
+         [](const RecordBuilder& r) { return std::string(r.As<ProcCodeRecord>().codeText()); }},
+        {"ProcCode", "description",
+         [](const RecordBuilder& r) { return std::string(r.As<ProcCodeRecord>().description()); }},
+        {"Definition", "defText",
+         [](const RecordBuilder& r) { return std::string(r.As<DefinitionRecord>().defText()); }},
+        {"InsPlan", "planName",
+         [](const RecordBuilder& r) { return std::string(r.As<InsPlanRecord>().planName()); }},
+    };
+    for (const TextCase& c : texts) {
+        RecordBuilder record(c.table);
+        record.Set(c.field, "Q");
+        EXPECT_EQ(c.read(record), "Q") << c.table << "." << c.field;
+    }
+}
+
 TEST(RecordViews, NeverReadPastAField) {
     auto log = Log()
                    .Set("providerId", "ABCD")

@@ -1,3 +1,5 @@
+// Anonymous private maps for zeroed memory: fresh pages come zeroed from the kernel, so a
+// large array costs no fill, and munmap gives back exactly the pages a shrink no longer keeps.
 #include "zeroed_pages.h"
 
 #include <sys/mman.h>

@@ -54,6 +54,17 @@ const std::vector<ExpectedFileCase>& ExpectedFileCases() {
     return cases;
 }
 
+std::string WorkbookDifferences(const std::string& workbook, const std::string& report,
+                                const std::vector<std::string>& extra) {
+    std::vector<std::string> argv{SourceFolder() + "/tests/report/compare_workbook.py", workbook,
+                                  report};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    const ProcessResult result = RunProcess(argv);
+    return result.status == 0
+               ? ""
+               : result.out + result.err + "(status " + std::to_string(result.status) + ")";
+}
+
 bool AllTablesClosed() {
     for (XRB_FILE handle : dbLayer.fileHandles) {
         if (handle != 0) {

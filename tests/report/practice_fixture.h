@@ -43,6 +43,12 @@ struct ExpectedFileCase {
 };
 const std::vector<ExpectedFileCase>& ExpectedFileCases();
 
+// What tests/report/compare_workbook.py finds different between a workbook and the
+// tab-separated report of the same options (extra: its further arguments); empty when they
+// agree cell by cell.
+std::string WorkbookDifferences(const std::string& workbook, const std::string& report,
+                                const std::vector<std::string>& extra = {});
+
 // Whether the database layer holds no table open.
 bool AllTablesClosed();
 

@@ -20,7 +20,6 @@
 #include "qlmdb32.h"
 #include "report/progress.h"
 #include "report/report_output.h"
-#include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -42,17 +41,8 @@ class Workbook : public PracticeTest {
         workbookPath_.copy(workbook.outputPath, sizeof workbook.outputPath - 1);
         return workbook;
     }
-    // The reader's differences between the workbook and the tab-separated report; empty
-    // when they agree.
     std::string Compare(const std::vector<std::string>& extra = {}) const {
-        std::vector<std::string> argv{
-            daybrook::testing::SourceFolder() + "/tests/report/compare_workbook.py", workbookPath_,
-            outputPath_};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        const daybrook::testing::ProcessResult result = daybrook::testing::RunProcess(argv);
-        return result.status == 0
-                   ? ""
-                   : result.out + result.err + "(status " + std::to_string(result.status) + ")";
+        return daybrook::testing::report::WorkbookDifferences(workbookPath_, outputPath_, extra);
     }
     std::string workbookPath_;
 };

@@ -96,6 +96,9 @@ TEST_F(BatchTool, RefusesBadOptionsWithStatusTwo) {
         {"--kind everything " + std::string(kRange), "--kind"},
         {"--out /tmp/" + std::string(290, 'x') + " " + kRange, "287"},
         {"--from 03/01/2024", "--to"},
+        {"--range last-week --from 03/01/2024", "excludes --range"},
+        {"--range soon", "--range must be today, yesterday"},
+        {"--range last-0-days", "last-N-days"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -220,6 +223,47 @@ TEST_F(BatchTool, RecordsThatCouldNotBeReadEndWithStatusSix) {
                            "\nRecords not read in full: 29 (their rows are missing or "
                            "incomplete)\n");
     EXPECT_NE(stderr_.find("is in use at another workstation"), std::string::npos) << stderr_;
+}
+
+TEST_F(BatchTool, ARelativeRangeIsTheDaysCountedFromToday) {
+    EXPECT_EQ(RunWith({"--user", "clerk", "--kind", "all", "--range", "month-to-date"},
+                      {"CORVANE_TODAY=2024-03-04"}),
+              0)
+        << stderr_;
+    EXPECT_EQ(ReportText(), Expected("all_by_entry_date.txt"));
+    EXPECT_EQ(RunWith({"--user", "clerk", "--range", "last-week"}, {"CORVANE_TODAY=2024-03-06"}), 0)
+        << stderr_;
+    EXPECT_EQ(ReportText().substr(0, ReportText().find("\tProviders")),
+              "Procedure Log Report\tEntry Date Range 02/25/2024 - 03/02/2024");
+}
+
+TEST_F(BatchTool, AWorkbookOfAGeneratedPracticeHoldsTheSameCellsAsItsFile) {
+    const daybrook::testing::ProcessResult generated = daybrook::testing::RunProcess(
+        {daybrook::testing::BinaryPath("daybrook-db"), "generate", home_.path() + "/generated",
+         "--seed", "11", "--log-records", "4000", "--days", "40", "--start", "2024-01-01"});
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    home_.WriteProfile("[GENERAL]\nDataPath=generated\n");
+    struct Case {
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {{"--kind", "all", "--range", "last-30-days"}},
+        {{"--kind", "ledger", "--insurance", "--by", "procedure", "--range", "this-month"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        for (const char* name : {"generated.txt", "generated.xlsx"}) {
+            std::vector<std::string> arguments{"--user", "clerk", "--out",
+                                               home_.path() + "/export/" + name};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            ASSERT_EQ(RunWith(arguments, {"CORVANE_TODAY=2024-02-05"}), 0) << stderr_;
+            EXPECT_EQ(stdout_.find(", rows written 0:"), std::string::npos) << stdout_;
+        }
+        EXPECT_EQ(
+            daybrook::testing::report::WorkbookDifferences(home_.path() + "/export/generated.xlsx",
+                                                           home_.path() + "/export/generated.txt"),
+            "");
+    }
 }
 
 TEST_F(BatchTool, HelpNamesTheExitStatuses) {

@@ -8,6 +8,7 @@
 
 #include "desktop.h"
 #include "options/date_text.h"
+#include "relative_range.h"
 #include "report/options_check.h"
 
 namespace {
@@ -47,6 +48,34 @@ bool DefaultOutputPath(char (&path)[kOutputPathSize]) {
     }
     std::memset(path, 0, sizeof path);
     full.copy(path, sizeof path - 1);
+    return true;
+}
+
+bool ReadDates(const BatchArguments& a, ReportOptions& options) {
+    for (const auto& [text, date] :
+         {std::pair{&a.fromDate, &options.fromDate}, std::pair{&a.toDate, &options.toDate}}) {
+        const DateReading reading = ReadBatchDate(*text);
+        if (!reading.accepted()) {
+            QLM_MessageByNumber(nullptr, QLM_KIND_ERROR, reading.message, 0, 0, 0);
+            return false;
+        }
+        *date = reading.date;
+    }
+    return true;
+}
+
+// The range's days: a relative range from the suite's today when one is named, else the
+// two dates.
+bool TakeDays(const BatchArguments& a, ReportOptions& options) {
+    if (a.range.empty()) {
+        return ReadDates(a, options);
+    }
+    const std::optional<DayRange> days = RelativeRange(a.range, QLM_SysDate(0, nullptr));
+    if (!days) {
+        return Refuse(std::string("--range must be ") + kRelativeRangeNames);
+    }
+    options.fromDate = days->from;
+    options.toDate = days->to;
     return true;
 }
 
@@ -91,14 +120,8 @@ std::optional<ReportOptions> BuildReportOptions(const BatchArguments& a) {
         return std::nullopt;
     }
     options.dateKind = a.by == "procedure" ? DateKind::Procedure : DateKind::Entry;
-    for (const auto& [text, date] :
-         {std::pair{&a.fromDate, &options.fromDate}, std::pair{&a.toDate, &options.toDate}}) {
-        const DateReading reading = ReadBatchDate(*text);
-        if (!reading.accepted()) {
-            QLM_MessageByNumber(nullptr, QLM_KIND_ERROR, reading.message, 0, 0, 0);
-            return std::nullopt;
-        }
-        *date = reading.date;
+    if (!TakeDays(a, options)) {
+        return std::nullopt;
     }
     if (!CopyProvider(a.fromProvider, "--from-provider", options.fromProvider) ||
         !CopyProvider(a.toProvider, "--to-provider", options.toProvider) ||

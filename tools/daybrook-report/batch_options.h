@@ -13,6 +13,7 @@
 struct BatchArguments {
     std::string fromDate;
     std::string toDate;
+    std::string range;         // a relative range (relative_range.h) in place of the two dates
     std::string by = "entry";  // entry | procedure
     std::string fromProvider = kAllProviders;
     std::string toProvider = kAllProviders;

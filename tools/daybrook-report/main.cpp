@@ -10,6 +10,7 @@
 #include "db/table_desc.h"
 #include "db/tables.h"
 #include "desktop.h"
+#include "relative_range.h"
 #include "report/exclusive_use.h"
 #include "report/progress.h"
 #include "report/run_report.h"
@@ -38,10 +39,15 @@ constexpr const char* kDescription =
 
 void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
     app.add_option("--user", user, "User name to sign on with")->required();
-    app.add_option("--from", a.fromDate, "First day, as the options dialog takes it, or YYYY-MM-DD")
-        ->required();
-    app.add_option("--to", a.toDate, "Last day, as the options dialog takes it, or YYYY-MM-DD")
-        ->required();
+    CLI::Option* from = app.add_option("--from", a.fromDate,
+                                       "First day, as the options dialog takes it, or YYYY-MM-DD");
+    CLI::Option* to =
+        app.add_option("--to", a.toDate, "Last day, as the options dialog takes it, or YYYY-MM-DD");
+    app.add_option("--range", a.range,
+                   std::string("In place of --from and --to, days counted from today: ") +
+                       kRelativeRangeNames + " (weeks begin on Sunday)")
+        ->excludes(from)
+        ->excludes(to);
     app.add_option("--by", a.by, "Which date the range selects: entry or procedure")
         ->capture_default_str();
     app.add_option("--from-provider", a.fromProvider, "First provider ID, or <ALL>")
@@ -58,8 +64,8 @@ void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
         ->capture_default_str();
     app.add_flag("--insurance", a.insurance, "Add the insurance columns (only with --kind ledger)");
     app.add_option("--out", a.out,
-                   std::string("Report file (at most 287 characters); default: the export "
-                               "folder's ") +
+                   std::string("Report file (at most 287 characters); a name ending in .xlsx "
+                               "gives a workbook; default: the export folder's ") +
                        kDefaultReportFileName);
 }
 
@@ -109,6 +115,10 @@ int main(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
         app.exit(error);
+        return kBadOptions;
+    }
+    if (app.count("--range") == 0 && (app.count("--from") == 0 || app.count("--to") == 0)) {
+        std::fprintf(stderr, "daybrook-report: the days are --from and --to, or --range\n");
         return kBadOptions;
     }
     const auto options = BuildReportOptions(arguments);

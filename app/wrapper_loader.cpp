@@ -95,7 +95,9 @@ void ShowLoadFailure(long errorCode) {
 int32_t GetExePath(char* folder) {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                        "Corvane Dental Systems, Inc.", "CORVANE");
-    const std::string registered = settings.value("GENERAL/ExePath").toString().toStdString();
+    // The file as a person writes it: "[GENERAL]" then "ExePath=". Qt reads a [General]
+    // section, in any letter case, as the file's top level, so the key is looked up there.
+    const std::string registered = settings.value("ExePath").toString().toStdString();
     if (StoreFolder(folder, registered) != 0) {
         return static_cast<int32_t>(registered.size());
     }

@@ -19,8 +19,8 @@ struct WrapperLoaderState {
 extern WrapperLoaderState g_wrapperLoader;
 
 // Fills folder (kExePathSize bytes) with the suite's program folder: "ExePath" of group
-// "GENERAL" in the suite's settings (organisation "Corvane Dental Systems, Inc.",
-// application "CORVANE", the platform's native store), or when that is missing or empty,
+// "GENERAL" in the user's settings file of the suite ("Corvane Dental Systems, Inc./
+// CORVANE.conf" in the user's configuration folder), or when that is missing or empty,
 // of section "GENERAL" of CORVANE.INI in the suite's folder; else the program folder where
 // an installed package puts netwrapper.dll (lib/daybrook beside this program's bin). A
 // settings value that does not fit the buffer with its terminator counts as missing; such an

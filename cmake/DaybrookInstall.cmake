@@ -3,6 +3,12 @@ install(TARGETS daybrook daybrook-report daybrook-db RUNTIME DESTINATION ${CMAKE
 install(TARGETS qlm32 qlmdb32 netwrapper lbrsc_shared
         LIBRARY DESTINATION ${DAYBROOK_INSTALL_PROGRAM_FOLDER}
         NAMELINK_SKIP)
+# What is installed runs with its installed run path in the build tree too: the install has
+# nothing to rewrite, so the build's run path carries no padding, whose empty entries the
+# loader would read as the working directory. In the build tree $ORIGIN is the binary folder,
+# which holds the suite's libraries, and the program folder beside it holds netwrapper.dll.
+set_target_properties(daybrook daybrook-report daybrook-db qlm32 qlmdb32 netwrapper lbrsc_shared
+    PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
 set(app_resources ${PROJECT_SOURCE_DIR}/resources/app)
 install(FILES ${app_resources}/daybrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -9,6 +9,7 @@
 #include "db/sessions.h"
 #include "report/progress.h"
 #include "report/report_options.h"
+#include "settings_file.h"
 #include "tests/support/child_process.h"
 
 namespace daybrook::testing {
@@ -16,7 +17,7 @@ namespace daybrook::testing {
 AppSuite::AppSuite(bool withPractice) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
     ForgetWrapperLibrary();
-    RegisterProgramFolder(BinFolder());
+    RegisterProgramFolder(PROGRAM_FOLDER);
     if (withPractice) {
         const daybrook::testing::ProcessResult load = daybrook::testing::RunProcess(
             {daybrook::testing::BinaryPath("daybrook-db"), "load", DataFolder(),
@@ -41,9 +42,7 @@ void ForgetWrapperLibrary() {
 }
 
 void AppSuite::RegisterProgramFolder(const std::string& folder) {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       "Corvane Dental Systems, Inc.", "CORVANE");
-    settings.setValue("GENERAL/ExePath", QString::fromStdString(folder));
+    WriteSettingsExePath(settings_.path().toStdString(), folder.c_str());
 }
 
 std::string AppSuite::ExportFolder() const {

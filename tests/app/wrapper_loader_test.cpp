@@ -11,9 +11,12 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/wrapper_loader.h"
+#include "settings_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/recording_presenter.h"
 
 namespace fs = std::filesystem;
@@ -51,10 +54,17 @@ class LoaderTest : public ::testing::Test {
         return map->l_name;
     }
 
-    static void Register(const std::string& exePath) {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                           "Corvane Dental Systems, Inc.", "CORVANE");
-        settings.setValue("GENERAL/ExePath", QString::fromStdString(exePath));
+    void Register(const std::string& exePath) const {
+        daybrook::testing::WriteSettingsExePath(settingsDir_.path().toStdString(),
+                                                exePath.c_str());
+    }
+
+    // The program folder as a new process reads it from this test's settings and profile.
+    daybrook::testing::ProcessResult ReadInANewProcess() const {
+        return daybrook::testing::RunProcess(
+            {daybrook::testing::BinaryPath("exe_path_reader")}, "",
+            {"XDG_CONFIG_HOME=" + settingsDir_.path().toStdString(),
+             "CORVANE_HOME=" + home_.path()});
     }
 
     void WriteIniExePath(const std::string& exePath) {
@@ -102,18 +112,29 @@ TEST_F(LoaderTest, ExePathComesFromTheSettingsFirstThenTheIniFile) {
         {nullptr, nullptr, kInstalledFolder.c_str()},
     };
     for (const Case& c : cases) {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Corvane Dental Systems, Inc.",
-                  "CORVANE")
-            .clear();
-        if (c.registered != nullptr) {
-            Register(c.registered);
-        }
+        SCOPED_TRACE(std::string("registered ") + (c.registered ? c.registered : "-"));
+        daybrook::testing::WriteSettingsExePath(settingsDir_.path().toStdString(), c.registered);
         home_.WriteProfile(c.ini != nullptr ? std::string("[GENERAL]\nExePath=") + c.ini : "");
         char folder[kExePathSize];
         std::memset(folder, 'x', sizeof folder);
         const int32_t length = GetExePath(folder);
-        EXPECT_STREQ(folder, c.expected) << "registered " << (c.registered ? c.registered : "-");
+        EXPECT_STREQ(folder, c.expected);
         EXPECT_EQ(length, static_cast<int32_t>(std::strlen(c.expected)));
+        // A new process reads the files as they are on disk, with nothing cached.
+        const daybrook::testing::ProcessResult read = ReadInANewProcess();
+        EXPECT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(read.out, c.expected);
+    }
+}
+
+TEST_F(LoaderTest, TheSettingsGroupIsReadInAnyLetterCase) {
+    const fs::path file = daybrook::testing::SettingsFilePath(settingsDir_.path().toStdString());
+    fs::create_directories(file.parent_path());
+    for (const char* group : {"[GENERAL]", "[General]", "[general]"}) {
+        SCOPED_TRACE(group);
+        std::ofstream(file) << group << "\nExePath=/opt/corvane\n";
+        const daybrook::testing::ProcessResult read = ReadInANewProcess();
+        EXPECT_EQ(read.out, "/opt/corvane");
     }
 }
 
@@ -204,7 +225,8 @@ TEST_F(LoaderTest, BothLoadsFailingShowOneMessageWithTheSecondErrorAndTryAgainLa
     EXPECT_EQ(presenter_.messages().size(), 1u);
 }
 
-TEST_F(LoaderTest, WithoutAnyExePathTheBareNameIsTriedInPlace) {
+TEST_F(LoaderTest, WithAnEmptyExePathTheBareNameIsTriedInPlace) {
+    WriteIniExePath("");  // no folder, not even the installed one
     QDir::setCurrent(QString::fromStdString(ProgramDir()));
     InstallLibrary(FAKE_WRAPPER_FILE);  // in the working directory, which is not searched
     EXPECT_EQ(SmartCheckForUpdates(0), 0);

@@ -14,8 +14,7 @@ using daybrook::testing::RecordingPresenter;
 using daybrook::testing::TempSuiteHome;
 
 SmartCheckForUpdatesProc LoadedCheck() {
-    static QLibrary library(QString::fromUtf8(std::getenv("DAYBROOK_BIN")) + "/" +
-                            NETWRAPPER_FILE_NAME);
+    static QLibrary library(QString::fromUtf8(NETWRAPPER_FILE));
     return reinterpret_cast<SmartCheckForUpdatesProc>(library.resolve(NETWRAPPER_SMART_CHECK));
 }
 

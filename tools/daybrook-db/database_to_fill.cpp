@@ -1,10 +1,7 @@
 // The database a command fills: found, or made in a staging folder and packed when full.
 #include "database_to_fill.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <string>
 #include <system_error>
 
 #include "qlmdb/error.h"
@@ -15,9 +12,11 @@ namespace dbtool {
 namespace fs = std::filesystem;
 
 DatabaseToFill::DatabaseToFill(const fs::path& folder) : folder_(folder), path_(folder) {
+    const bool onServer = qlmdb::IsServerUri(folder_.string());
     std::error_code error;
     folderExisted_ = fs::is_directory(folder_, error);
     if (folderExisted_) {
+        qlmdb::RemoveDeadStagingFolders(folder_);
         for (const auto& entry : fs::directory_iterator(folder_, error)) {
             entriesBefore_.push_back(entry.path());
         }
@@ -31,16 +30,16 @@ DatabaseToFill::DatabaseToFill(const fs::path& folder) : folder_(folder), path_(
         }
     }
     created_ = true;
-    if (qlmdb::IsServerUri(folder_.string())) {
+    if (onServer) {
         qlmdb::CreateDatabase(folder_);
         return;
     }
-    // Named by the process, so that two commands filling one folder never share it.
-    staging_ = folder_ / (".filling-" + std::to_string(::getpid()));
-    path_ = staging_;
     armed_ = true;
     try {
-        qlmdb::CreateDatabase(staging_);
+        // Named by the process, so that two commands filling one folder never share it.
+        staging_.emplace(folder_, qlmdb::StagingFolder::Purpose::Filling);
+        path_ = staging_->path();
+        qlmdb::CreateDatabase(path_);
     } catch (...) {
         Undo();  // no destructor runs for an object left unmade
         throw;
@@ -68,9 +67,9 @@ void DatabaseToFill::Undo() {
 }
 
 void DatabaseToFill::Finish() {
-    if (!staging_.empty()) {
-        qlmdb::PackInto(staging_, folder_);
-        fs::remove_all(staging_);
+    if (staging_) {
+        qlmdb::PackInto(staging_->path(), folder_);
+        staging_.reset();
     }
     armed_ = false;
 }

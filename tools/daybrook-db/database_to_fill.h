@@ -2,15 +2,20 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <vector>
+
+#include "qlmdb/staging.h"
 
 namespace dbtool {
 
 // The database in a folder, or a new one when the folder holds none. A new one is filled in
 // a staging folder inside the folder and packed into the folder by Finish, so that its file
-// holds no half-filled or free pages. Until Finish, a failure undoes what was made: the
-// folder is removed when the command made it, else whatever the command added to it. On a
-// server the schema is made in place (a failure there leaves it empty).
+// holds no half-filled or free pages, and the folder no database until it is whole. Until
+// Finish, a failure undoes what was made: the folder is removed when the command made it,
+// else whatever the command added to it; the staging folders that dead processes left in it
+// are removed first. On a server the schema is made in place (a failure there leaves it
+// empty).
 class DatabaseToFill {
   public:
     explicit DatabaseToFill(const std::filesystem::path& folder);
@@ -31,7 +36,7 @@ class DatabaseToFill {
 
     std::filesystem::path folder_;
     std::filesystem::path path_;
-    std::filesystem::path staging_;  // empty unless the database is new and in a folder
+    std::optional<qlmdb::StagingFolder> staging_;  // while a new database in a folder fills
     bool created_ = false;
     bool folderExisted_ = false;
     std::vector<std::filesystem::path> entriesBefore_;

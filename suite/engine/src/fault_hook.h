@@ -3,6 +3,7 @@
 #define QLMDB_FAULT_HOOK_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "qlmdb/faults.h"
 
@@ -13,6 +14,9 @@ namespace qlmdb::internal {
 
 // Counts the call and answers the status a rule injects for it, or 0.
 int16_t CountAndInject(faults::Call call);
+
+// Stops the process (SIGSTOP) when QLMDB_STOP_AT names `point`, so that a test can kill it there.
+void StopPoint(std::string_view point);
 
 inline int16_t InjectedStatus(faults::Call call) {
     if (g_faultsOn) [[unlikely]] {

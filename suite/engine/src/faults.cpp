@@ -1,5 +1,6 @@
 // Fault injection rules and call counts; QLMDB_FAULTS is read when the library is loaded.
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,14 @@
 namespace qlmdb {
 namespace internal {
 bool g_faultsOn = false;
+
+void StopPoint(std::string_view point) {
+    const char* at = std::getenv("QLMDB_STOP_AT");
+    if (at != nullptr && point == at) {
+        ::raise(SIGSTOP);
+    }
 }
+}  // namespace internal
 
 namespace faults {
 namespace {

@@ -12,6 +12,11 @@
 // returns what a failed call returns (0 handle, 0 from NextRecInSet, S from status calls,
 // S from XRB_InitDataBase). A call whose handle names nothing fails as usual, uncounted by
 // the rule's skip and times.
+//
+// QLMDB_STOP_AT=POINT stops the process (SIGSTOP) at one point of putting a new database in
+// its folder, so that a test can kill it there: `packing` (after each index appended to the
+// packed copy), `renaming` (the copy is whole and on disk, not yet in the folder), `renamed`
+// (it is in the folder, its staging folders not yet removed).
 #ifndef QLMDB_FAULTS_H
 #define QLMDB_FAULTS_H
 

@@ -9,10 +9,11 @@
 namespace qlmdb {
 
 // Copies the database in folder `from` (read from one snapshot, left as it is) into a new
-// database in `to`, which must hold none, every index entry byte for byte. The copy commits
-// in steps, so its memory stays flat in the practice's size; `to` holds part of the records
-// until it returns. Throws Error: NotADatabase, WrongVersion (`from`), Exists (`to` holds a
-// database), Storage.
+// database in `to` (made when missing), which must hold none, every index entry byte for
+// byte. The copy commits in steps, so its memory stays flat in the practice's size; it is
+// made in a staging folder inside `to` and moved into `to` whole when it is on disk, so that
+// `to` holds no database until then. Throws Error: NotADatabase, WrongVersion (`from`),
+// Exists (`to` holds a database), Storage.
 void PackInto(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace qlmdb

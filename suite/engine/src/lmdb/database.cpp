@@ -15,9 +15,11 @@
 #include <string_view>
 
 #include "damage_guard.h"
+#include "fault_hook.h"
 #include "file_modes.h"
 #include "lmdb_storage.h"
 #include "qlmdb/error.h"
+#include "qlmdb/staging.h"
 
 namespace qlmdb {
 namespace {
@@ -30,6 +32,9 @@ constexpr uintmax_t kMinMapRoom = uintmax_t{64} << 20;
 constexpr uintmax_t kMapGranule = uintmax_t{1} << 20;
 constexpr unsigned kMaxDbs = 64;
 constexpr unsigned kMaxReaders = 512;
+constexpr const char* kDataFile = "data.mdb";
+constexpr const char* kLockFile = "lock.mdb";
+constexpr const char* kHoldFile = "hold.lck";
 constexpr const char* kRecordLocksFile = "records.lck";
 constexpr const char* kCommitsFile = "commits.lck";
 
@@ -137,13 +142,24 @@ uint32_t Stamp(MDB_txn* txn, MDB_dbi meta, std::string_view name) {
     return stamp;
 }
 
+[[noreturn]] void Fail(const std::string& what) {
+    throw Error(ErrorKind::Storage, what + ": " + std::strerror(errno));
+}
+
 void TouchFile(const std::filesystem::path& file) {
     const int fd = internal::OpenOrCreate(file);
     if (fd < 0) {
-        throw Error(ErrorKind::Storage,
-                    "cannot make " + file.string() + ": " + std::strerror(errno));
+        Fail("cannot make " + file.string());
     }
     ::close(fd);
+}
+
+// The files beside the data file: LMDB's lock table, the hold, the record locks, the news.
+void MakeSideFiles(const std::filesystem::path& folder) {
+    TouchFile(folder / kLockFile);
+    TouchFile(folder / kHoldFile);
+    internal::RecordLocks locks(folder / kRecordLocksFile);
+    internal::CommitNews commits(folder / kCommitsFile);
 }
 
 }  // namespace
@@ -175,6 +191,10 @@ void Database::Create(const std::filesystem::path& folder) {
         throw Error(ErrorKind::Exists, folder.string() + " holds a database already");
     }
     internal::MakeFolders(folder);
+    // Made here, with the folder's mode and never through a link, before LMDB opens them by
+    // name: LMDB would make them through the umask.
+    TouchFile(folder / kDataFile);
+    MakeSideFiles(folder);
     MDB_env* env = OpenEnvironment(folder, MapSizeFor(0), 0);
     MDB_txn* txn = nullptr;
     try {
@@ -211,12 +231,38 @@ void Database::Create(const std::filesystem::path& folder) {
         throw;
     }
     CloseEnvironment(env);
-    // LMDB made them through the umask, which may have narrowed the mode asked for.
-    internal::SetModeOfNewFile(folder / "data.mdb");
-    internal::SetModeOfNewFile(folder / "lock.mdb");
-    TouchFile(folder / "hold.lck");
-    internal::RecordLocks locks(folder / kRecordLocksFile);
-    internal::CommitNews commits(folder / kCommitsFile);
+}
+
+void Database::PutInPlace(const std::filesystem::path& made, const std::filesystem::path& folder) {
+    const std::filesystem::path from = made / kDataFile;
+    const std::filesystem::path to = folder / kDataFile;
+    const int data = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = data >= 0 && ::fsync(data) == 0;
+    const int error = errno;
+    if (data >= 0) {
+        ::close(data);
+    }
+    if (!synced) {
+        errno = error;
+        Fail("cannot write " + from.string());
+    }
+    MakeSideFiles(folder);
+    internal::StopPoint("renaming");
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) {
+            throw Error(ErrorKind::Exists, folder.string() + " holds a database already");
+        }
+        Fail("cannot move " + from.string() + " to " + to.string());
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool kept = dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) {
+        ::close(dir);
+    }
+    if (!kept) {
+        Fail("cannot write " + folder.string());
+    }
+    internal::StopPoint("renamed");
 }
 
 std::shared_ptr<Database> Database::Open(const std::filesystem::path& folder, Access access) {
@@ -232,7 +278,9 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& folder, Ac
         return db;
     }
     if (!HasDatabaseFile(folder)) {
-        throw Error(ErrorKind::NotADatabase, folder.string() + " holds no practice database");
+        throw Error(ErrorKind::NotADatabase, MakingWasCutShort(folder)
+                                                 ? CutShortText(folder)
+                                                 : folder.string() + " holds no practice database");
     }
     std::shared_ptr<Database> db(new Database(folder, access));
     open[key] = db;

@@ -38,6 +38,11 @@ class Database {
     static bool HasDatabaseFile(const std::filesystem::path& folder);
     // Creates the files of an empty database. Throws Error: Exists, Storage.
     static void Create(const std::filesystem::path& folder);
+    // Moves the database file of `made` (a folder whose database is closed in this process)
+    // into `folder`, which holds none, in one rename after it is on disk; the folder's other
+    // files are made first, and the folder is on disk when this returns. Until the rename
+    // the folder holds no database, after it the whole one. Throws Error: Exists, Storage.
+    static void PutInPlace(const std::filesystem::path& made, const std::filesystem::path& folder);
 
     ~Database();
     Database(const Database&) = delete;

@@ -12,6 +12,7 @@
 #include "lmdb_holds.h"
 #include "lmdb_writer.h"
 #include "qlmdb/error.h"
+#include "qlmdb/staging.h"
 #include "qlmdb32.h"
 
 namespace qlmdb::internal {
@@ -82,6 +83,10 @@ class Folder final : public Backend {
                          std::string& reason) const override {
         const std::string path(folder);
         if (path.empty() || !Database::HasDatabaseFile(path)) {
+            if (!path.empty() && MakingWasCutShort(path)) {
+                reason = CutShortText(path);
+                return XRB_INIT_FOREIGN;
+            }
             reason = "no database file in " + path;
             return XRB_INIT_NOT_FOUND;
         }

@@ -10,8 +10,10 @@
 #include <system_error>
 
 #include "database.h"
+#include "fault_hook.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/error.h"
+#include "qlmdb/staging.h"
 
 namespace qlmdb {
 namespace {
@@ -62,10 +64,9 @@ int AppendStep(Database& packed, MDB_dbi index, MDB_cursor* source, int rc, MDB_
     return rc;
 }
 
-}  // namespace
-
-void PackInto(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const std::shared_ptr<Database> source = Database::Open(from, Database::Access::Read);
+// Copies the database `source` of folder `from` into a new one in `to`, index by index.
+void PackCopy(Database& source, const std::filesystem::path& from,
+              const std::filesystem::path& to) {
     Database::Create(to);
     const std::shared_ptr<Database> packed = Database::Open(to);
     // The copy takes no more pages than the source: with the room made at once, no step
@@ -77,10 +78,10 @@ void PackInto(const std::filesystem::path& from, const std::filesystem::path& to
     }
     const std::string reading = "cannot read " + from.string();
     LmdbTransaction snapshot;
-    CheckLmdb(source->BeginTransaction(MDB_RDONLY, &snapshot.txn), reading);
+    CheckLmdb(source.BeginTransaction(MDB_RDONLY, &snapshot.txn), reading);
     for (const Table& table : Tables()) {
         for (const Key& key : table.keys) {
-            const Cursor walk(snapshot.txn, source->Index(key), reading);
+            const Cursor walk(snapshot.txn, source.Index(key), reading);
             MDB_val k{};
             MDB_val v{};
             int rc = mdb_cursor_get(walk.cursor, &k, &v, MDB_FIRST);
@@ -90,8 +91,22 @@ void PackInto(const std::filesystem::path& from, const std::filesystem::path& to
             if (rc != MDB_NOTFOUND) {
                 CheckLmdb(rc, reading);
             }
+            internal::StopPoint("packing");
         }
     }
+}
+
+}  // namespace
+
+void PackInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const std::shared_ptr<Database> source = Database::Open(from, Database::Access::Read);
+    if (Database::HasDatabaseFile(to)) {
+        throw Error(ErrorKind::Exists, to.string() + " holds a database already");
+    }
+    // Packed beside its place and moved there whole: a folder never holds part of it.
+    const StagingFolder staging(to, StagingFolder::Purpose::Packing);
+    PackCopy(*source, from, staging.path());
+    Database::PutInPlace(staging.path(), to);
 }
 
 }  // namespace qlmdb

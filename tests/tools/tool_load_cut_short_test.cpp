@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kTables = {"Account",   "Coverage", "Definition", "InsPlan",
-                                          "Patient",   "ProcCode", "ProcLog"};
+const std::vector<std::string> kTables = {"Account", "Coverage", "Definition", "InsPlan",
+                                          "Patient", "ProcCode", "ProcLog"};
 
 // The state letter of a process in /proc ('T' while it is stopped); ' ' when it is gone.
 char StateOf(pid_t pid) {
@@ -38,7 +38,8 @@ char StateOf(pid_t pid) {
 std::string Exported(const std::string& folder) {
     std::string all;
     for (const std::string& table : kTables) {
-        const ProcessResult result = RunProcess({BinaryPath("daybrook-db"), "export", folder, table});
+        const ProcessResult result =
+            RunProcess({BinaryPath("daybrook-db"), "export", folder, table});
         all += result.status == 0 ? result.out : result.err;
     }
     return all;

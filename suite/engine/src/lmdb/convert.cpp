@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "database.h"
+#include "folder_trust.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/error.h"
 #include "qlmdb/writer.h"
@@ -23,6 +24,7 @@ class OldFolder {
         if (!Database::HasDatabaseFile(folder)) {
             throw Error(ErrorKind::NotADatabase, folder.string() + " holds no practice database");
         }
+        internal::CheckPracticeFolder(folder);
         internal::CheckLmdb(mdb_env_create(&env_), "cannot make an environment");
         try {
             const uintmax_t bytes = std::filesystem::file_size(folder / "data.mdb");

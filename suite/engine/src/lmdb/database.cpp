@@ -17,6 +17,7 @@
 #include "damage_guard.h"
 #include "fault_hook.h"
 #include "file_modes.h"
+#include "folder_trust.h"
 #include "lmdb_storage.h"
 #include "qlmdb/error.h"
 #include "qlmdb/staging.h"
@@ -32,11 +33,11 @@ constexpr uintmax_t kMinMapRoom = uintmax_t{64} << 20;
 constexpr uintmax_t kMapGranule = uintmax_t{1} << 20;
 constexpr unsigned kMaxDbs = 64;
 constexpr unsigned kMaxReaders = 512;
-constexpr const char* kDataFile = "data.mdb";
-constexpr const char* kLockFile = "lock.mdb";
-constexpr const char* kHoldFile = "hold.lck";
-constexpr const char* kRecordLocksFile = "records.lck";
-constexpr const char* kCommitsFile = "commits.lck";
+using internal::kCommitsFile;
+using internal::kDataFile;
+using internal::kHoldFile;
+using internal::kLockFile;
+using internal::kRecordLocksFile;
 
 std::string RegistryKey(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -62,7 +63,36 @@ std::string Megabytes(uintmax_t bytes) {
     return std::to_string((bytes + kMapGranule - 1) / kMapGranule) + " MB";
 }
 
+[[noreturn]] void Fail(const std::string& what) {
+    throw Error(ErrorKind::Storage, what + ": " + std::strerror(errno));
+}
+
+void TouchFile(const std::filesystem::path& file) {
+    const int fd = internal::OpenOrCreate(file);
+    if (fd < 0) {
+        Fail("cannot make " + file.string());
+    }
+    ::close(fd);
+}
+
+// Whether two descriptors are open on the same file.
+bool SameFile(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Opens the environment of a folder that CheckPracticeFolder accepted. LMDB opens its files by
+// name: the lock file is made here first, and the data file it opened must be the one that
+// was there without a link.
 MDB_env* OpenEnvironment(const std::filesystem::path& folder, size_t mapSize, unsigned flags) {
+    TouchFile(folder / kLockFile);
+    const std::filesystem::path dataFile = folder / kDataFile;
+    const int data = ::open(dataFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (data < 0) {
+        Fail("cannot open " + dataFile.string());
+    }
     MDB_env* env = nullptr;
     internal::CheckLmdb(mdb_env_create(&env), "cannot make an environment");
     mdb_env_set_mapsize(env, mapSize);
@@ -70,6 +100,13 @@ MDB_env* OpenEnvironment(const std::filesystem::path& folder, size_t mapSize, un
     mdb_env_set_maxreaders(env, kMaxReaders);
     const int rc =
         mdb_env_open(env, folder.c_str(), MDB_NOTLS | flags, internal::FileModeIn(folder));
+    mdb_filehandle_t fd = -1;
+    const bool same = rc == 0 && mdb_env_get_fd(env, &fd) == 0 && SameFile(fd, data);
+    ::close(data);
+    if (rc == 0 && !same) {
+        mdb_env_close(env);
+        throw Error(ErrorKind::Storage, dataFile.string() + " was replaced while it was opened");
+    }
     if (rc != 0) {
         mdb_env_close(env);
         if (rc == MDB_INVALID || rc == MDB_VERSION_MISMATCH) {
@@ -82,8 +119,7 @@ MDB_env* OpenEnvironment(const std::filesystem::path& folder, size_t mapSize, un
     }
     // LMDB leaves its main descriptor inheritable; a program started later (the
     // spreadsheet) must not get a read-write handle on the practice's data.
-    mdb_filehandle_t fd = -1;
-    if (mdb_env_get_fd(env, &fd) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+    if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
         mdb_env_close(env);
         throw Error(ErrorKind::Storage, "cannot open " + folder.string() + ": no descriptor");
     }
@@ -99,10 +135,11 @@ void CloseEnvironment(MDB_env* env) {
 // The length of the database file; throws NotADatabase for an empty one, which LMDB would
 // take for a new database and write.
 uintmax_t DataFileBytes(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / kDataFile;
     struct stat st {};
-    if (::stat((folder / "data.mdb").c_str(), &st) != 0) {
-        throw Error(ErrorKind::Storage, "cannot examine " + (folder / "data.mdb").string() + ": " +
-                                            std::strerror(errno));
+    if (!internal::WithDescriptor(file, O_RDONLY | O_NOFOLLOW,
+                                  [&st](int fd) { return ::fstat(fd, &st) == 0; })) {
+        Fail("cannot examine " + file.string());
     }
     if (st.st_size == 0) {
         throw Error(ErrorKind::NotADatabase,
@@ -142,18 +179,6 @@ uint32_t Stamp(MDB_txn* txn, MDB_dbi meta, std::string_view name) {
     return stamp;
 }
 
-[[noreturn]] void Fail(const std::string& what) {
-    throw Error(ErrorKind::Storage, what + ": " + std::strerror(errno));
-}
-
-void TouchFile(const std::filesystem::path& file) {
-    const int fd = internal::OpenOrCreate(file);
-    if (fd < 0) {
-        Fail("cannot make " + file.string());
-    }
-    ::close(fd);
-}
-
 // The files beside the data file: LMDB's lock table, the hold, the record locks, the news.
 void MakeSideFiles(const std::filesystem::path& folder) {
     TouchFile(folder / kLockFile);
@@ -191,6 +216,7 @@ void Database::Create(const std::filesystem::path& folder) {
         throw Error(ErrorKind::Exists, folder.string() + " holds a database already");
     }
     internal::MakeFolders(folder);
+    internal::CheckPracticeFolder(folder);
     // Made here, with the folder's mode and never through a link, before LMDB opens them by
     // name: LMDB would make them through the umask.
     TouchFile(folder / kDataFile);
@@ -234,16 +260,11 @@ void Database::Create(const std::filesystem::path& folder) {
 }
 
 void Database::PutInPlace(const std::filesystem::path& made, const std::filesystem::path& folder) {
+    internal::CheckPracticeFolder(folder);
     const std::filesystem::path from = made / kDataFile;
     const std::filesystem::path to = folder / kDataFile;
-    const int data = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = data >= 0 && ::fsync(data) == 0;
-    const int error = errno;
-    if (data >= 0) {
-        ::close(data);
-    }
-    if (!synced) {
-        errno = error;
+    const auto sync = [](int fd) { return ::fsync(fd) == 0; };
+    if (!internal::WithDescriptor(from, O_RDONLY | O_NOFOLLOW, sync)) {
         Fail("cannot write " + from.string());
     }
     MakeSideFiles(folder);
@@ -254,12 +275,7 @@ void Database::PutInPlace(const std::filesystem::path& made, const std::filesyst
         }
         Fail("cannot move " + from.string() + " to " + to.string());
     }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool kept = dir >= 0 && ::fsync(dir) == 0;
-    if (dir >= 0) {
-        ::close(dir);
-    }
-    if (!kept) {
+    if (!internal::WithDescriptor(folder, O_RDONLY | O_DIRECTORY, sync)) {
         Fail("cannot write " + folder.string());
     }
     internal::StopPoint("renamed");
@@ -289,6 +305,7 @@ std::shared_ptr<Database> Database::Open(const std::filesystem::path& folder, Ac
 
 Database::Database(const std::filesystem::path& folder, Access access)
     : folder_(folder), access_(access) {
+    internal::CheckPracticeFolder(folder);
     env_ = OpenEnvironment(folder, MapSizeFor(DataFileBytes(folder)),
                            access == Access::Read ? MDB_RDONLY : 0);
     MDB_txn* txn = nullptr;

@@ -16,8 +16,7 @@ namespace {
 
 constexpr mode_t kGroupAll = S_IRWXG;
 
-bool OpenToGroup(const std::filesystem::path& folder) {
-    struct stat info {};
+bool OpenToGroup(const std::filesystem::path& folder, struct stat& info) {
     const std::filesystem::path place = folder.empty() ? "." : folder;
     return ::stat(place.c_str(), &info) == 0 && (info.st_mode & kGroupAll) == kGroupAll;
 }
@@ -29,7 +28,8 @@ bool OpenToGroup(const std::filesystem::path& folder) {
 }  // namespace
 
 mode_t FileModeIn(const std::filesystem::path& folder) {
-    return OpenToGroup(folder) ? 0660 : 0600;
+    struct stat info {};
+    return OpenToGroup(folder, info) ? 0660 : 0600;
 }
 
 void MakeFolders(const std::filesystem::path& folder) {
@@ -45,16 +45,34 @@ void MakeFolders(const std::filesystem::path& folder) {
     if (!parent.empty() && parent != folder) {
         MakeFolders(parent);
     }
-    const mode_t mode = OpenToGroup(parent) ? 0770 : 0700;
+    const bool shared = OpenToGroup(parent, info);
+    // A folder made inside a setgid group folder keeps the bit, so that its files belong to
+    // that group too.
+    const mode_t mode = shared ? 0770 | (info.st_mode & S_ISGID) : 0700;
     if (::mkdir(folder.c_str(), mode) != 0) {
         if (errno == EEXIST) {
             return;  // made by another process meanwhile
         }
         Fail("cannot make " + folder.string());
     }
-    if (::chmod(folder.c_str(), mode) != 0) {
+    // Through a descriptor of the folder just made, never a link put in its place.
+    if (!WithDescriptor(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW,
+                        [mode](int fd) { return ::fchmod(fd, mode) == 0; })) {
         Fail("cannot make " + folder.string());
     }
+}
+
+bool WithDescriptor(const std::filesystem::path& path, int flags,
+                    const std::function<bool(int)>& act) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool done = act(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return done;
 }
 
 int OpenOrCreate(const std::filesystem::path& file) {
@@ -73,12 +91,6 @@ int OpenOrCreate(const std::filesystem::path& file) {
         return -1;
     }
     return ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-}
-
-void SetModeOfNewFile(const std::filesystem::path& file) {
-    if (::chmod(file.c_str(), FileModeIn(file.parent_path())) != 0) {
-        Fail("cannot set the mode of " + file.string());
-    }
 }
 
 }  // namespace qlmdb::internal

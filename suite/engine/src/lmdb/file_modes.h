@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace qlmdb::internal {
 
@@ -14,16 +15,18 @@ namespace qlmdb::internal {
 mode_t FileModeIn(const std::filesystem::path& folder);
 
 // Makes folder and its missing parents, each 0700, or 0770 inside a folder open to its
-// group, whatever the umask. Folders that exist are left as they are. Throws Error(Storage).
+// group (02770 inside a setgid one), whatever the umask. Folders that exist are left as they
+// are. Throws Error(Storage).
 void MakeFolders(const std::filesystem::path& folder);
+
+// Opens path with `flags` (close-on-exec), runs act on the descriptor and closes it. False when
+// the open or act failed, with errno as they left it.
+bool WithDescriptor(const std::filesystem::path& path, int flags,
+                    const std::function<bool(int)>& act);
 
 // Opens file for reading and writing, close-on-exec, never through a symbolic link; a missing
 // file is made with FileModeIn(its folder), whatever the umask. -1 with errno on failure.
 int OpenOrCreate(const std::filesystem::path& file);
-
-// Gives file (made by this process a moment ago) FileModeIn(its folder), which the umask
-// may have narrowed. Throws Error(Storage).
-void SetModeOfNewFile(const std::filesystem::path& file);
 
 }  // namespace qlmdb::internal
 

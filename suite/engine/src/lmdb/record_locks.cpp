@@ -113,7 +113,7 @@ void RecordLocks::ForgetDeadHolders() const {
 }
 
 int RecordLocks::Acquire(int16_t tableNo, std::string_view primaryKey) const {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         Fail("cannot open " + path_.string());
     }

@@ -15,6 +15,7 @@
 
 #include "database.h"
 #include "file_modes.h"
+#include "folder_trust.h"
 #include "qlmdb/error.h"
 
 namespace qlmdb {
@@ -71,6 +72,8 @@ bool IsDeadStaging(const fs::directory_entry& entry) {
 StagingFolder::StagingFolder(const fs::path& folder, Purpose purpose)
     : path_(folder / (std::string(purpose == Purpose::Filling ? kFilling : kPacking) +
                       std::to_string(::getpid()))) {
+    internal::MakeFolders(folder);
+    internal::CheckPracticeFolder(folder);
     std::error_code error;
     if (fs::symlink_status(path_, error).type() != fs::file_type::not_found) {
         // Left by a dead process that had this pid, unless another one holds it.

@@ -24,7 +24,7 @@ std::string DescriptorName(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// The cells of one line of the header, split at its tabs.
+// The cells of a line, split at its tabs.
 template <typename Put>
 void ForEachCell(std::string_view line, Put put) {
     lxw_col_t col = 0;
@@ -117,21 +117,23 @@ void WorkbookOutput::WriteHeader(const ReportOptions& options) {
     dateKind_ = options.dateKind;
     firstDay_ = options.fromDate;
     const std::string header = ComposeHeader(options);
-    std::string_view lines = header;
-    while (!lines.empty() && !failed_) {
-        const size_t lineEnd = lines.find('\n');
-        const std::string_view line = lines.substr(0, lineEnd);
-        const bool headings = lineEnd + 1 == lines.size();
-        ForEachCell(line, [&](lxw_col_t col, std::string_view cell) {
-            Check(PutText(report_, row_, col, cell, formats_.heading));
-            if (headings) {
-                FitColumn(col, cell.size());
-                columns_ = col + 1;
-            }
-        });
-        headingRow_ = row_++;
-        lines.remove_prefix(lineEnd == std::string_view::npos ? lines.size() : lineEnd + 1);
+    // Every piece of the header in a row of its own, so that none is cut by the next; the
+    // last line, the headings, across the columns.
+    const size_t headingsStart = header.rfind('\n', header.size() - 2) + 1;
+    std::string_view pieces = std::string_view(header).substr(0, headingsStart);
+    while (!pieces.empty()) {
+        const size_t end = pieces.find_first_of("\t\n");
+        Check(PutText(report_, row_++, 0, pieces.substr(0, end), formats_.heading));
+        pieces.remove_prefix(end + 1);
     }
+    headingRow_ = row_;
+    ForEachCell(std::string_view(header).substr(headingsStart, header.size() - headingsStart - 1),
+                [&](lxw_col_t col, std::string_view heading) {
+                    Check(PutText(report_, row_, col, heading, formats_.heading));
+                    FitColumn(col, heading.size());
+                    columns_ = col + 1;
+                });
+    ++row_;
     // Constant-memory mode takes no range over rows already written: the filter starts on
     // the headings alone and is stretched over the rows once they are all written.
     Check(worksheet_autofilter(report_, headingRow_, 0, headingRow_, columns_ - 1));
@@ -157,7 +159,8 @@ void WorkbookOutput::WriteRow(const ReportRow& row) {
     FitColumn(9, t.amount.size());
     const std::string provider = CellText(t.provider, column_limit::kProvider);
     PutCell(10, provider);
-    tally_.Add(provider, dateKind_ == DateKind::Procedure ? row.procDate : row.entryDate, row.amountCents);
+    tally_.Add(provider, dateKind_ == DateKind::Procedure ? row.procDate : row.entryDate,
+               row.amountCents);
     if (t.includeInsurance) {
         lxw_col_t col = 11;
         const auto putPlan = [&](int32_t id, std::string_view name) {

@@ -36,18 +36,26 @@ void PutHeadings(FirstError& check, lxw_worksheet* sheet, lxw_col_t col, const c
     check(PutText(sheet, 0, col + 2, "Amount", formats.heading));
 }
 
-// A chart of the amounts in rows 1..count of the list at col.
+// A chart of the amounts in rows 1..count of the list at col, its categories shown in
+// categoryFormat (nullptr: as the cells show them).
 void InsertChart(lxw_workbook* book, lxw_worksheet* sheet, lxw_row_t at, uint8_t type,
-                 const char* title, lxw_col_t col, lxw_row_t count, FirstError& check) {
+                 const char* title, lxw_col_t col, lxw_row_t count, const char* categoryFormat,
+                 FirstError& check) {
     lxw_chart* chart = workbook_add_chart(book, type);
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
     chart_series_set_categories(series, kSheet, 1, col, count, col);
     chart_series_set_values(series, kSheet, 1, col + 2, count, col + 2);
     chart_title_set_name(chart, title);
+    lxw_chart_font titleFont{};
+    titleFont.size = 12;
+    titleFont.bold = LXW_TRUE;
+    chart_title_set_name_font(chart, &titleFont);
     chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+    if (categoryFormat != nullptr) {
+        chart_axis_set_num_format(chart->x_axis, categoryFormat);
+    }
     lxw_chart_options place{};
-    place.x_scale = 1.5;
-    place.y_scale = 1.2;
+    place.x_scale = 1.3;
     check(worksheet_insert_chart_opt(sheet, at, kChartColumn, chart, &place));
 }
 
@@ -56,10 +64,11 @@ void InsertChart(lxw_workbook* book, lxw_worksheet* sheet, lxw_row_t at, uint8_t
 lxw_error WriteTotalsSheet(lxw_workbook* book, lxw_worksheet* sheet, const WorkbookFormats& formats,
                            const ReportTally& tally, DateNum firstDay, const ReportEnd& end) {
     FirstError check;
-    check(worksheet_set_column(sheet, kProviderColumn, kProviderColumn, 14, nullptr));
-    check(worksheet_set_column(sheet, kDayColumn, kDayColumn, 14, nullptr));
-    check(worksheet_set_column(sheet, kProviderColumn + 2, kProviderColumn + 2, 14, nullptr));
-    check(worksheet_set_column(sheet, kDayColumn + 2, kDayColumn + 2, 14, nullptr));
+    for (const lxw_col_t first : {kProviderColumn, kDayColumn}) {
+        check(worksheet_set_column(sheet, first, first, 13, nullptr));
+        check(worksheet_set_column(sheet, first + 2, first + 2, 13, nullptr));
+        check(worksheet_set_column(sheet, first + 3, first + 3, 3, nullptr));
+    }
     PutHeadings(check, sheet, kProviderColumn, "Provider", formats);
     PutHeadings(check, sheet, kDayColumn, "Day", formats);
 
@@ -93,11 +102,11 @@ lxw_error WriteTotalsSheet(lxw_workbook* book, lxw_worksheet* sheet, const Workb
     worksheet_freeze_panes(sheet, 1, 0);
     if (dayCount > 0) {
         InsertChart(book, sheet, 1, LXW_CHART_COLUMN, "Amount per day", kDayColumn, dayCount,
-                    check);
+                    "mm/dd", check);
     }
     if (providerCount > 0) {
-        InsertChart(book, sheet, 20, LXW_CHART_BAR, "Amount per provider", kProviderColumn,
-                    providerCount, check);
+        InsertChart(book, sheet, 17, LXW_CHART_BAR, "Amount per provider", kProviderColumn,
+                    providerCount, nullptr, check);
     }
     return check.error;
 }

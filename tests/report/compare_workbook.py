@@ -19,7 +19,7 @@ DATE_COLUMNS = (0, 1)
 NUMBER_COLUMNS = (2, 12, 14)  # billing type, the plan ids
 AMOUNT_COLUMN = 9
 PROVIDER_COLUMN = 10
-HEADER_LINES = 4
+HEADER_LINES = 4  # of the file, the headings included
 
 problems = []
 
@@ -98,20 +98,27 @@ def main(argv):
     width = max(len(r) for r in rows)
     rows = [list(r) for r in rows]
 
-    for number in range(HEADER_LINES):
-        line = [f for f in lines[number] if f != ""] if lines[number] != [""] else []
+    # The file's first three lines (title, range, providers, billing types; the kind; an
+    # empty line) one piece a row, then the headings across.
+    pieces = [piece for line in lines[:HEADER_LINES - 1] for piece in line]
+    for number, piece in enumerate(pieces):
         got = [text_of(c.value) for c in rows[number] if c.value is not None]
-        if got != line:
-            problem(f"header line {number + 1}", f"{got} for {line}")
+        if got != ([piece] if piece else []):
+            problem(f"header row {number + 1}", f"{got} for {piece!r}")
     headings = lines[HEADER_LINES - 1]
+    heading_row = len(pieces)
+    got = [text_of(c.value) for c in rows[heading_row] if c.value is not None]
+    if got != headings:
+        problem("headings", f"{got} for {headings}")
+    first_entry = heading_row + 1
 
     entries = lines[HEADER_LINES:-4]
     days_read = int(re.fullmatch(r"Days Read = \[(\d+)\]", lines[-2][0]).group(1))
     records_read = int(re.fullmatch(r"Procedure Log Records Read = \[(\d+)\]", lines[-1][0]).group(1))
     for number, line in enumerate(entries):
-        row = rows[HEADER_LINES + number] if HEADER_LINES + number < len(rows) else []
-        check_row(f"row {HEADER_LINES + number + 1}", line, row)
-    after = HEADER_LINES + len(entries)
+        row = rows[first_entry + number] if first_entry + number < len(rows) else []
+        check_row(f"row {first_entry + number + 1}", line, row)
+    after = first_entry + len(entries)
     totals = [[text_of(c.value) for c in r if c.value is not None] for r in rows[after:after + 4]]
     if totals != [[], [], ["Days Read", days_read], ["Procedure Log Records Read", records_read]]:
         problem("totals", f"{totals}")
@@ -123,10 +130,10 @@ def main(argv):
     if [t for t in trailing if t] != [t for t in expected_trailing if t]:
         problem("after the totals", f"{trailing}")
 
-    if sheet.freeze_panes != f"A{HEADER_LINES + 1}":
+    if sheet.freeze_panes != f"A{first_entry + 1}":
         problem("Report", f"frozen at {sheet.freeze_panes}")
     last_column = openpyxl.utils.get_column_letter(len(headings))
-    expected_filter = f"A{HEADER_LINES}:{last_column}{max(HEADER_LINES, after)}"
+    expected_filter = f"A{first_entry}:{last_column}{max(first_entry, after)}"
     if sheet.auto_filter.ref != expected_filter:
         problem("Report", f"filter {sheet.auto_filter.ref} for {expected_filter}")
     for col in range(len(headings)):

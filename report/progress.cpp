@@ -24,3 +24,11 @@ ProgressSink& CurrentProgressSink() {
 void SetProgressSink(ProgressSink* sink) {
     g_sink = sink != nullptr ? sink : &g_silentSink;
 }
+
+void ForcedRepaint(HWND window, bool draw) {
+    if (draw) {
+        g_progressState.showProgress = 1;
+    }
+    CurrentProgressSink().ForceRepaint(window);
+    g_progressState.showProgress = 0;
+}

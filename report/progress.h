@@ -39,3 +39,7 @@ class ProgressSink {
 ProgressSink& CurrentProgressSink();
 // Installs a sink (not owned; it must outlive every run); nullptr restores the silent one.
 void SetProgressSink(ProgressSink* sink);
+
+// A forced repaint of window through the current sink, drawing the progress text when draw
+// is true (showProgress 1 for the call, 0 after it).
+void ForcedRepaint(HWND window, bool draw);

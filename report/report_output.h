@@ -30,21 +30,27 @@ struct ReportEnd {
     int16_t status = 0;  // the engine's error when stopped
 };
 
-class ReportOutput {
+// Where a walk of the procedure log puts its rows: the report's output, or the buffer in
+// which a report job hands a day's rows back to the run that writes the report.
+class RowSink {
   public:
-    virtual ~ReportOutput() = default;
+    virtual ~RowSink() = default;
+    virtual void WriteRow(const ReportRow& row) = 0;
+    // True once a write has failed; nothing more reaches the file after that.
+    virtual bool Failed() const = 0;
+};
+
+class ReportOutput : public RowSink {
+  public:
 
     // Starts a new report for path, as ReportFile::Create does: a new private file beside
     // it, or a refusal with its reason in Refusal(). Returns false when refused.
     virtual bool Create(const char* path) = 0;
     virtual bool IsOpen() const = 0;
-    // True once a write has failed; nothing more reaches the file after that.
-    virtual bool Failed() const = 0;
     virtual const std::string& Refusal() const = 0;
 
     // The header that repeats options, and the column headings.
     virtual void WriteHeader(const ReportOptions& options) = 0;
-    virtual void WriteRow(const ReportRow& row) = 0;
     virtual void WriteTotals(const ReportEnd& end) = 0;
     // Finishes the file and puts it in place of path. Returns false when anything failed;
     // then what path named before is left whole. The file is closed in every case.

@@ -1,243 +1,36 @@
-// The report's walk: one set per day on the procedure log's date key, each record through
-// the record-kind, billing-type and provider filters, the lookups of a kept record, and
-// its row. The buffers are zeroed exactly where a missing record must read as zeros.
+// The report's walk in its own process: one day after the other through one reader, the
+// progress counted as it goes.
 #include "report/report_walk.h"
 
-#include <cstring>
-
 #include "common/calendar.h"
-#include "db/db_layer.h"
-#include "db/keyed_reads.h"
-#include "db/table_desc.h"
-#include "report/entry_texts.h"
+#include "report/day_reader.h"
 #include "report/progress.h"
-#include "report/records.h"
-#include "report/report_texts.h"
 
-namespace {
-
-// Calls repeated while the engine answers "changed while read" (160), in all.
-constexpr int kMaxChangedCalls = 6;
-constexpr int kPlanNameSize = column_limit::kPlanName + 1;
-
-void ForcedRepaint(HWND window, bool draw) {
-    if (draw) {
-        g_progressState.showProgress = 1;
-    }
-    CurrentProgressSink().ForceRepaint(window);
-    g_progressState.showProgress = 0;
+bool NextWalkDay(DateNum& day, DateNum last) {
+    const DateNum previous = day;
+    return day < last && StepDate(&day, 1, 1) != 0 && day > previous;
 }
 
-enum class Fetch { Record, DayEnd, Stop };
-
-// Makes the engine call until it reads a record, ends the day (101) or fails otherwise. A
-// call that answered 160 kMaxChangedCalls times made no progress: its buffer holds the last
-// record again (or nothing), and the next call would repeat it, so the walk stops there.
-template <typename Call>
-Fetch FetchWithRepeats(Call call) {
-    for (int changed = 0;;) {
-        if (call() == 0) {
-            return Fetch::Record;
-        }
-        const int16_t error = dbLayer.status.lastError;
-        if (error == XRB_NO_RECORD) {
-            return Fetch::DayEnd;
-        }
-        if (error != XRB_CHANGED) {
-            return Fetch::Stop;
-        }
-        if (++changed >= kMaxChangedCalls) {
-            return Fetch::Stop;
-        }
-    }
-}
-
-// A text field as a terminated text, even when it fills its field.
-template <size_t N>
-void CopyField(char (&out)[N], std::string_view field) {
-    const size_t n = field.copy(out, N - 1);
-    out[n] = '\0';
-}
-
-class Walk {
-  public:
-    Walk(HWND window, const ReportOptions& options, ReportOutput& output)
-        : window_(window), options_(options), output_(output) {}
-
-    WalkResult Run();
-
-  private:
-    // Reads record by its 4-byte id key; a record not read is zero.
-    template <typename Record>
-    void Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record) {
-        uint8_t key[4];
-        record_bytes::WriteInt32(key, 0, id);
-        Read(table, keyNo, key, sizeof key, record.bytes);
-    }
-    // Reads a record by key into bytes, and zeroes it when it was not read (missing, busy or
-    // failed). A read writes the whole record, so only the others need the zeros.
-    template <size_t N>
-    void Read(const TableDesc& table, int16_t keyNo, const uint8_t* key, int16_t length,
-              uint8_t (&bytes)[N]) {
-        const int16_t answer = ReadRecordByKey(window_, table, keyNo, key, length, bytes);
-        if (answer != 0) {
-            std::memset(bytes, 0, N);
-        }
-        NoteRead(answer);
-    }
-    // A lookup that stayed busy or failed leaves its buffer zero: the record's row is
-    // written from it, or dropped by a filter, either way not as the database holds it.
-    void NoteRead(int16_t answer) {
-        if (answer != 0 && answer != XRB_NO_RECORD) {
-            recordUnread_ = true;
-        }
-    }
-
-    // Returns false when the row could not be written.
-    bool ProcessRecord();
-    bool FilterAndWrite();
-    void ReadInsurance();
-    void ReadDefinition(uint8_t definitionType);
-
-    HWND window_;
-    const ReportOptions& options_;
-    ReportOutput& output_;
-
-    ProcLogRecord log_{};
-    PatientRecord patient_{};
-    PatientRecord guarantor_{};
-    AccountRecord account_{};
-    ProcCodeRecord code_{};
-    DefinitionRecord definition_{};
-    CoverageRecord coverage_{};
-    InsPlanRecord plan_{};
-
-    int32_t primaryPlanId_ = 0;
-    int32_t secondaryPlanId_ = 0;
-    char primaryPlanName_[kPlanNameSize] = {};
-    char secondaryPlanName_[kPlanNameSize] = {};
-
-    EntryTexts entryTexts_;
-
-    bool recordUnread_ = false;
-    int32_t unreadRecords_ = 0;
-};
-
-WalkResult Walk::Run() {
-    const int16_t keyNo = options_.dateKind == DateKind::Procedure ? ProcLogRecord::kProcDateKey
-                                                                   : ProcLogRecord::kEntryDateKey;
+WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, RowSink& rows) {
     g_progressState.daysRead = 0;
     g_progressState.recordsRead = 0;
     g_progressState.recordsWritten = 0;
-    DateNum day = options_.fromDate;
-    while (day <= options_.toDate) {
+    DayReader reader(window, options, rows);
+    for (DateNum day = options.fromDate; day <= options.toDate;) {
         ++g_progressState.daysRead;
         g_progressState.currentDay = day;
-        ForcedRepaint(window_, true);
-
-        uint8_t keyValue[ProcLogRecord::kKeyLength];
-        record_bytes::WriteInt32(keyValue, 0, day);
-        DbMakeKey(keyNo, keyValue);
-        std::memset(log_.bytes, 0, sizeof log_.bytes);
-        Fetch fetch = FetchWithRepeats(
-            [&] { return DbStartSet(keyNo, keyValue, log_.bytes, ProcLogRecord::kKeyLength); });
-        while (fetch == Fetch::Record) {
-            if (!ProcessRecord()) {
-                return {WalkEnd::WriteFailed, 0, unreadRecords_};
-            }
-            fetch = FetchWithRepeats([&] { return DbNextInSet(keyNo, log_.bytes); });
+        ForcedRepaint(window, true);
+        int16_t status = 0;
+        const DayEnd end = reader.ReadDay(day, status);
+        if (end == DayEnd::WriteFailed) {
+            return {WalkEnd::WriteFailed, 0, reader.unreadRecords()};
         }
-        if (fetch == Fetch::Stop) {
-            return {WalkEnd::EngineError, dbLayer.status.lastError, unreadRecords_};
+        if (end == DayEnd::EngineError) {
+            return {WalkEnd::EngineError, status, reader.unreadRecords()};
         }
-        const DateNum previous = day;
-        // A day past the library's last year comes back as 0 (or not moved): the range
-        // ends there, or the walk would start again from no date and never end.
-        if (StepDate(&day, 1, 1) == 0 || day <= previous) {
+        if (!NextWalkDay(day, options.toDate)) {
             break;
         }
     }
-    return {WalkEnd::Completed, 0, unreadRecords_};
-}
-
-void Walk::ReadDefinition(uint8_t definitionType) {
-    const uint8_t key[DefinitionRecord::kKeyLength] = {definitionType, log_.subType()};
-    Read(DefinitionTable, DefinitionRecord::kTypeNumberKey, key, sizeof key, definition_.bytes);
-}
-
-void Walk::ReadInsurance() {
-    Lookup(CoverageTable, CoverageRecord::kIdKey, log_.coverageId(), coverage_);
-    primaryPlanId_ = coverage_.planId();
-    Lookup(InsPlanTable, InsPlanRecord::kIdKey, primaryPlanId_, plan_);
-    CopyField(primaryPlanName_, plan_.planName());
-    secondaryPlanId_ = coverage_.secondaryCoverageId();
-    secondaryPlanName_[0] = '\0';
-    if (secondaryPlanId_ > 0) {
-        Lookup(CoverageTable, CoverageRecord::kIdKey, secondaryPlanId_, coverage_);
-        secondaryPlanId_ = coverage_.planId();
-        Lookup(InsPlanTable, InsPlanRecord::kIdKey, secondaryPlanId_, plan_);
-        CopyField(secondaryPlanName_, plan_.planName());
-    }
-}
-
-bool Walk::ProcessRecord() {
-    ++g_progressState.recordsRead;
-    ForcedRepaint(window_, g_progressState.recordsRead % 100 == 0);
-    if (!PassesRecordKind(options_.recordKind, log_)) {
-        return true;
-    }
-    recordUnread_ = false;
-    const bool written = FilterAndWrite();
-    if (recordUnread_) {
-        ++unreadRecords_;
-    }
-    return written;
-}
-
-// The lookups of a record that passed the kind filter, the other filters, and its row.
-bool Walk::FilterAndWrite() {
-    char patientName[100];
-    char guarantorName[100];
-    Lookup(PatientTable, PatientRecord::kIdKey, PatientIdFor(log_), patient_);
-    PatientNameText(patientName, patient_);
-    Lookup(PatientTable, PatientRecord::kIdKey, log_.guarantorId(), guarantor_);
-    PatientNameText(guarantorName, guarantor_);
-    Lookup(AccountTable, AccountRecord::kGuarantorKey, log_.guarantorId(), account_);
-    const int32_t billingType = account_.billingType();
-    if (!PassesBillingType(options_, billingType) || !PassesProvider(options_, log_)) {
-        return true;
-    }
-
-    Lookup(ProcCodeTable, ProcCodeRecord::kIdKey, log_.linkId(), code_);
-    if (const uint8_t definitionType = DefinitionTypeFor(log_); definitionType != 0) {
-        ReadDefinition(definitionType);
-    }
-    if (ClassifyEntry(log_) == EntryClass::PostedOrInsurance && options_.includeInsurance == 1) {
-        ReadInsurance();
-    }
-    MakeEntryTexts(window_, log_, code_, definition_, entryTexts_);
-
-    ReportRow row{RowTextsFor(log_, code_, entryTexts_, billingType, guarantorName, patientName),
-                  log_.procDate(), log_.entryDate(), log_.amount()};
-    row.texts.includeInsurance = options_.includeInsurance == 1;
-    row.texts.primaryPlanId = primaryPlanId_;
-    row.texts.primaryPlanName = primaryPlanName_;
-    row.texts.secondaryPlanId = secondaryPlanId_;
-    row.texts.secondaryPlanName = secondaryPlanName_;
-    output_.WriteRow(row);
-    primaryPlanId_ = 0;
-    secondaryPlanId_ = 0;
-    if (output_.Failed()) {
-        return false;
-    }
-
-    ++g_progressState.recordsWritten;
-    ForcedRepaint(window_, g_progressState.recordsWritten % 100 == 0);
-    return true;
-}
-
-}  // namespace
-
-WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, ReportOutput& output) {
-    return Walk(window, options, output).Run();
+    return {WalkEnd::Completed, 0, reader.unreadRecords()};
 }

@@ -1,5 +1,5 @@
-// Internal to the report run: the day-by-day walk of the procedure log with its filters,
-// lookups and rows, over tables and an output that WriteReport has opened.
+// Internal to the report run: the day-by-day walk of the procedure log, over tables and an
+// output that WriteReport has opened, in its own process or split over report jobs.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,12 @@ struct WalkResult {
     int32_t unreadRecords;  // records with a lookup that stayed busy or failed
 };
 
-// Walks the days from options.fromDate to options.toDate, writing a row to output for every
+// The day after day in a walk of the range to last: false when day was last, or when the
+// library's calendar ends there (a day past its last year comes back as 0, or not moved).
+bool NextWalkDay(DateNum& day, DateNum last);
+
+// Walks the days from options.fromDate to options.toDate, writing a row to rows for every
 // record that passes the filters, and keeps g_progressState. Repaints window through the
 // current progress sink. The seven report tables must be open (or have failed silently:
 // then every read answers an error).
-WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, ReportOutput& output);
+WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, RowSink& rows);

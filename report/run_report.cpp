@@ -2,37 +2,19 @@
 // the ending that every way out goes through.
 #include "report/run_report.h"
 
-#include <iterator>
 #include <memory>
 
 #include "common/calendar.h"
 #include "db/db_messages.h"
-#include "db/table_desc.h"
-#include "db/tables.h"
 #include "report/progress.h"
 #include "report/report_options.h"
 #include "report/report_output.h"
+#include "report/report_tables.h"
 #include "report/report_texts.h"
 #include "report/report_walk.h"
 #include "report/run_audit.h"
 
 namespace {
-
-constexpr const TableDesc* kOpenOrder[] = {&ProcLogTable,    &PatientTable, &ProcCodeTable,
-                                           &DefinitionTable, &AccountTable, &CoverageTable,
-                                           &InsPlanTable};
-constexpr const TableDesc* kCloseOrder[] = {&CoverageTable, &AccountTable,  &ProcLogTable,
-                                            &PatientTable,  &ProcCodeTable, &DefinitionTable,
-                                            &InsPlanTable};
-
-bool OpenReportTables() {
-    for (const TableDesc* table : kOpenOrder) {
-        if (OpenTable(*table) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The output path as a terminated text, never read past its field.
 struct PathText {
@@ -58,7 +40,7 @@ void ReportStoppedWalk(int16_t status) {
 
 }  // namespace
 
-ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
+ReportOutcome WriteReport(HWND window, const ReportOptions& options, ReportJobs* jobs) {
     const int32_t auditEntry = AuditRunStart(options);
     if (auditEntry == 0) {
         return {0, 0};
@@ -90,7 +72,8 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
         output->WriteHeader(options);
         CurrentProgressSink().SetWaitCursor();
         waitCursor = true;
-        walk = WalkProcedureLog(window, options, *output);
+        walk = jobs != nullptr ? jobs->Walk(window, *output)
+                               : WalkProcedureLog(window, options, *output);
         if (walk.end == WalkEnd::WriteFailed) {
             reportWriteFailure();
         } else if (walk.end == WalkEnd::EngineError) {
@@ -110,9 +93,7 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
             reportWriteFailure();
         }
     }
-    for (const TableDesc* table : kCloseOrder) {
-        CloseTable(*table);
-    }
+    CloseReportTables();
     if (waitCursor) {
         CurrentProgressSink().RestoreCursor();
     }
@@ -121,8 +102,6 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
         0) {
         result = 0;
     }
-    g_progressState.showProgress = 1;
-    CurrentProgressSink().ForceRepaint(window);
-    g_progressState.showProgress = 0;
+    ForcedRepaint(window, true);
     return {result, walk.unreadRecords};
 }

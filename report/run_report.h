@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "qlm32.h"
+#include "report/report_jobs.h"
 #include "report/report_options.h"
 
 struct ReportOutcome {
@@ -20,5 +21,7 @@ struct ReportOutcome {
 // Writes the report of options, reporting progress to window through CurrentProgressSink()
 // and telling the user of failures over the active window. The database session must have
 // been started by the caller (InitDatabase); the run opens and closes its own tables.
-// g_progressState holds the run's figures afterwards.
-ReportOutcome WriteReport(HWND window, const ReportOptions& options);
+// g_progressState holds the run's figures afterwards. With jobs (started for the same
+// options), the walk is theirs; the rest of the run, its file and its audit entries stay
+// in this process.
+ReportOutcome WriteReport(HWND window, const ReportOptions& options, ReportJobs* jobs = nullptr);

@@ -1,8 +1,11 @@
 // daybrook-report: the report without dialogs, for scheduled exports and machines without a
 // display. It signs on, checks the database as the program does, and runs the same report.
 #include <CLI/CLI.hpp>
+#include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "batch_options.h"
@@ -13,6 +16,7 @@
 #include "relative_range.h"
 #include "report/exclusive_use.h"
 #include "report/progress.h"
+#include "report/report_jobs.h"
 #include "report/run_report.h"
 #include "sign_on.h"
 #include "terminal_progress.h"
@@ -37,7 +41,21 @@ constexpr const char* kDescription =
     "table, the file, a write, or the database stopped the walk);\n"
     "6 written, but some records could not be read.";
 
-void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
+// Jobs of a run without --jobs: the machine's cores, up to a number whose memory (each job
+// keeps its own read cache) stays modest on a workstation.
+constexpr int kMostDefaultJobs = 8;
+constexpr int kOnePerCore = 0;
+
+// The cores this process may run on.
+int UsableCores() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
+        return 1;
+    }
+    return std::max(1, CPU_COUNT(&cores));
+}
+
+void AddOptions(CLI::App& app, BatchArguments& a, std::string& user, int& jobs) {
     app.add_option("--user", user, "User name to sign on with")->required();
     CLI::Option* from = app.add_option("--from", a.fromDate,
                                        "First day, as the options dialog takes it, or YYYY-MM-DD");
@@ -67,9 +85,14 @@ void AddOptions(CLI::App& app, BatchArguments& a, std::string& user) {
                    std::string("Report file (at most 287 characters); a name ending in .xlsx "
                                "gives a workbook; default: the export folder's ") +
                        kDefaultReportFileName);
+    app.add_option("--jobs", jobs,
+                   "Processes that read the days side by side, each with its own database "
+                   "session; 0 = one per core. Default: one per core, at most " +
+                       std::to_string(kMostDefaultJobs))
+        ->check(CLI::NonNegativeNumber);
 }
 
-int RunBatch(const ReportOptions& options, const std::string& user) {
+int RunBatch(const ReportOptions& options, const std::string& user, ReportJobs* jobs) {
     if (InitDatabase() != 1) {
         return kNoDatabase;
     }
@@ -82,7 +105,7 @@ int RunBatch(const ReportOptions& options, const std::string& user) {
     }
     TerminalProgress progress(options.fromDate, options.toDate);
     SetProgressSink(&progress);
-    const ReportOutcome outcome = WriteReport(nullptr, options);
+    const ReportOutcome outcome = WriteReport(nullptr, options, jobs);
     progress.Finish();
     SetProgressSink(nullptr);
     EndReportSession();
@@ -108,7 +131,8 @@ int main(int argc, char** argv) {
     CLI::App app{kDescription, "daybrook-report"};
     BatchArguments arguments;
     std::string user;
-    AddOptions(app, arguments, user);
+    int jobs = -1;
+    AddOptions(app, arguments, user, jobs);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -125,5 +149,10 @@ int main(int argc, char** argv) {
     if (!options) {
         return kBadOptions;
     }
-    return RunBatch(*options, user);
+    const int jobCount = jobs == kOnePerCore ? UsableCores()
+                         : jobs < 0          ? std::min(UsableCores(), kMostDefaultJobs)
+                                             : jobs;
+    // Forked before this process opens the database or reads the password.
+    const std::unique_ptr<ReportJobs> reportJobs = ReportJobs::Start(jobCount, *options);
+    return RunBatch(*options, user, reportJobs.get());
 }

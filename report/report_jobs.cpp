@@ -1,0 +1,392 @@
+// Report jobs over pipes: the run hands each worker a few chunks of consecutive days (days
+// next to each other share pages of the date key) and writes the answers in day order.
+// Nothing is handed out more than a few chunks per worker ahead of the file, so the answers
+// held here stay bounded, whatever the range.
+#include "report/report_jobs.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/db_layer.h"
+#include "db/sessions.h"
+#include "report/day_reader.h"
+#include "report/progress.h"
+#include "report/report_tables.h"
+#include "report/row_wire.h"
+
+namespace {
+
+// Chunks a worker holds at once: one it reads and the next, so that it never waits.
+constexpr size_t kChunksPerWorker = 2;
+// Chunks per worker that the range is cut into, at least, for an even share; and the most
+// days a chunk has.
+constexpr int64_t kChunksPerWorkerInRange = 16;
+constexpr int64_t kMostChunkDays = 16;
+
+struct ChunkRequest {
+    DateNum firstDay;
+    int32_t days;
+};
+
+// A day's answer, followed on the pipe by its rows.
+struct AnswerHeader {
+    DateNum day;
+    int32_t end;  // DayEnd
+    int16_t status;
+    int32_t recordsRead;
+    int32_t recordsWritten;
+    int32_t unreadRecords;
+    uint32_t rowBytes;
+};
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, next, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        next += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// False at the end of the pipe or on an error.
+bool ReadAll(int fd, void* data, size_t size) {
+    auto* next = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, next, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        next += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// A worker's rows of the day it reads, as they go to the run.
+class DayRows final : public RowSink {
+  public:
+    void WriteRow(const ReportRow& row) override { AppendRow(rows_, row); }
+    bool Failed() const override { return false; }
+    const std::string& rows() const { return rows_; }
+    void Clear() { rows_.clear(); }
+
+  private:
+    std::string rows_;
+};
+
+// A worker: its own session and tables, made ready when the first chunk comes, then each
+// day of each chunk read and answered. A day the engine stopped ends its chunk. The end of
+// the requests ends the worker; so does a run that no longer reads its answers.
+[[noreturn]] void RunWorker(int requests, int answers, const ReportOptions& options) {
+    std::signal(SIGPIPE, SIG_IGN);
+    SetProgressSink(nullptr);
+    ChunkRequest request{};
+    if (!ReadAll(requests, &request, sizeof request)) {
+        _exit(0);
+    }
+    const bool ready = InitDatabase() == 1 && OpenReportTables();
+    const int16_t setupStatus = dbLayer.status.lastError != 0 ? dbLayer.status.lastError
+                                                              : int16_t{XRB_NO_SESSION};
+    DayRows rows;
+    DayReader reader(nullptr, options, rows);
+    do {
+        DateNum day = request.firstDay;
+        for (int32_t i = 0; i < request.days; ++i) {
+            g_progressState.recordsRead = 0;
+            g_progressState.recordsWritten = 0;
+            const int32_t unreadBefore = reader.unreadRecords();
+            rows.Clear();
+            int16_t status = setupStatus;
+            const DayEnd end = ready ? reader.ReadDay(day, status) : DayEnd::EngineError;
+            const AnswerHeader header{day,
+                                      static_cast<int32_t>(end),
+                                      end == DayEnd::Read ? int16_t{0} : status,
+                                      g_progressState.recordsRead,
+                                      g_progressState.recordsWritten,
+                                      reader.unreadRecords() - unreadBefore,
+                                      static_cast<uint32_t>(rows.rows().size())};
+            if (!WriteAll(answers, &header, sizeof header) ||
+                !WriteAll(answers, rows.rows().data(), rows.rows().size())) {
+                _exit(0);
+            }
+            if (end != DayEnd::Read || !NextWalkDay(day, options.toDate)) {
+                break;
+            }
+        }
+    } while (ReadAll(requests, &request, sizeof request));
+    CloseReportTables();
+    DbEndSession();
+    _exit(0);
+}
+
+// SIGPIPE ignored while it lives, as it was after.
+class IgnoredBrokenPipes {
+  public:
+    IgnoredBrokenPipes() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~IgnoredBrokenPipes() { sigaction(SIGPIPE, &previous_, nullptr); }
+    IgnoredBrokenPipes(const IgnoredBrokenPipes&) = delete;
+    IgnoredBrokenPipes& operator=(const IgnoredBrokenPipes&) = delete;
+
+  private:
+    struct sigaction previous_ {};
+};
+
+}  // namespace
+
+struct ReportJobs::DayAnswer {
+    AnswerHeader header;
+    std::string rows;
+};
+
+ReportJobs::ReportJobs(const ReportOptions& options) : options_(options) {}
+
+std::unique_ptr<ReportJobs> ReportJobs::Start(int count, const ReportOptions& options) {
+    const int64_t days = static_cast<int64_t>(options.toDate) - options.fromDate + 1;
+    const int64_t workers = std::min<int64_t>(count, days);
+    if (workers < 2) {
+        return nullptr;
+    }
+    std::unique_ptr<ReportJobs> jobs(new ReportJobs(options));
+    jobs->chunkDays_ = static_cast<int32_t>(
+        std::clamp<int64_t>(days / (workers * kChunksPerWorkerInRange), 1, kMostChunkDays));
+    jobs->windowDays_ = int64_t{jobs->chunkDays_} * workers * (kChunksPerWorker + 1);
+    jobs->nextDay_ = options.fromDate;
+    // What this process has buffered must not reach the terminal once more from a worker.
+    std::fflush(nullptr);
+    for (int64_t i = 0; i < workers; ++i) {
+        if (!jobs->Fork()) {
+            std::fprintf(stderr, "Cannot start the report's jobs: %s\n", std::strerror(errno));
+            return nullptr;
+        }
+    }
+    return jobs;
+}
+
+bool ReportJobs::Fork() {
+    int requests[2];
+    int answers[2];
+    if (::pipe2(requests, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (::pipe2(answers, O_CLOEXEC) != 0) {
+        ::close(requests[0]);
+        ::close(requests[1]);
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The other workers' pipes stay theirs: a copy held here would keep them from seeing
+        // the end of their requests.
+        for (Worker& other : workers_) {
+            CloseFd(other.requests);
+            CloseFd(other.answers);
+        }
+        ::close(requests[1]);
+        ::close(answers[0]);
+        RunWorker(requests[0], answers[1], options_);
+    }
+    ::close(requests[0]);
+    ::close(answers[1]);
+    if (pid < 0) {
+        const int error = errno;
+        ::close(requests[1]);
+        ::close(answers[0]);
+        errno = error;
+        return false;
+    }
+    Worker& worker = workers_.emplace_back();
+    worker.pid = pid;
+    worker.requests = requests[1];
+    worker.answers = answers[0];
+    return true;
+}
+
+ReportJobs::~ReportJobs() {
+    EndWorkers(true);
+}
+
+void ReportJobs::EndWorkers(bool stopAtOnce) {
+    for (Worker& worker : workers_) {
+        CloseFd(worker.requests);
+        if (stopAtOnce && worker.pid > 0 && !worker.chunks.empty()) {
+            ::kill(worker.pid, SIGTERM);
+        }
+        CloseFd(worker.answers);
+    }
+    for (Worker& worker : workers_) {
+        if (worker.pid > 0) {
+            while (::waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            worker.pid = -1;
+        }
+    }
+}
+
+bool ReportJobs::TakeChunk(Chunk& chunk) {
+    if (!rangeLeft_ || nextIndex_ >= written_ + windowDays_) {
+        return false;
+    }
+    chunk = {nextIndex_, nextDay_, 1, 0};
+    DateNum day = nextDay_;
+    while (chunk.days < chunkDays_ && NextWalkDay(day, options_.toDate)) {
+        ++chunk.days;
+    }
+    rangeLeft_ = NextWalkDay(day, options_.toDate);
+    nextDay_ = day;
+    nextIndex_ += chunk.days;
+    return true;
+}
+
+void ReportJobs::HandOut(Worker& worker) {
+    Chunk chunk{};
+    while (worker.chunks.size() < kChunksPerWorker && TakeChunk(chunk)) {
+        const ChunkRequest request{chunk.firstDay, chunk.days};
+        // A worker that has ended shows at its answers; the request is lost with it.
+        WriteAll(worker.requests, &request, sizeof request);
+        worker.chunks.push_back(chunk);
+    }
+}
+
+bool ReportJobs::Receive(Worker& worker) {
+    char buffer[1 << 16];
+    ssize_t n;
+    do {
+        n = ::read(worker.answers, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        return false;
+    }
+    worker.received.append(buffer, static_cast<size_t>(n));
+    size_t used = 0;
+    AnswerHeader header{};
+    while (worker.received.size() - used >= sizeof header) {
+        std::memcpy(&header, worker.received.data() + used, sizeof header);
+        if (worker.received.size() - used - sizeof header < header.rowBytes) {
+            break;
+        }
+        Chunk& chunk = worker.chunks.front();
+        const auto slot = static_cast<size_t>(chunk.firstIndex + chunk.answered - written_);
+        if (answered_.size() <= slot) {
+            answered_.resize(slot + 1);
+        }
+        answered_[slot] = std::make_unique<DayAnswer>(
+            DayAnswer{header, worker.received.substr(used + sizeof header, header.rowBytes)});
+        used += sizeof header + header.rowBytes;
+        if (++chunk.answered == chunk.days || header.end != static_cast<int32_t>(DayEnd::Read)) {
+            worker.chunks.pop_front();
+        }
+    }
+    worker.received.erase(0, used);
+    return true;
+}
+
+WalkResult ReportJobs::EndAsWorkerEnded(Worker& worker, int32_t unreadRecords) {
+    int status = 0;
+    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    worker.pid = -1;
+    EndWorkers(true);
+    if (WIFSIGNALED(status)) {
+        std::signal(WTERMSIG(status), SIG_DFL);
+        ::raise(WTERMSIG(status));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        std::_Exit(WEXITSTATUS(status));
+    }
+    return {WalkEnd::EngineError, XRB_STORAGE, unreadRecords};
+}
+
+WalkResult ReportJobs::Walk(HWND window, RowSink& rows) {
+    // A request to a worker that has ended must fail, not end this process: the worker's
+    // own end says what happened.
+    const IgnoredBrokenPipes ignored;
+    g_progressState.daysRead = 0;
+    g_progressState.recordsRead = 0;
+    g_progressState.recordsWritten = 0;
+    rangeLeft_ = options_.fromDate <= options_.toDate;
+    int32_t unreadRecords = 0;
+    std::vector<pollfd> waiting;
+    for (;;) {
+        while (!answered_.empty() && answered_.front() != nullptr) {
+            const std::unique_ptr<DayAnswer> answer = std::move(answered_.front());
+            answered_.pop_front();
+            ++written_;
+            const AnswerHeader& day = answer->header;
+            ++g_progressState.daysRead;
+            g_progressState.currentDay = day.day;
+            g_progressState.recordsRead += day.recordsRead;
+            unreadRecords += day.unreadRecords;
+            std::string_view wire = answer->rows;
+            for (ReportRow row; !rows.Failed() && TakeRow(wire, row);) {
+                rows.WriteRow(row);
+            }
+            if (rows.Failed()) {
+                EndWorkers(true);
+                return {WalkEnd::WriteFailed, 0, unreadRecords};
+            }
+            g_progressState.recordsWritten += day.recordsWritten;
+            ForcedRepaint(window, true);
+            if (day.end != static_cast<int32_t>(DayEnd::Read)) {
+                EndWorkers(true);
+                return {WalkEnd::EngineError, day.status, unreadRecords};
+            }
+        }
+        waiting.clear();
+        for (Worker& worker : workers_) {
+            HandOut(worker);
+            if (!worker.chunks.empty()) {
+                waiting.push_back({worker.answers, POLLIN, 0});
+            }
+        }
+        if (waiting.empty()) {
+            EndWorkers(false);
+            return {WalkEnd::Completed, 0, unreadRecords};
+        }
+        if (::poll(waiting.data(), waiting.size(), -1) < 0 && errno != EINTR) {
+            EndWorkers(true);
+            return {WalkEnd::EngineError, XRB_STORAGE, unreadRecords};
+        }
+        for (const pollfd& ready : waiting) {
+            if (ready.revents == 0) {
+                continue;
+            }
+            const auto worker = std::find_if(workers_.begin(), workers_.end(), [&](const Worker& w) {
+                return w.answers == ready.fd;
+            });
+            if (!Receive(*worker)) {
+                return EndAsWorkerEnded(*worker, unreadRecords);
+            }
+        }
+    }
+}

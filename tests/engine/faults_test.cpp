@@ -53,6 +53,41 @@ TEST_P(EngineTest, AnInjectedNextLeavesTheSetWhereItWas) {
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4, 5}));
 }
 
+TEST_P(EngineTest, AKeyedRuleHitsOnlyTheCallsOfItsKey) {
+    for (int32_t id = 1; id <= 4; ++id) {
+        Add(LogEntry(id, id <= 2 ? 3 : 4, 3), 52);
+    }
+    Add(Patient(1, "Fir"), 19);
+    Add(Patient(2, "Sec"), 19);
+    const XRB_SESSION s = Session();
+    const XRB_FILE log = Open(s, 52);
+    const XRB_FILE patients = Open(s, 19);
+    // The first step after day 4's start, and the finds of patient 2, whoever else calls in between.
+    faults::InjectRules("NextRecInSet:key=4:status=5,FindRec:key=2:status=42:times=0");
+    Record buffer(52);
+    std::vector<int16_t> steps;
+    for (const int32_t day : {3, 4}) {
+        const XRB_SET set = XRB_StartSet(log, 60, 0, &day, buffer.data(), 4);
+        ASSERT_NE(set, 0u);
+        for (int i = 0; i < 3; ++i) {
+            XRB_NextRecInSet(set, buffer.data());
+            steps.push_back(XRB_GetLastErrorNum(s));
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<int16_t>{0, XRB_NO_RECORD, XRB_NO_RECORD, 5, 0, XRB_NO_RECORD}));
+    std::vector<std::byte> patient(558);
+    for (const int32_t id : {1, 2, 1, 2}) {
+        EXPECT_EQ(XRB_FindRec(patients, 20, &id, patient.data()), id == 2 ? XRB_BUSY : XRB_OK);
+    }
+    // A key shorter than the rule's integer never matches it.
+    faults::InjectForKey(Call::StartSet, 3, 207);
+    const int16_t shortDay = 3;
+    EXPECT_NE(XRB_StartSet(log, 60, 0, &shortDay, buffer.data(), 2), 0u);
+    const int32_t day = 3;
+    EXPECT_EQ(XRB_StartSet(log, 60, 0, &day, buffer.data(), 4), 0u);
+    EXPECT_EQ(XRB_GetLastErrorNum(s), 207);
+}
+
 TEST_P(EngineTest, InjectedOpensAndStartsFailAsTheyWould) {
     Add(LogEntry(1, 3, 3), 52);
     const XRB_SESSION s = Session();
@@ -96,7 +131,8 @@ TEST_P(EngineTest, ForeverRulesAndCountsStopAtReset) {
 TEST(FaultRules, BadRulesAreRefusedWhole) {
     for (const char* rules :
          {"Nope:status=1", "FindRec", "FindRec:status=x", "FindRec:status=0",
-          "FindRec:status=1:color=2", "FindRec:status=1,EndSet:times=2", "FindRec:status=99999"}) {
+          "FindRec:status=1:color=2", "FindRec:status=1,EndSet:times=2", "FindRec:status=99999",
+          "FindRec:status=1:key=x", "FindRec:status=1:key=3000000000"}) {
         try {
             faults::InjectRules(rules);
             ADD_FAILURE() << rules;

@@ -58,6 +58,10 @@ struct OpenSet {
     XRB_FILE file;
     OpenTable open;
     SetPlace place;
+    // The first 4 bytes of the key value it started with, for the fault rules that choose a
+    // key; none for a shorter prefix.
+    bool hasFaultKey = false;
+    uint8_t faultKey[4] = {};
 };
 
 struct EngineState {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,28 @@ struct Rule {
     uint32_t timesLeft;  // 0 = for ever
     bool forEver;
     uint32_t skipLeft;
+    bool keyed;    // only for calls whose key value begins with key
+    uint8_t key[4];  // as records lay the integer out: little-endian
 };
+
+Rule MakeRule(Call call, int16_t status, uint32_t times, uint32_t skip) {
+    return Rule{call, status, times, times == 0, skip, false, {}};
+}
+
+void SetKey(Rule& rule, int32_t key) {
+    rule.keyed = true;
+    const auto value = static_cast<uint32_t>(key);
+    for (int i = 0; i < 4; ++i) {
+        rule.key[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+bool Applies(const Rule& rule, Call call, const void* key) {
+    if (rule.call != call || (!rule.forEver && rule.timesLeft == 0)) {
+        return false;
+    }
+    return !rule.keyed || (key != nullptr && std::memcmp(key, rule.key, sizeof rule.key) == 0);
+}
 
 struct State {
     std::vector<Rule> rules;
@@ -59,7 +81,7 @@ Rule ParseRule(std::string_view text) {
     if (call == Call::Count_) {
         throw Error(ErrorKind::BadRule, "unknown call in fault rule \"" + std::string(text) + "\"");
     }
-    Rule rule{call, 0, 1, false, 0};
+    Rule rule = MakeRule(call, 0, 1, 0);
     while (colon != text.npos) {
         const size_t next = text.find(':', colon + 1);
         const std::string_view option = text.substr(colon + 1, next - colon - 1);
@@ -73,6 +95,8 @@ Rule ParseRule(std::string_view text) {
             rule.timesLeft = value;
         } else if (name == "skip") {
             rule.skipLeft = value;
+        } else if (name == "key" && value <= 0x7fffffffu) {
+            SetKey(rule, static_cast<int32_t>(value));
         } else {
             throw Error(ErrorKind::BadRule,
                         "bad option in fault rule \"" + std::string(text) + "\"");
@@ -110,7 +134,14 @@ Call CallByName(std::string_view name) {
 }
 
 void Inject(Call call, int16_t status, uint32_t times, uint32_t skip) {
-    TheState().rules.push_back(Rule{call, status, times, times == 0, skip});
+    TheState().rules.push_back(MakeRule(call, status, times, skip));
+    internal::g_faultsOn = true;
+}
+
+void InjectForKey(Call call, int32_t key, int16_t status, uint32_t times, uint32_t skip) {
+    Rule rule = MakeRule(call, status, times, skip);
+    SetKey(rule, key);
+    TheState().rules.push_back(rule);
     internal::g_faultsOn = true;
 }
 
@@ -148,12 +179,12 @@ void Reset() {
 
 }  // namespace faults
 
-int16_t internal::CountAndInject(faults::Call call) {
+int16_t internal::CountAndInject(faults::Call call, const void* key) {
     auto& state = faults::TheState();
     ++state.counts[static_cast<size_t>(call)];
     int16_t status = 0;
     for (faults::Rule& rule : state.rules) {
-        if (rule.call != call || (!rule.forEver && rule.timesLeft == 0)) {
+        if (!faults::Applies(rule, call, key)) {
             continue;
         }
         if (rule.skipLeft > 0) {

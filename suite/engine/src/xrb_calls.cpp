@@ -167,10 +167,11 @@ int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* re
     }
     Session& session = *open->session;
     const Table& table = *open->table;
-    if (const int16_t injected = InjectedStatus(Call::FindRec)) {
+    const Key* key = KeyOfTable(table, keyNo);
+    if (const int16_t injected = InjectedStatus(
+            Call::FindRec, key != nullptr && key->length >= 4 ? keyValue : nullptr)) {
         return session.Answer(injected, table.number);
     }
-    const Key* key = KeyOfTable(table, keyNo);
     if (key == nullptr || keyValue == nullptr || record == nullptr) {
         return session.Answer(XRB_BAD_KEY, table.number);
     }
@@ -196,7 +197,8 @@ XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t /*zero*/, const void*
     }
     Session& session = *open->session;
     const Table& table = *open->table;
-    if (const int16_t injected = InjectedStatus(Call::StartSet)) {
+    const bool faultKey = keyValue != nullptr && length >= 4;
+    if (const int16_t injected = InjectedStatus(Call::StartSet, faultKey ? keyValue : nullptr)) {
         session.Answer(injected, table.number);
         return 0;
     }
@@ -208,6 +210,10 @@ XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t /*zero*/, const void*
     const auto bytes = std::min<size_t>(static_cast<size_t>(length), key->length);
     const auto* value = static_cast<const uint8_t*>(keyValue);
     OpenSet set{file, *open, {&table, key, {}, {}, {}}};
+    if (faultKey) {
+        set.hasFaultKey = true;
+        std::memcpy(set.faultKey, keyValue, sizeof set.faultKey);
+    }
     uint8_t encoded[kMaxIndexKey];
     bool exact = true;
     set.place.prefix.assign(reinterpret_cast<const char*>(encoded),
@@ -236,7 +242,8 @@ int16_t XRB_NextRecInSet(XRB_SET setHandle, void* record) {
     const OpenTable& open = set->open;
     Session& session = *open.session;
     const int16_t fileNo = open.table->number;
-    if (const int16_t injected = InjectedStatus(Call::NextRecInSet)) {
+    if (const int16_t injected =
+            InjectedStatus(Call::NextRecInSet, set->hasFaultKey ? set->faultKey : nullptr)) {
         session.Answer(injected, fileNo);
         return 0;
     }

@@ -6,6 +6,10 @@
 //   rules separated by ','; each is a call name and options separated by ':':
 //   skip=N   let N calls pass first (default 0)   status=S  the number to answer (required)
 //   times=T  answer it T times (default 1; 0 = for ever)
+//   key=K    only the calls whose key value begins with the 32-bit integer K (as records
+//            lay it out): a FindRec by a key of 4 bytes or more, a StartSet of a prefix of 4
+//            bytes or more, and the NextRecInSet of such a set; skip and times count these
+//            calls alone. So a rule can choose a day of a date key, whoever makes the call.
 //
 // An injected call does nothing else: it sets its session's last result and last error to S
 // (the last file to the file's table number, or 0), leaves the record buffer untouched and
@@ -46,6 +50,8 @@ Call CallByName(std::string_view name);
 // Adds one rule; rules of the same call are tried in the order they were added. Turns the
 // injection (and counting) on.
 void Inject(Call call, int16_t status, uint32_t times = 1, uint32_t skip = 0);
+// Adds one rule for the calls whose key value begins with key (the key= option).
+void InjectForKey(Call call, int32_t key, int16_t status, uint32_t times = 1, uint32_t skip = 0);
 
 // Adds the rules of a QLMDB_FAULTS text. Throws qlmdb::Error (BadRule) naming the bad rule;
 // nothing is added then.

@@ -49,6 +49,27 @@ TEST_P(EngineTest, ADaysEntriesComeInEntryIdOrder) {
     EXPECT_EQ(Walk(s, f, 60, full, 8, "entryId", 52), (Values{20}));
 }
 
+TEST_P(EngineTest, ASetAfterSkippedDaysFindsItsOwnDay) {
+    // A first day longer than a page, then days that a walk of every other day skips.
+    int32_t id = 0;
+    for (const auto& [day, entries] : {std::pair{3, 40}, {4, 2}, {5, 3}, {9, 1}}) {
+        for (int i = 0; i < entries; ++i) {
+            Add(LogEntry(++id, day, day), 52);
+        }
+    }
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 52);
+    int32_t day = 3;
+    Record buffer(52);
+    ASSERT_NE(XRB_StartSet(f, 60, 0, &day, buffer.data(), 4), 0u);
+    day = 5;
+    EXPECT_EQ(Walk(s, f, 60, &day, 4, "entryId", 52), (Values{43, 44, 45}));
+    day = 9;
+    EXPECT_EQ(Walk(s, f, 60, &day, 4, "entryId", 52), (Values{46}));
+    day = 4;
+    EXPECT_EQ(Walk(s, f, 60, &day, 4, "entryId", 52), (Values{41, 42}));
+}
+
 TEST_P(EngineTest, PrefixesOfOneAndTwoBytesSelectByLeadingSegments) {
     const std::pair<uint8_t, uint8_t> defs[] = {{2, 1}, {1, 9}, {1, 2}, {6, 1}, {1, 200}, {0, 5}};
     for (auto [type, number] : defs) {

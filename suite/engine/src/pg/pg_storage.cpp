@@ -251,7 +251,8 @@ class ServerStorage final : public Storage {
     }
 
     // A page read for an earlier set on the same key that holds every row from the start
-    // of this new set's prefix on, placed there: the set starts without a round trip.
+    // of this new set's prefix on (or every row to the index's end), placed there: the set
+    // starts without a round trip.
     Page* WindowFor(SetPlace& place) {
         for (Page& page : pages_) {
             if (page.mark == 0 || page.table != place.table->number ||
@@ -274,6 +275,11 @@ class ServerStorage final : public Storage {
                 } else {
                     high = mid;
                 }
+            }
+            // A full page whose rows all come before the prefix does not say what follows
+            // them: the rows between its end and the prefix are not this set's.
+            if (low == page.count && page.count == page.limit) {
+                continue;
             }
             page.next = low;
             page.mark = place.mark = ++placed_;

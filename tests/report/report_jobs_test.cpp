@@ -1,0 +1,190 @@
+// The batch report split over jobs: a generated practice of a month, in a folder and on the
+// test run's server, reported with one job and with several, and the two runs compared byte
+// for byte: a whole report, a patient kept busy by another module's lock, a walk that the
+// engine stops on a chosen day, and a run cancelled with Ctrl-C.
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "corvane/users.h"
+#include "qlm32.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pg_server.h"
+#include "tests/support/temp_suite_home.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using daybrook::testing::BackgroundProcess;
+using daybrook::testing::BinaryPath;
+using daybrook::testing::ReadFile;
+using daybrook::testing::RunProcess;
+
+enum class Backend { Folder, Server };
+
+constexpr const char* kSeveralJobs = "4";
+
+struct ReportRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::string file;
+};
+
+class ReportJobs : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        data_ = GetParam() == Backend::Server ? daybrook::testing::NewServerDatabase()
+                                              : home_.path() + "/data";
+        WriteProfile("");
+        const auto generate = RunProcess({BinaryPath("daybrook-db"), "generate", data_, "--seed",
+                                          "11", "--log-records", "2000", "--days", "30",
+                                          "--patients", "120", "--codes", "40", "--start",
+                                          "2024-01-01"});
+        ASSERT_EQ(generate.status, 0) << generate.err;
+        corvane::AddUser("clerk", {QLM_RIGHT_UTILITIES}, "secret");
+    }
+    void WriteProfile(const std::string& extra) const {
+        const std::string path =
+            GetParam() == Backend::Server ? "[GENERAL]\nDataPath=" + data_ + "\n" : "";
+        home_.WriteProfile(path + extra);
+    }
+    std::vector<std::string> Arguments(const std::string& jobs, const std::string& more) const {
+        std::vector<std::string> argv{BinaryPath("daybrook-report"),
+                                      "--user",
+                                      "clerk",
+                                      "--from",
+                                      "2024-01-01",
+                                      "--to",
+                                      "2024-01-30",
+                                      "--jobs",
+                                      jobs,
+                                      "--out",
+                                      Output()};
+        std::istringstream words(more);
+        for (std::string word; words >> word;) {
+            argv.push_back(word);
+        }
+        return argv;
+    }
+    ReportRun Report(const std::string& jobs, const std::string& more = "",
+               const std::vector<std::string>& environment = {}) const {
+        const auto result = RunProcess(Arguments(jobs, more), "secret\n", environment);
+        return {result.status, result.out, result.err, ReadFile(Output())};
+    }
+    // A run with one job and one with several, which must be the same to the byte.
+    void ExpectTheSameWithSeveralJobs(const std::string& more, int status,
+                                      const std::vector<std::string>& environment = {}) const {
+        const ReportRun one = Report("1", more, environment);
+        const ReportRun several = Report(kSeveralJobs, more, environment);
+        EXPECT_EQ(one.status, status) << more << ": " << one.err;
+        EXPECT_EQ(several.status, status) << more << ": " << several.err;
+        EXPECT_EQ(several.file, one.file) << more;
+        EXPECT_EQ(several.out, one.out) << more;
+    }
+    // Another module of the suite that holds patient's record lock until it is stopped.
+    std::unique_ptr<BackgroundProcess> LockPatient(int patient) const {
+        auto lock = std::make_unique<BackgroundProcess>(std::vector<std::string>{
+            BinaryPath("daybrook-db"), "lock", data_, "Patient",
+            "patientId=" + std::to_string(patient)});
+        EXPECT_NE(lock->ReadLine().find("Locked"), std::string::npos);
+        return lock;
+    }
+    std::string Output() const { return home_.path() + "/report.txt"; }
+
+    daybrook::testing::TempSuiteHome home_;
+    std::string data_;
+};
+
+TEST_P(ReportJobs, WriteTheFileOfOneJob) {
+    for (const char* more : {"--kind all", "--kind ledger --insurance",
+                             "--by procedure --kind no-special --from-billing 2"}) {
+        ExpectTheSameWithSeveralJobs(more, 0);
+    }
+    const ReportRun all = Report(kSeveralJobs, "--kind all");
+    EXPECT_NE(all.out.find("Days read 30, records read 2000"), std::string::npos) << all.out;
+}
+
+TEST_P(ReportJobs, CountTheRecordsABusyPatientKeptFromThem) {
+    const auto lock = LockPatient(3);
+    ExpectTheSameWithSeveralJobs("--kind all", 6);
+    const ReportRun several = Report(kSeveralJobs, "--kind all");
+    EXPECT_NE(several.out.find("Records not read in full: "), std::string::npos) << several.out;
+    EXPECT_NE(several.err.find("is in use at another workstation"), std::string::npos);
+}
+
+TEST_P(ReportJobs, StopOnTheDayTheEngineStopped) {
+    // The third read of January 17th's set fails, in whichever process reads that day.
+    const std::string rule = "QLMDB_FAULTS=NextRecInSet:key=" +
+                             std::to_string(QLM_DateIn(2024, 1, 17)) + ":skip=2:status=207";
+    ExpectTheSameWithSeveralJobs("--kind all", 5, {rule});
+    const ReportRun several = Report(kSeveralJobs, "--kind all", {rule});
+    EXPECT_NE(several.err.find("The report stopped on 01/17/2024: database error 207."),
+              std::string::npos)
+        << several.err;
+    EXPECT_NE(several.file.find("Days Read = [17]"), std::string::npos);
+}
+
+// The processes of this test's own that have ended or still run, as a subreaper adopts them.
+std::vector<pid_t> AdoptedReports() {
+    std::vector<pid_t> found;
+    const std::string parent = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state, ppid;
+        if (stat >> pid >> name >> state >> ppid && ppid == parent && name == "(daybrook-report)") {
+            found.push_back(std::stoi(pid));
+        }
+    }
+    return found;
+}
+
+TEST_P(ReportJobs, EndEveryJobWhenCancelled) {
+    // Jobs whose run ends come to this process, which can then see them end.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const char* jobs : {"1", kSeveralJobs}) {
+        WriteProfile("");
+        ASSERT_EQ(Report("1", "--kind all").status, 0);
+        const std::string previous = ReadFile(Output());
+        // Every read of the busy patient now waits about two seconds.
+        WriteProfile("[QLCTREEM]\nRETRY=10\nPAUSE=200\n");
+        const auto lock = LockPatient(3);
+        BackgroundProcess run(Arguments(jobs, "--kind all"), {}, "secret\n");
+        const std::string audit = home_.path() + "/audit.jsonl";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ReadFile(audit).find("\"start\"", ReadFile(audit).rfind("\"end\"")) ==
+                   std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const int status = run.Stop(SIGINT);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << jobs << ": " << status;
+        EXPECT_EQ(ReadFile(Output()), previous) << jobs;
+        // Its jobs end on their own, their run gone, and none of them writes the file.
+        while (!AdoptedReports().empty() && std::chrono::steady_clock::now() < deadline) {
+            for (const pid_t job : AdoptedReports()) {
+                ::waitpid(job, nullptr, WNOHANG);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(AdoptedReports().empty()) << jobs;
+        EXPECT_EQ(ReadFile(Output()), previous) << jobs;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportJobs, ::testing::Values(Backend::Folder, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::Folder ? "Folder" : "Server";
+                         });
+
+}  // namespace

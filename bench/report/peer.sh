@@ -3,15 +3,20 @@
 # join run by the sqlite3 command, with its defaults and with memory mapping; the same join in
 # DuckDB on one thread (its npm package, installed once into a cache folder outside the
 # repository: needs Node.js and npm); and against a floor, report_floor: the same rows with
-# the lookups from in-memory hash maps (its rows timed alone, after loading). One run over
-# practices of several sizes, the contenders pinned to one core and interleaved round by
-# round; prints the median rows/s per contender, the ratios, the cost per row of each practice
-# against the first, the report's peak private memory (RssAnon: the map's file pages are
-# page cache, not counted), and what one cold run of the report and of sqlite3 (defaults)
-# reads from disk (cold_read.sh). Stops with status 1 if DuckDB's row count is not the report's.
+# the lookups from flat in-memory arrays by id (its rows timed alone, after loading). Then the
+# report with --jobs JOBS against DuckDB with as many threads, both on the same JOBS cores.
+# One run over practices of several sizes, the one-core contenders pinned to one core and
+# every contender interleaved round by round; prints the median rows/s per contender, the
+# ratios, the cost per row of each practice against the first, the report's peak private
+# memory (RssAnon: the map's file pages are page cache, not counted) with one job and with
+# JOBS, and what one cold run of the report and of sqlite3 (defaults) reads from disk
+# (cold_read.sh). Every contender's rows are compared with the report's field by field, signs
+# included (same_rows.sh), and the report's file with JOBS with its file with one job, byte
+# for byte. Stops with status 1 if DuckDB's row count is not the report's.
 #   bench/report/peer.sh [BIN_FOLDER]   (default: build/release/bin, the release preset)
 # Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS ("50000 500000": one practice
-# each), CODES (2000), ROUNDS (5), CORE (2: the core the contenders run on).
+# each), CODES (2000), ROUNDS (5), CORE (2: the core the one-core contenders run on), JOBS
+# (6), JOB_CORES (CORE to CORE + JOBS - 1: the cores of the contenders with JOBS).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +27,8 @@ practices=${PATIENTS:-50000 500000}
 codes=${CODES:-2000}
 rounds=${ROUNDS:-5}
 core=${CORE:-2}
+jobs=${JOBS:-6}
+job_cores=${JOB_CORES:-$core-$((core + jobs - 1))}
 
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work folder: $work"
@@ -61,11 +68,18 @@ for patients in $practices; do
         "${duckdb_sql[@]}" "$work/$patients/practice.duckdb" "$(cat "$here/load_duckdb.sql")")
 done
 
-report() {  # report PATIENTS [WRAPPER...]: one report run over the practice
+report() {  # report PATIENTS [WRAPPER...]: one report run over the practice, one job
     local patients=$1
     shift
     printf 'bench\n' | CORVANE_HOME=$work/$patients/home "$@" taskset -c "$core" "$bin/daybrook-report" \
-        --user bench --kind all --from "$first" --to "$last" --out "$work/$patients/report.txt"
+        --user bench --kind all --from "$first" --to "$last" --jobs 1 --out "$work/$patients/report.txt"
+}
+report_jobs() {  # report_jobs PATIENTS [WRAPPER...]: the same with JOBS jobs on JOB_CORES
+    local patients=$1
+    shift
+    printf 'bench\n' | CORVANE_HOME=$work/$patients/home "$@" taskset -c "$job_cores" "$bin/daybrook-report" \
+        --user bench --kind all --from "$first" --to "$last" --jobs "$jobs" \
+        --out "$work/$patients/report-jobs.txt"
 }
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -86,6 +100,12 @@ for round in $(seq "$rounds"); do
         t4=$(now)
         floor=$(pinned "$bin/report_floor" "$work/$patients/home/data" "$first" "$last" \
             "$work/$patients/floor.txt" | sed -E 's/.*seconds ([0-9.]+).*/\1/')
+        t5=$(now)
+        report_jobs "$patients" >/dev/null
+        t6=$(now)
+        taskset -c "$job_cores" "${duckdb_sql[@]}" "$work/$patients/practice.duckdb" \
+            "$(sed "s|:out|'$work/$patients/duckdb-jobs.txt'|" <<<"$duckdb_query")" "$jobs"
+        t7=$(now)
         echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$patients/rows"
         # DuckDB's rate means nothing unless it wrote the report's rows: stop at once if not.
         duckdb_rows=$(wc -l <"$work/$patients/duckdb.txt")
@@ -98,10 +118,14 @@ for round in $(seq "$rounds"); do
         echo "$t3 - $t2" | bc -l >>"$work/$patients/t_mmap"
         echo "$t4 - $t3" | bc -l >>"$work/$patients/t_duckdb"
         echo "$floor" >>"$work/$patients/t_floor"
+        echo "$t6 - $t5" | bc -l >>"$work/$patients/t_jobs"
+        echo "$t7 - $t6" | bc -l >>"$work/$patients/t_duckdb_jobs"
         echo "round $round, $patients patients: report $(tail -1 "$work/$patients/t_report" | cut -c1-6) s," \
              "sqlite3 $(tail -1 "$work/$patients/t_sqlite" | cut -c1-6) s," \
              "sqlite3 mmap $(tail -1 "$work/$patients/t_mmap" | cut -c1-6) s," \
-             "duckdb $(tail -1 "$work/$patients/t_duckdb" | cut -c1-6) s, floor rows $floor s"
+             "duckdb $(tail -1 "$work/$patients/t_duckdb" | cut -c1-6) s, floor rows $floor s," \
+             "report --jobs $jobs $(tail -1 "$work/$patients/t_jobs" | cut -c1-6) s," \
+             "duckdb $jobs threads $(tail -1 "$work/$patients/t_duckdb_jobs" | cut -c1-6) s"
     done
 done
 
@@ -111,10 +135,11 @@ for patients in $practices; do
     rows=$(cat "$w/rows")
     rate() { echo "$rows / $(median <"$w/t_$1")" | bc -l | xargs printf '%.0f'; }
     r_report=$(rate report) r_sqlite=$(rate sqlite) r_mmap=$(rate mmap) r_duckdb=$(rate duckdb)
-    r_floor=$(rate floor)
+    r_floor=$(rate floor) r_jobs=$(rate jobs) r_duckdb_jobs=$(rate duckdb_jobs)
     cost=$(echo "1000000 / $r_report" | bc -l)  # µs per row
     base_cost=${base_cost:-$cost}
     report "$patients" "$here/private_peak.sh" "$w/private_kb" >/dev/null
+    report_jobs "$patients" "$here/private_peak.sh" "$w/private_jobs_kb" >/dev/null
     report "$patients" "$here/cold_read.sh" "$w/cold_report" "$w/home/data/data.mdb" >/dev/null
     "$here/cold_read.sh" "$w/cold_sqlite" "$w/practice.db" \
         taskset -c "$core" sqlite3 -separator $'\t' "$w/practice.db" "$query" >/dev/null
@@ -125,8 +150,11 @@ for patients in $practices; do
     echo "sqlite3 defaults     $r_sqlite rows/s   ratio $(echo "$r_report / $r_sqlite" | bc -l | cut -c1-5)"
     echo "sqlite3 mmap         $r_mmap rows/s   ratio $(echo "$r_report / $r_mmap" | bc -l | cut -c1-5)"
     echo "duckdb 1 thread      $r_duckdb rows/s   ratio $(echo "$r_report / $r_duckdb" | bc -l | cut -c1-5)"
-    echo "floor (hash maps)    $r_floor rows/s   ratio $(echo "$r_report / $r_floor" | bc -l | cut -c1-5)"
-    echo "daybrook-report peak private memory (RssAnon): $(echo "scale=1; $(cat "$w/private_kb") / 1024" | bc) MB"
+    echo "floor (flat arrays)  $r_floor rows/s   ratio $(echo "$r_report / $r_floor" | bc -l | cut -c1-5)"
+    echo "--jobs $jobs ($job_cores)   $r_jobs rows/s   $(echo "$r_jobs / $r_report" | bc -l | cut -c1-5)x one job"
+    echo "duckdb $jobs threads     $r_duckdb_jobs rows/s   ratio $(echo "$r_jobs / $r_duckdb_jobs" | bc -l | cut -c1-5)"
+    echo "daybrook-report peak private memory (RssAnon): $(echo "scale=1; $(cat "$w/private_kb") / 1024" | bc) MB," \
+         "with --jobs $jobs, all its processes: $(echo "scale=1; $(cat "$w/private_jobs_kb") / 1024" | bc) MB"
     mdb_bytes=$(stat -c %s "$w/home/data/data.mdb") sqlite_bytes=$(stat -c %s "$w/practice.db")
     echo "data.mdb $((mdb_bytes / 1048576)) MB, SQLite file $((sqlite_bytes / 1048576)) MB," \
          "ratio $(echo "$mdb_bytes / $sqlite_bytes" | bc -l | cut -c1-5)," \
@@ -136,21 +164,20 @@ for patients in $practices; do
          "sqlite3 defaults $((cold_sqlite / 1048576)) MB," \
          "ratio $(echo "$cold_report / $cold_sqlite" | bc -l | cut -c1-5)"
 
-    # The floor writes the report's file byte for byte, or it measures something else.
+    # The floor, and the report with JOBS, write the report's file byte for byte, or they
+    # measure something else.
     cmp -s "$w/floor.txt" "$w/report.txt" && echo "floor file identical to the report's" ||
         echo "floor file DIFFERS from the report's"
+    cmp -s "$w/report-jobs.txt" "$w/report.txt" &&
+        echo "--jobs $jobs file identical to one job's" || echo "--jobs $jobs file DIFFERS from one job's"
 
-    # The same rows? Compare the report's rows with the query's, after normalising what a
-    # spreadsheet-safe report writes differently: its texts in Windows-1252 as stored (the
-    # export is UTF-8), the apostrophe before formula-like texts, and
-    # the one leading '-' or '+' the report removes from code and definition texts.
-    tail -n +5 "$w/report.txt" | head -n "$rows" | tr -d '\r' | iconv -f WINDOWS-1252 -t UTF-8 |
-        sed "s/\t'/\t/g" >"$w/a.txt"
-    sed -i "s/\t[-+]/\t/g" "$w/a.txt"
-    same() {  # same FILE: how many of the query's rows in FILE equal the report's, line by line
-        sed "s/\t[-+]/\t/g" "$1" | paste -d '\n' "$w/a.txt" - | paste - - -d '\v' |
-            awk -F '\v' '$1 == $2' | wc -l
-    }
-    echo "rows identical after normalising: sqlite3 $(same "$w/sqlite.txt") of $rows," \
-         "DuckDB $(same "$w/duckdb.txt") of $rows"
+    # The same rows? The report's rows in UTF-8 (its texts are Windows-1252 as stored), each
+    # contender's compared with them field by field. The mmap contender's first line is the
+    # value its PRAGMA prints.
+    tail -n +5 "$w/report.txt" | head -n "$rows" | tr -d '\r' | iconv -f WINDOWS-1252 -t UTF-8 \
+        >"$w/a.txt"
+    tail -n +2 "$w/sqlite-mmap.txt" >"$w/sqlite-mmap-rows.txt"
+    for contender in sqlite sqlite-mmap-rows duckdb duckdb-jobs; do
+        echo "rows identical field by field, $contender: $("$here/same_rows.sh" "$w/a.txt" "$w/$contender.txt")"
+    done
 done

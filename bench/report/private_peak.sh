@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command and writes its peak private memory to a file: the largest RssAnon of
-# /proc/PID/status, sampled every 10 ms (the map's file pages are page cache, not counted).
+# Runs a command and writes its peak private memory to a file: the largest sum of RssAnon of
+# /proc/PID/status over the command's process and its descendants (a report's jobs), sampled
+# every 10 ms (the map's file pages are page cache, not counted).
 #   bench/report/private_peak.sh OUT_FILE COMMAND [ARG...]   (OUT_FILE gets kB; exit status: the command's)
 set -uo pipefail
 
@@ -9,12 +10,24 @@ shift
 "$@" <&0 &
 pid=$!
 peak=0
+# The process and its descendants, one id a line.
+family() {
+    echo "$1"
+    local child
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        family "$child"
+    done
+}
 while [ -r "/proc/$pid/status" ]; do
-    while read -r name value _; do
-        if [ "$name" = RssAnon: ] && [ "$value" -gt "$peak" ]; then
-            peak=$value
-        fi
-    done <"/proc/$pid/status" 2>/dev/null
+    sum=0
+    for member in $(family "$pid"); do
+        while read -r name value _; do
+            if [ "$name" = RssAnon: ]; then
+                sum=$((sum + value))
+            fi
+        done <"/proc/$member/status" 2>/dev/null
+    done
+    [ "$sum" -gt "$peak" ] && peak=$sum
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.01
 done

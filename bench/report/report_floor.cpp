@@ -1,13 +1,13 @@
 // The floor of the peer benchmark: the report's rows (all records by entry date, no
-// insurance columns) with every lookup answered from in-memory hash maps instead of the
-// engine, and the same filters, texts, row formatter and buffered file writer. The tables are
-// loaded from the database first; only the rows are timed.
+// insurance columns) with every lookup answered from flat in-memory arrays indexed by id
+// instead of the engine, and the same filters, texts, row formatter and buffered file
+// writer. The tables are loaded from the database first; only the rows are timed.
 //   report_floor DATA_FOLDER FROM TO OUT   (FROM, TO: YYYY-MM-DD)
 // Prints "rows N seconds S" for the rows written between the header and the totals.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "db/table_desc.h"
@@ -35,23 +35,34 @@ std::vector<Record> ReadTable(XRB_SESSION session, int16_t tableNo, int16_t keyN
     return records;
 }
 
-template <class Record, class Key, class KeyOf>
-std::unordered_map<Key, Record> ByKey(const std::vector<Record>& records, KeyOf keyOf) {
-    std::unordered_map<Key, Record> map;
-    map.reserve(records.size());
-    for (const Record& r : records) {
-        map.emplace(keyOf(r), r);
+// A table's records in an array indexed by their id; an id with no record, or outside the
+// array, reads as the zeroed record a missing one reads as in the report.
+template <class Record>
+class ById {
+  public:
+    template <class IdOf>
+    ById(const std::vector<Record>& records, IdOf idOf) {
+        int32_t most = -1;
+        for (const Record& r : records) {
+            most = std::max(most, idOf(r));
+        }
+        records_.resize(static_cast<size_t>(most + 1));
+        for (const Record& r : records) {
+            if (const int32_t id = idOf(r); id >= 0) {
+                records_[static_cast<size_t>(id)] = r;
+            }
+        }
     }
-    return map;
-}
+    const Record& operator[](int32_t id) const {
+        static const Record kMissing{};
+        return id >= 0 && static_cast<size_t>(id) < records_.size()
+                   ? records_[static_cast<size_t>(id)]
+                   : kMissing;
+    }
 
-// The record of key, or the zeroed record a missing one reads as.
-template <class Map>
-const typename Map::mapped_type& Find(const Map& map, const typename Map::key_type& key) {
-    static const typename Map::mapped_type kMissing{};
-    const auto it = map.find(key);
-    return it != map.end() ? it->second : kMissing;
-}
+  private:
+    std::vector<Record> records_;
+};
 
 bool ParseDay(const char* text, DateNum& day) {
     int year = 0;
@@ -85,16 +96,17 @@ int main(int argc, char** argv) {
     const XRB_SESSION session = XRB_StartSession(1);
     const auto log =
         ReadTable<ProcLogRecord>(session, ProcLogTable.firstKeyNo, ProcLogRecord::kEntryDateKey);
-    const auto patients = ByKey<PatientRecord, int32_t>(
+    const ById<PatientRecord> patients(
         ReadTable<PatientRecord>(session, PatientTable.firstKeyNo, PatientRecord::kIdKey),
         [](const PatientRecord& r) { return record_bytes::ReadInt32(r.bytes, 0); });
-    const auto accounts = ByKey<AccountRecord, int32_t>(
+    const ById<AccountRecord> accounts(
         ReadTable<AccountRecord>(session, AccountTable.firstKeyNo, AccountRecord::kGuarantorKey),
         [](const AccountRecord& r) { return record_bytes::ReadInt32(r.bytes, 0); });
-    const auto codes = ByKey<ProcCodeRecord, int32_t>(
+    const ById<ProcCodeRecord> codes(
         ReadTable<ProcCodeRecord>(session, ProcCodeTable.firstKeyNo, ProcCodeRecord::kIdKey),
         [](const ProcCodeRecord& r) { return record_bytes::ReadInt32(r.bytes, 60); });
-    const auto definitions = ByKey<DefinitionRecord, int32_t>(
+    // A definition's id: its type and number, the two bytes of its key.
+    const ById<DefinitionRecord> definitions(
         ReadTable<DefinitionRecord>(session, DefinitionTable.firstKeyNo,
                                     DefinitionRecord::kTypeNumberKey),
         [](const DefinitionRecord& r) { return r.defType() * 256 + r.defNumber(); });
@@ -121,16 +133,16 @@ int main(int argc, char** argv) {
         }
         char patientName[100];
         char guarantorName[100];
-        PatientNameText(patientName, Find(patients, PatientIdFor(entry)));
-        PatientNameText(guarantorName, Find(patients, entry.guarantorId()));
-        const int32_t billingType = Find(accounts, entry.guarantorId()).billingType();
+        PatientNameText(patientName, patients[PatientIdFor(entry)]);
+        PatientNameText(guarantorName, patients[entry.guarantorId()]);
+        const int32_t billingType = accounts[entry.guarantorId()].billingType();
         if (!PassesBillingType(options, billingType) || !PassesProvider(options, entry)) {
             continue;
         }
-        const ProcCodeRecord& code = Find(codes, entry.linkId());
+        const ProcCodeRecord& code = codes[entry.linkId()];
         const uint8_t definitionType = DefinitionTypeFor(entry);
         const DefinitionRecord& definition =
-            Find(definitions, definitionType == 0 ? -1 : definitionType * 256 + entry.subType());
+            definitions[definitionType == 0 ? -1 : definitionType * 256 + entry.subType()];
         MakeEntryTexts(nullptr, entry, code, definition, entryTexts);
         const RowTexts texts =
             RowTextsFor(entry, code, entryTexts, billingType, guarantorName, patientName);

@@ -13,7 +13,7 @@ SELECT
   CASE WHEN l."recordType" IN ('f', 'i', 'd', 'e', 'm') THEN coalesce(c."codeText", '') ELSE ' ' END,
   CASE WHEN l."recordType" = 'Z' AND l."payClass" <> 3 THEN
          CASE l."payClass"
-           WHEN 0 THEN CASE WHEN l."subType" <> 0 THEN 'Initial Balance' ELSE '----- Balance Forward ------' END
+           WHEN 0 THEN CASE WHEN l."subType" <> 0 THEN 'Initial Balance' ELSE '------ Balance Forward ------' END
            WHEN 1 THEN coalesce(d."defText", '') WHEN 2 THEN coalesce(d."defText", '')
            WHEN 4 THEN 'Finance Charge' WHEN 5 THEN 'PAYCLASS_PAYBOOK'
            WHEN 6 THEN 'PAYCLASS_PREAUTHOR' WHEN 7 THEN 'Special Adj' WHEN 8 THEN 'Late Charge'

@@ -25,7 +25,7 @@ while [ -r "/proc/$pid/status" ]; do
             if [ "$name" = RssAnon: ]; then
                 sum=$((sum + value))
             fi
-        done <"/proc/$member/status" 2>/dev/null
+        done 2>/dev/null <"/proc/$member/status"  # a job may have ended since
     done
     [ "$sum" -gt "$peak" ] && peak=$sum
     kill -0 "$pid" 2>/dev/null || break

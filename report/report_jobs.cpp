@@ -48,10 +48,12 @@ struct AnswerHeader {
     uint32_t rowBytes;
 };
 
-bool WriteAll(int fd, const void* data, size_t size) {
-    const auto* next = static_cast<const char*>(data);
+// Moves size bytes at next through call (a read or a write), as much as the pipe takes at a
+// time. False at the end of the pipe or on an error.
+template <typename Byte, typename Call>
+bool MoveWhole(Byte* next, size_t size, Call call) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, next, size);
+        const ssize_t n = call(next, size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -64,21 +66,14 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-// False at the end of the pipe or on an error.
+bool WriteAll(int fd, const void* data, size_t size) {
+    return MoveWhole(static_cast<const char*>(data), size,
+                     [fd](const char* bytes, size_t n) { return ::write(fd, bytes, n); });
+}
+
 bool ReadAll(int fd, void* data, size_t size) {
-    auto* next = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, next, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        next += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return MoveWhole(static_cast<char*>(data), size,
+                     [fd](char* bytes, size_t n) { return ::read(fd, bytes, n); });
 }
 
 void CloseFd(int& fd) {

@@ -52,6 +52,18 @@ Fetch FetchWithRepeats(Call call) {
     }
 }
 
+// What the lookups whose data reaches one row came to.
+struct RowReads {
+    bool unread = false;   // a read stayed busy or failed: the row is not as stored
+    bool missing = false;  // a read found no record for a reference of the row
+    static bool Unread(int16_t answer) { return answer != 0 && answer != XRB_NO_RECORD; }
+    // Notes the answer of a read for reference (0: the record refers to nothing there).
+    void Note(int16_t answer, int32_t reference) {
+        unread = unread || Unread(answer);
+        missing = missing || (answer == XRB_NO_RECORD && reference != 0);
+    }
+};
+
 // A text field as a terminated text, even when it fills its field.
 template <size_t N>
 void CopyField(char (&out)[N], std::string_view field) {
@@ -67,37 +79,29 @@ class Walk {
     WalkResult Run();
 
   private:
-    // Reads record by its 4-byte id key; a record not read is zero.
+    // Reads record by its 4-byte id key; a record not read is zero. Returns the read's
+    // answer.
     template <typename Record>
-    void Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record) {
+    int16_t Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record) {
         uint8_t key[4];
         record_bytes::WriteInt32(key, 0, id);
-        Read(table, keyNo, key, sizeof key, record.bytes);
+        return Read(table, keyNo, key, sizeof key, record.bytes);
     }
     // Reads a record by key into bytes, and zeroes it when it was not read (missing, busy or
     // failed). A read writes the whole record, so only the others need the zeros.
     template <size_t N>
-    void Read(const TableDesc& table, int16_t keyNo, const uint8_t* key, int16_t length,
-              uint8_t (&bytes)[N]) {
+    int16_t Read(const TableDesc& table, int16_t keyNo, const uint8_t* key, int16_t length,
+                 uint8_t (&bytes)[N]) {
         const int16_t answer = ReadRecordByKey(window_, table, keyNo, key, length, bytes);
         if (answer != 0) {
             std::memset(bytes, 0, N);
         }
-        NoteRead(answer);
-    }
-    // A lookup that stayed busy or failed leaves its buffer zero: the record's row is
-    // written from it, or dropped by a filter, either way not as the database holds it.
-    void NoteRead(int16_t answer) {
-        if (answer != 0 && answer != XRB_NO_RECORD) {
-            recordUnread_ = true;
-        }
+        return answer;
     }
 
     // Returns false when the row could not be written.
     bool ProcessRecord();
-    bool FilterAndWrite();
-    void ReadInsurance();
-    void ReadDefinition(uint8_t definitionType);
+    void ReadInsurance(RowReads& reads);
 
     HWND window_;
     const ReportOptions& options_;
@@ -119,8 +123,8 @@ class Walk {
 
     EntryTexts entryTexts_;
 
-    bool recordUnread_ = false;
     int32_t unreadRecords_ = 0;
+    int32_t rowsWithMissingRecords_ = 0;
 };
 
 WalkResult Walk::Run() {
@@ -143,12 +147,13 @@ WalkResult Walk::Run() {
             [&] { return DbStartSet(keyNo, keyValue, log_.bytes, ProcLogRecord::kKeyLength); });
         while (fetch == Fetch::Record) {
             if (!ProcessRecord()) {
-                return {WalkEnd::WriteFailed, 0, unreadRecords_};
+                return {WalkEnd::WriteFailed, 0, unreadRecords_, rowsWithMissingRecords_};
             }
             fetch = FetchWithRepeats([&] { return DbNextInSet(keyNo, log_.bytes); });
         }
         if (fetch == Fetch::Stop) {
-            return {WalkEnd::EngineError, dbLayer.status.lastError, unreadRecords_};
+            return {WalkEnd::EngineError, dbLayer.status.lastError, unreadRecords_,
+                    rowsWithMissingRecords_};
         }
         const DateNum previous = day;
         // A day past the library's last year comes back as 0 (or not moved): the range
@@ -157,64 +162,72 @@ WalkResult Walk::Run() {
             break;
         }
     }
-    return {WalkEnd::Completed, 0, unreadRecords_};
+    return {WalkEnd::Completed, 0, unreadRecords_, rowsWithMissingRecords_};
 }
 
-void Walk::ReadDefinition(uint8_t definitionType) {
-    const uint8_t key[DefinitionRecord::kKeyLength] = {definitionType, log_.subType()};
-    Read(DefinitionTable, DefinitionRecord::kTypeNumberKey, key, sizeof key, definition_.bytes);
-}
-
-void Walk::ReadInsurance() {
-    Lookup(CoverageTable, CoverageRecord::kIdKey, log_.coverageId(), coverage_);
+void Walk::ReadInsurance(RowReads& reads) {
+    const int32_t coverageId = log_.coverageId();
+    reads.Note(Lookup(CoverageTable, CoverageRecord::kIdKey, coverageId, coverage_), coverageId);
     primaryPlanId_ = coverage_.planId();
-    Lookup(InsPlanTable, InsPlanRecord::kIdKey, primaryPlanId_, plan_);
+    reads.Note(Lookup(InsPlanTable, InsPlanRecord::kIdKey, primaryPlanId_, plan_), primaryPlanId_);
     CopyField(primaryPlanName_, plan_.planName());
     secondaryPlanId_ = coverage_.secondaryCoverageId();
     secondaryPlanName_[0] = '\0';
     if (secondaryPlanId_ > 0) {
-        Lookup(CoverageTable, CoverageRecord::kIdKey, secondaryPlanId_, coverage_);
+        reads.Note(Lookup(CoverageTable, CoverageRecord::kIdKey, secondaryPlanId_, coverage_),
+                   secondaryPlanId_);
         secondaryPlanId_ = coverage_.planId();
-        Lookup(InsPlanTable, InsPlanRecord::kIdKey, secondaryPlanId_, plan_);
+        reads.Note(Lookup(InsPlanTable, InsPlanRecord::kIdKey, secondaryPlanId_, plan_),
+                   secondaryPlanId_);
         CopyField(secondaryPlanName_, plan_.planName());
     }
 }
 
+// The lookups of a record that passed the kind filter, the other filters, and its row.
 bool Walk::ProcessRecord() {
     ++g_progressState.recordsRead;
     ForcedRepaint(window_, g_progressState.recordsRead % 100 == 0);
     if (!PassesRecordKind(options_.recordKind, log_)) {
         return true;
     }
-    recordUnread_ = false;
-    const bool written = FilterAndWrite();
-    if (recordUnread_) {
-        ++unreadRecords_;
-    }
-    return written;
-}
-
-// The lookups of a record that passed the kind filter, the other filters, and its row.
-bool Walk::FilterAndWrite() {
     char patientName[100];
     char guarantorName[100];
-    Lookup(PatientTable, PatientRecord::kIdKey, PatientIdFor(log_), patient_);
+    const int32_t patientId = PatientIdFor(log_);
+    const int32_t guarantorId = log_.guarantorId();
+    RowReads reads;
+    reads.Note(Lookup(PatientTable, PatientRecord::kIdKey, patientId, patient_), patientId);
     PatientNameText(patientName, patient_);
-    Lookup(PatientTable, PatientRecord::kIdKey, log_.guarantorId(), guarantor_);
+    reads.Note(Lookup(PatientTable, PatientRecord::kIdKey, guarantorId, guarantor_), guarantorId);
     PatientNameText(guarantorName, guarantor_);
-    Lookup(AccountTable, AccountRecord::kGuarantorKey, log_.guarantorId(), account_);
+    const int16_t accountRead =
+        Lookup(AccountTable, AccountRecord::kGuarantorKey, guarantorId, account_);
+    reads.Note(accountRead, guarantorId);
     const int32_t billingType = account_.billingType();
-    if (!PassesBillingType(options_, billingType) || !PassesProvider(options_, log_)) {
+    if (!PassesBillingType(options_, billingType)) {
+        // A billing type that was not read may have dropped a row that belongs in the report.
+        unreadRecords_ += RowReads::Unread(accountRead) ? 1 : 0;
+        return true;
+    }
+    if (!PassesProvider(options_, log_)) {
         return true;
     }
 
-    Lookup(ProcCodeTable, ProcCodeRecord::kIdKey, log_.linkId(), code_);
+    const int16_t codeRead = Lookup(ProcCodeTable, ProcCodeRecord::kIdKey, log_.linkId(), code_);
+    // Only some rows print their code: the others do not miss it.
+    if (ShowsProcedureCode(log_)) {
+        reads.Note(codeRead, log_.linkId());
+    }
     if (const uint8_t definitionType = DefinitionTypeFor(log_); definitionType != 0) {
-        ReadDefinition(definitionType);
+        const uint8_t key[DefinitionRecord::kKeyLength] = {definitionType, log_.subType()};
+        reads.Note(Read(DefinitionTable, DefinitionRecord::kTypeNumberKey, key, sizeof key,
+                        definition_.bytes),
+                   definitionType);
     }
     if (ClassifyEntry(log_) == EntryClass::PostedOrInsurance && options_.includeInsurance == 1) {
-        ReadInsurance();
+        ReadInsurance(reads);
     }
+    unreadRecords_ += reads.unread ? 1 : 0;
+    rowsWithMissingRecords_ += reads.missing ? 1 : 0;
     MakeEntryTexts(window_, log_, code_, definition_, entryTexts_);
 
     ReportRow row{RowTextsFor(log_, code_, entryTexts_, billingType, guarantorName, patientName),

@@ -61,7 +61,7 @@ void ReportStoppedWalk(int16_t status) {
 ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
     const int32_t auditEntry = AuditRunStart(options);
     if (auditEntry == 0) {
-        return {0, 0};
+        return {0, 0, 0};
     }
     const PathText path = OutputPathOf(options);
     int32_t result = 1;
@@ -69,7 +69,7 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
     const std::unique_ptr<ReportOutput> output = MakeReportOutput(path.text);
     bool waitCursor = false;
     bool writeFailureShown = false;
-    WalkResult walk{WalkEnd::Completed, 0, 0};
+    WalkResult walk{WalkEnd::Completed, 0, 0, 0};
     const auto reportWriteFailure = [&] {
         if (!writeFailureShown) {
             ShowMessageBox("Cannot write [%s]", path.text);
@@ -124,5 +124,5 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
     g_progressState.showProgress = 1;
     CurrentProgressSink().ForceRepaint(window);
     g_progressState.showProgress = 0;
-    return {result, walk.unreadRecords};
+    return {result, walk.unreadRecords, walk.rowsWithMissingRecords};
 }

@@ -172,6 +172,45 @@ TEST_F(ReportRun, CountsTheRecordsWhoseLookupsCouldNotBeRead) {
     }
 }
 
+TEST_F(ReportRun, CountsOnlyFailedReadsWhoseDataTheRowPrints) {
+    // The one special adjustment of the range: its patient, guarantor, account and code are
+    // read, and its row prints no code.
+    ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
+    options.recordKind = RecordKind::SpecialAdjustments;
+    ASSERT_EQ(Run(options), 1);
+    ASSERT_EQ(g_progressState.recordsWritten, 1);
+    const std::string whole = ReportText();
+    struct Case {
+        const char* what;
+        uint32_t skip;  // reads before the one that fails
+        int32_t unread;
+    };
+    const Case cases[] = {{"the patient", 0, 1}, {"the account", 2, 1}, {"the code", 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qlmdb::faults::Reset();
+        qlmdb::faults::Inject(Call::FindRec, XRB_STORAGE, 1, c.skip);
+        const ReportOutcome outcome = WriteReport(nullptr, options);
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.unreadRecords, c.unread);
+        EXPECT_EQ(ReportText() == whole, c.unread == 0);
+    }
+}
+
+TEST_F(ReportRun, CountsTheRowsThatReferToRecordsTheDatabaseDoesNotHold) {
+    // The small practice has four such rows of its own: a removed definition, a code, an
+    // account and a plan.
+    const ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
+    EXPECT_EQ(WriteReport(nullptr, options).rowsWithMissingRecords, 4);
+    // One more patient missing; nothing could not be read, and the user is not asked.
+    qlmdb::faults::Inject(Call::FindRec, XRB_NO_RECORD, 1);
+    const ReportOutcome outcome = WriteReport(nullptr, options);
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.rowsWithMissingRecords, 5);
+    EXPECT_EQ(outcome.unreadRecords, 0);
+    EXPECT_TRUE(presenter_.messages().empty());
+}
+
 TEST_F(ReportRun, AFullDiskIsReportedAndNotCalledASuccess) {
     const ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
     home_.WriteFile("export/tallyrun.txt", "the previous report");

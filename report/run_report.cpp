@@ -46,14 +46,15 @@ PathText OutputPathOf(const ReportOptions& options) {
     return path;
 }
 
-// A walk that stopped early is no complete report: the user learns where and why.
-void ReportStoppedWalk(int16_t status) {
+// A walk that stopped early is no complete report: the user learns where and why, and where
+// the rows read until then are.
+void ReportStoppedWalk(int16_t status, const char* stoppedPath, const char* reportPath) {
     char day[12] = {};
     DateToText(day, g_progressState.currentDay);
     ShowMessageBox(
         "The report stopped on %s: database error %d.\n"
-        "The file ends there, with its totals.",
-        day, status);
+        "The rows read until then are in [%s], with its totals; [%s] was not replaced.",
+        day, status, stoppedPath, reportPath);
 }
 
 }  // namespace
@@ -94,20 +95,21 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
         if (walk.end == WalkEnd::WriteFailed) {
             reportWriteFailure();
         } else if (walk.end == WalkEnd::EngineError) {
-            ReportStoppedWalk(walk.status);
             result = 0;
             outcome = RunOutcome::EngineStopped;
         }
     }
 
     if (output->IsOpen()) {
+        const bool stopped = walk.end == WalkEnd::EngineError;
         if (!output->Failed()) {
-            const bool stopped = walk.end == WalkEnd::EngineError;
             output->WriteTotals({g_progressState.daysRead, g_progressState.recordsRead, stopped,
                                  g_progressState.currentDay, walk.status});
         }
-        if (!output->Close()) {
+        if (!(stopped ? output->CloseStopped() : output->Close())) {
             reportWriteFailure();
+        } else if (stopped) {
+            ReportStoppedWalk(walk.status, output->PlacedPath().c_str(), path.text);
         }
     }
     for (const TableDesc* table : kCloseOrder) {
@@ -117,8 +119,9 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options) {
         CurrentProgressSink().RestoreCursor();
     }
     const bool written = outcome == RunOutcome::Written || outcome == RunOutcome::EngineStopped;
-    if (AuditRunEnd(auditEntry, outcome, g_progressState, written ? output->Sha256Hex() : "") ==
-        0) {
+    const EndedFile ended =
+        written ? EndedFile{output->PlacedPath(), output->Sha256Hex()} : EndedFile{};
+    if (AuditRunEnd(auditEntry, outcome, walk.unreadRecords, g_progressState, ended) == 0) {
         result = 0;
     }
     g_progressState.showProgress = 1;

@@ -125,11 +125,14 @@ class GenerateReportTest : public QObject {
         // a launch would have said "Cannot Execute Excel or Word!").
         const auto& messages = suite_->presenter().messages();
         QCOMPARE(messages.size(), size_t{2});
+        const std::string stopped =
+            outputPath_.substr(0, outputPath_.size() - 4) + ".stopped.txt";
         QCOMPARE(messages[1].text,
-                 std::string("The report stopped on 03/01/2024: database "
-                             "error 207.\nThe file ends there, with its totals."));
-        QVERIFY(ReadFile(outputPath_).find("Procedure Log Records Read = [3]") !=
-                std::string::npos);
+                 "The report stopped on 03/01/2024: database error 207.\nThe rows read until "
+                 "then are in [" + stopped + "], with its totals; [" + outputPath_ +
+                     "] was not replaced.");
+        QVERIFY(ReadFile(stopped).find("Procedure Log Records Read = [3]") != std::string::npos);
+        QVERIFY(!fs::exists(outputPath_));
         QCOMPARE(dbLayer.session, uint16_t{0});
     }
 

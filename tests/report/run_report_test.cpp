@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace {
 
+using daybrook::testing::ReadFile;
 using daybrook::testing::report::AllTablesClosed;
 using daybrook::testing::report::ExpectedFileCase;
 using daybrook::testing::report::ExpectedFileCases;
@@ -59,10 +61,13 @@ TEST_F(ReportRun, WritesTheExpectedFiles) {
     }
 }
 
-// The message of a walk that the engine stopped on day (MM/DD/YYYY) with status.
-std::string StoppedOn(const std::string& day, int status) {
+// The message of a walk that the engine stopped on day (MM/DD/YYYY) with status, whose
+// rows are in stopped, beside report.
+std::string StoppedOn(const std::string& day, int status, const std::string& stopped,
+                      const std::string& report) {
     return "The report stopped on " + day + ": database error " + std::to_string(status) +
-           ".\nThe file ends there, with its totals.";
+           ".\nThe rows read until then are in [" + stopped + "], with its totals; [" + report +
+           "] was not replaced.";
 }
 
 TEST_F(ReportRun, AWalkTheEngineStopsSaysWhereAndWhyAndIsNoSuccess) {
@@ -96,16 +101,22 @@ TEST_F(ReportRun, AWalkTheEngineStopsSaysWhereAndWhyAndIsNoSuccess) {
         {"a next read that changes for ever", Call::NextRecInSet, XRB_CHANGED, 0, 0, 4,
          HeaderOf(all) + RowsOf(all, 1) + Totals(1, 1), "03/01/2024", 6},
     };
+    // The previous report stays whole; the stopped run's rows go beside it.
+    const std::string previous = "the previous report";
+    const std::string stopped = outputPath_.substr(0, outputPath_.size() - 4) + ".stopped.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         qlmdb::faults::Reset();
         presenter_.Clear();
+        std::ofstream(outputPath_, std::ios::trunc) << previous;
         qlmdb::faults::Inject(c.call, c.status, c.times, c.skip);
         EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, c.lastDay)), 0);
-        EXPECT_EQ(ReportText(), c.file);
+        EXPECT_EQ(ReportText(), previous);
+        EXPECT_EQ(ReadFile(stopped), c.file);
         EXPECT_EQ(qlmdb::faults::CallCount(c.call), c.calls);
         ASSERT_EQ(presenter_.messages().size(), 1u);
-        EXPECT_EQ(presenter_.messages()[0].text, StoppedOn(c.day, c.status));
+        EXPECT_EQ(presenter_.messages()[0].text,
+                  StoppedOn(c.day, c.status, stopped, outputPath_));
         EXPECT_EQ(presenter_.messages()[0].caption, "Message");
         EXPECT_TRUE(AllTablesClosed());
     }

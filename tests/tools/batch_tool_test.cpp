@@ -213,7 +213,10 @@ TEST_F(BatchTool, AWalkTheDatabaseStoppedEndsWithStatusFive) {
               std::string::npos)
         << stderr_;
     EXPECT_EQ(stdout_, "");
-    EXPECT_NE(ReportText().find("Procedure Log Records Read = [3]"), std::string::npos);
+    const std::string stopped = outputPath_.substr(0, outputPath_.size() - 4) + ".stopped.txt";
+    EXPECT_NE(stderr_.find("[" + stopped + "]"), std::string::npos) << stderr_;
+    EXPECT_NE(ReadFile(stopped).find("Procedure Log Records Read = [3]"), std::string::npos);
+    EXPECT_EQ(ReportText(), "");
 }
 
 TEST_F(BatchTool, RecordsThatCouldNotBeReadEndWithStatusSix) {

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QWindow>
+#include <string>
 
 #include "app/paint_progress.h"
 #include "app/program_seams.h"
@@ -23,18 +24,26 @@
 namespace {
 
 // The options, the confirmation, then the report of the options taken, which are left in
-// options. Returns 1 when the file was written to its end, 0 when the user cancelled or the
-// run failed (and said so).
-int32_t RunReport(HWND window, ReportOptions& options) {
+// options. Its result is 1 when the file was written to its end, 0 when the user cancelled or
+// the run failed (and said so).
+ReportOutcome RunReport(HWND window, ReportOptions& options) {
     if (OpenOptionsDialog(window) != 1) {
-        return 0;
+        return {0, 0, 0};
     }
     // The run's own value: an options dialog opened while it runs changes only the record.
     options = g_reportOptions;
     if (MessageBox(window, "Run Daybrook?", "Daybrook", QLM_MB_OKCANCEL) != QLM_IDOK) {
-        return 0;
+        return {0, 0, 0};
     }
-    return WriteReport(window, options).result;
+    return WriteReport(window, options);
+}
+
+// A written report with rows that lack data (a record in use whose prompt was cancelled, or
+// a read that failed) is said before the file opens, as the batch tool says it.
+void TellRecordsNotReadInFull(HWND window, int32_t unreadRecords) {
+    const std::string text = "Records not read in full: " + std::to_string(unreadRecords) +
+                             "\nTheir rows in the report are missing or incomplete.";
+    MessageBox(window, text.c_str(), "Daybrook", QLM_MB_OK | QLM_MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -103,9 +112,12 @@ void MainWindow::GenerateReport() {
     }
     runDrew_ = false;
     ReportOptions options = DefaultReportOptions();
-    const int32_t result = RunReport(Handle(), options);
+    const ReportOutcome outcome = RunReport(Handle(), options);
     DrawFinalFigures();
-    if (result == 1) {
+    if (outcome.result == 1) {
+        if (outcome.unreadRecords > 0) {
+            TellRecordsNotReadInFull(Handle(), outcome.unreadRecords);
+        }
         if (options.autoLaunch != 0) {
             OpenReportFile(Handle(), options.outputPath);
         } else {

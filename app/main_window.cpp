@@ -95,7 +95,10 @@ void MainWindow::Command(int command) {
             return;
         }
         running_ = true;
+        // Input to this window is dropped while the run holds the thread (see eventFilter).
+        qApp->installEventFilter(this);
         GenerateReport();
+        qApp->removeEventFilter(this);
         running_ = false;
         if (closeRequested_) {
             closeRequested_ = false;
@@ -136,9 +139,12 @@ void MainWindow::ForceRepaint(HWND) {
     if (SteadyNow() - lastDraw_ < kMinDrawInterval) {
         return;
     }
-    // The run holds the user-interface thread: let the window system's exposes, resizes and
-    // pending paints (the menu bar's too) through, but no input, then draw the figures.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The run holds the user-interface thread: let the window system's exposes, resizes,
+    // pending paints (the menu bar's too) and close requests through, then draw the figures.
+    // Input to this window is dropped meanwhile; held back instead, as ExcludeUserInputEvents
+    // holds it, a close request of the window manager would wait for a later event of the
+    // display that may never come, or meet a modal box that drops it.
+    QCoreApplication::processEvents();
     DrawNow();
 }
 
@@ -148,9 +154,9 @@ void MainWindow::DrawFinalFigures() {
     }
     // The options dialog and the confirmation left the uncovering of this window queued; the
     // desktop paints that before the run's first drawing, here it would arrive only after the
-    // run and wipe the figures. Let it paint now (no input is taken), then draw the final
-    // figures as the run's last forced repaint did.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // run and wipe the figures. Let it paint now (input to this window is dropped), then draw
+    // the final figures as the run's last forced repaint did.
+    QCoreApplication::processEvents();
     g_progressState.showProgress = 1;
     DrawNow();
     g_progressState.showProgress = 0;
@@ -190,7 +196,17 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 // An uncovered window is painted afresh, as the desktop does, rather than from the backing
 // store: outside a run that leaves the client area white.
+//
+// During a run this filters the whole application: input to this window or its menu bar
+// would start commands inside the run, so it is dropped; the modal boxes of the run get
+// theirs.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (running_ && event->isInputEvent()) {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (watched == windowHandle() || (widget != nullptr && widget->window() == this)) {
+            return true;
+        }
+    }
     if (event->type() == QEvent::Expose && watched == windowHandle()) {
         view_->update();
     }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QWindow>
+#include <string>
 
 #include "app/paint_progress.h"
 #include "app/program_seams.h"
@@ -23,18 +24,26 @@
 namespace {
 
 // The options, the confirmation, then the report of the options taken, which are left in
-// options. Returns 1 when the file was written to its end, 0 when the user cancelled or the
-// run failed (and said so).
-int32_t RunReport(HWND window, ReportOptions& options) {
+// options. Its result is 1 when the file was written to its end, 0 when the user cancelled or
+// the run failed (and said so).
+ReportOutcome RunReport(HWND window, ReportOptions& options) {
     if (OpenOptionsDialog(window) != 1) {
-        return 0;
+        return {0, 0, 0};
     }
     // The run's own value: an options dialog opened while it runs changes only the record.
     options = g_reportOptions;
     if (MessageBox(window, "Run Daybrook?", "Daybrook", QLM_MB_OKCANCEL) != QLM_IDOK) {
-        return 0;
+        return {0, 0, 0};
     }
-    return WriteReport(window, options).result;
+    return WriteReport(window, options);
+}
+
+// A written report with rows that lack data (a record in use whose prompt was cancelled, or
+// a read that failed) is said before the file opens, as the batch tool says it.
+void TellRecordsNotReadInFull(HWND window, int32_t unreadRecords) {
+    const std::string text = "Records not read in full: " + std::to_string(unreadRecords) +
+                             "\nTheir rows in the report are missing or incomplete.";
+    MessageBox(window, text.c_str(), "Daybrook", QLM_MB_OK | QLM_MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -86,7 +95,10 @@ void MainWindow::Command(int command) {
             return;
         }
         running_ = true;
+        // Input to this window is dropped while the run holds the thread (see eventFilter).
+        qApp->installEventFilter(this);
         GenerateReport();
+        qApp->removeEventFilter(this);
         running_ = false;
         if (closeRequested_) {
             closeRequested_ = false;
@@ -103,9 +115,12 @@ void MainWindow::GenerateReport() {
     }
     runDrew_ = false;
     ReportOptions options = DefaultReportOptions();
-    const int32_t result = RunReport(Handle(), options);
+    const ReportOutcome outcome = RunReport(Handle(), options);
     DrawFinalFigures();
-    if (result == 1) {
+    if (outcome.result == 1) {
+        if (outcome.unreadRecords > 0) {
+            TellRecordsNotReadInFull(Handle(), outcome.unreadRecords);
+        }
         if (options.autoLaunch != 0) {
             OpenReportFile(Handle(), options.outputPath);
         } else {
@@ -124,9 +139,12 @@ void MainWindow::ForceRepaint(HWND) {
     if (SteadyNow() - lastDraw_ < kMinDrawInterval) {
         return;
     }
-    // The run holds the user-interface thread: let the window system's exposes, resizes and
-    // pending paints (the menu bar's too) through, but no input, then draw the figures.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The run holds the user-interface thread: let the window system's exposes, resizes,
+    // pending paints (the menu bar's too) and close requests through, then draw the figures.
+    // Input to this window is dropped meanwhile; held back instead, as ExcludeUserInputEvents
+    // holds it, a close request of the window manager would wait for a later event of the
+    // display that may never come, or meet a modal box that drops it.
+    QCoreApplication::processEvents();
     DrawNow();
 }
 
@@ -136,9 +154,9 @@ void MainWindow::DrawFinalFigures() {
     }
     // The options dialog and the confirmation left the uncovering of this window queued; the
     // desktop paints that before the run's first drawing, here it would arrive only after the
-    // run and wipe the figures. Let it paint now (no input is taken), then draw the final
-    // figures as the run's last forced repaint did.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // run and wipe the figures. Let it paint now (input to this window is dropped), then draw
+    // the final figures as the run's last forced repaint did.
+    QCoreApplication::processEvents();
     g_progressState.showProgress = 1;
     DrawNow();
     g_progressState.showProgress = 0;
@@ -178,7 +196,17 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 // An uncovered window is painted afresh, as the desktop does, rather than from the backing
 // store: outside a run that leaves the client area white.
+//
+// During a run this filters the whole application: input to this window or its menu bar
+// would start commands inside the run, so it is dropped; the modal boxes of the run get
+// theirs.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (running_ && event->isInputEvent()) {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (watched == windowHandle() || (widget != nullptr && widget->window() == this)) {
+            return true;
+        }
+    }
     if (event->type() == QEvent::Expose && watched == windowHandle()) {
         view_->update();
     }

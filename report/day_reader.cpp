@@ -48,6 +48,18 @@ void CopyField(char (&out)[N], std::string_view field) {
 
 }  // namespace
 
+// What the lookups whose data reaches one row came to.
+struct DayReader::RowReads {
+    bool unread = false;   // a read stayed busy or failed: the row is not as stored
+    bool missing = false;  // a read found no record for a reference of the row
+    static bool Unread(int16_t answer) { return answer != 0 && answer != XRB_NO_RECORD; }
+    // Notes the answer of a read for reference (0: the record refers to nothing there).
+    void Note(int16_t answer, int32_t reference) {
+        unread = unread || Unread(answer);
+        missing = missing || (answer == XRB_NO_RECORD && reference != 0);
+    }
+};
+
 DayReader::DayReader(HWND window, const ReportOptions& options, RowSink& sink)
     : window_(window),
       options_(options),
@@ -56,26 +68,20 @@ DayReader::DayReader(HWND window, const ReportOptions& options, RowSink& sink)
                                                       : ProcLogRecord::kEntryDateKey) {}
 
 template <typename Record>
-void DayReader::Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record) {
+int16_t DayReader::Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record) {
     uint8_t key[4];
     record_bytes::WriteInt32(key, 0, id);
-    Read(table, keyNo, key, sizeof key, record.bytes);
+    return Read(table, keyNo, key, sizeof key, record.bytes);
 }
 
 template <size_t N>
-void DayReader::Read(const TableDesc& table, int16_t keyNo, const uint8_t* key, int16_t length,
-                     uint8_t (&bytes)[N]) {
+int16_t DayReader::Read(const TableDesc& table, int16_t keyNo, const uint8_t* key,
+                        int16_t length, uint8_t (&bytes)[N]) {
     const int16_t answer = ReadRecordByKey(window_, table, keyNo, key, length, bytes);
     if (answer != 0) {
         std::memset(bytes, 0, N);
     }
-    NoteRead(answer);
-}
-
-void DayReader::NoteRead(int16_t answer) {
-    if (answer != 0 && answer != XRB_NO_RECORD) {
-        recordUnread_ = true;
-    }
+    return answer;
 }
 
 DayEnd DayReader::ReadDay(DateNum day, int16_t& status) {
@@ -98,61 +104,69 @@ DayEnd DayReader::ReadDay(DateNum day, int16_t& status) {
     return DayEnd::Read;
 }
 
-void DayReader::ReadDefinition(uint8_t definitionType) {
-    const uint8_t key[DefinitionRecord::kKeyLength] = {definitionType, log_.subType()};
-    Read(DefinitionTable, DefinitionRecord::kTypeNumberKey, key, sizeof key, definition_.bytes);
-}
-
-void DayReader::ReadInsurance() {
-    Lookup(CoverageTable, CoverageRecord::kIdKey, log_.coverageId(), coverage_);
+void DayReader::ReadInsurance(RowReads& reads) {
+    const int32_t coverageId = log_.coverageId();
+    reads.Note(Lookup(CoverageTable, CoverageRecord::kIdKey, coverageId, coverage_), coverageId);
     primaryPlanId_ = coverage_.planId();
-    Lookup(InsPlanTable, InsPlanRecord::kIdKey, primaryPlanId_, plan_);
+    reads.Note(Lookup(InsPlanTable, InsPlanRecord::kIdKey, primaryPlanId_, plan_), primaryPlanId_);
     CopyField(primaryPlanName_, plan_.planName());
     secondaryPlanId_ = coverage_.secondaryCoverageId();
     secondaryPlanName_[0] = '\0';
     if (secondaryPlanId_ > 0) {
-        Lookup(CoverageTable, CoverageRecord::kIdKey, secondaryPlanId_, coverage_);
+        reads.Note(Lookup(CoverageTable, CoverageRecord::kIdKey, secondaryPlanId_, coverage_),
+                   secondaryPlanId_);
         secondaryPlanId_ = coverage_.planId();
-        Lookup(InsPlanTable, InsPlanRecord::kIdKey, secondaryPlanId_, plan_);
+        reads.Note(Lookup(InsPlanTable, InsPlanRecord::kIdKey, secondaryPlanId_, plan_),
+                   secondaryPlanId_);
         CopyField(secondaryPlanName_, plan_.planName());
     }
 }
 
+// The lookups of a record that passed the kind filter, the other filters, and its row.
 bool DayReader::ProcessRecord() {
     ++g_progressState.recordsRead;
     ForcedRepaint(window_, g_progressState.recordsRead % 100 == 0);
     if (!PassesRecordKind(options_.recordKind, log_)) {
         return true;
     }
-    recordUnread_ = false;
-    const bool written = FilterAndWrite();
-    if (recordUnread_) {
-        ++unreadRecords_;
-    }
-    return written;
-}
-
-// The lookups of a record that passed the kind filter, the other filters, and its row.
-bool DayReader::FilterAndWrite() {
     char patientName[100];
     char guarantorName[100];
-    Lookup(PatientTable, PatientRecord::kIdKey, PatientIdFor(log_), patient_);
+    const int32_t patientId = PatientIdFor(log_);
+    const int32_t guarantorId = log_.guarantorId();
+    RowReads reads;
+    reads.Note(Lookup(PatientTable, PatientRecord::kIdKey, patientId, patient_), patientId);
     PatientNameText(patientName, patient_);
-    Lookup(PatientTable, PatientRecord::kIdKey, log_.guarantorId(), guarantor_);
+    reads.Note(Lookup(PatientTable, PatientRecord::kIdKey, guarantorId, guarantor_), guarantorId);
     PatientNameText(guarantorName, guarantor_);
-    Lookup(AccountTable, AccountRecord::kGuarantorKey, log_.guarantorId(), account_);
+    const int16_t accountRead =
+        Lookup(AccountTable, AccountRecord::kGuarantorKey, guarantorId, account_);
+    reads.Note(accountRead, guarantorId);
     const int32_t billingType = account_.billingType();
-    if (!PassesBillingType(options_, billingType) || !PassesProvider(options_, log_)) {
+    if (!PassesBillingType(options_, billingType)) {
+        // A billing type that was not read may have dropped a row that belongs in the report.
+        unreadRecords_ += RowReads::Unread(accountRead) ? 1 : 0;
+        return true;
+    }
+    if (!PassesProvider(options_, log_)) {
         return true;
     }
 
-    Lookup(ProcCodeTable, ProcCodeRecord::kIdKey, log_.linkId(), code_);
+    const int16_t codeRead = Lookup(ProcCodeTable, ProcCodeRecord::kIdKey, log_.linkId(), code_);
+    // Only some rows print their code: the others do not miss it.
+    if (ShowsProcedureCode(log_)) {
+        reads.Note(codeRead, log_.linkId());
+    }
     if (const uint8_t definitionType = DefinitionTypeFor(log_); definitionType != 0) {
-        ReadDefinition(definitionType);
+        const uint8_t key[DefinitionRecord::kKeyLength] = {definitionType, log_.subType()};
+        reads.Note(Read(DefinitionTable, DefinitionRecord::kTypeNumberKey, key, sizeof key,
+                        definition_.bytes),
+                   definitionType);
     }
     if (ClassifyEntry(log_) == EntryClass::PostedOrInsurance && options_.includeInsurance == 1) {
-        ReadInsurance();
+        ReadInsurance(reads);
     }
+    unreadRecords_ += reads.unread ? 1 : 0;
+    rowsWithMissingRecords_ += reads.missing ? 1 : 0;
     MakeEntryTexts(window_, log_, code_, definition_, entryTexts_);
 
     ReportRow row{RowTextsFor(log_, code_, entryTexts_, billingType, guarantorName, patientName),
@@ -173,3 +187,4 @@ bool DayReader::FilterAndWrite() {
     ForcedRepaint(window_, g_progressState.recordsWritten % 100 == 0);
     return true;
 }
+

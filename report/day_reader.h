@@ -33,27 +33,28 @@ class DayReader {
     // g_progressState (recordsRead, recordsWritten; the caller counts the days). On
     // EngineError, status is the engine's last error.
     DayEnd ReadDay(DateNum day, int16_t& status);
-    // Records read so far with a lookup that stayed busy or failed.
+    // Records read so far whose row lacks data of a lookup that stayed busy or failed, or
+    // that a billing type not read may have dropped.
     int32_t unreadRecords() const { return unreadRecords_; }
+    // Rows written so far that refer to a record the database does not hold.
+    int32_t rowsWithMissingRecords() const { return rowsWithMissingRecords_; }
 
   private:
-    // Reads record by its 4-byte id key; a record not read is zero.
+    struct RowReads;
+
+    // Reads record by its 4-byte id key; a record not read is zero. Returns the read's
+    // answer.
     template <typename Record>
-    void Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record);
+    int16_t Lookup(const TableDesc& table, int16_t keyNo, int32_t id, Record& record);
     // Reads a record by key into bytes, and zeroes it when it was not read (missing, busy or
     // failed). A read writes the whole record, so only the others need the zeros.
     template <size_t N>
-    void Read(const TableDesc& table, int16_t keyNo, const uint8_t* key, int16_t length,
-              uint8_t (&bytes)[N]);
-    // A lookup that stayed busy or failed leaves its buffer zero: the record's row is
-    // written from it, or dropped by a filter, either way not as the database holds it.
-    void NoteRead(int16_t answer);
+    int16_t Read(const TableDesc& table, int16_t keyNo, const uint8_t* key, int16_t length,
+                 uint8_t (&bytes)[N]);
 
     // Returns false when the row could not be written.
     bool ProcessRecord();
-    bool FilterAndWrite();
-    void ReadInsurance();
-    void ReadDefinition(uint8_t definitionType);
+    void ReadInsurance(RowReads& reads);
 
     static constexpr int kPlanNameSize = column_limit::kPlanName + 1;
 
@@ -78,6 +79,6 @@ class DayReader {
 
     EntryTexts entryTexts_;
 
-    bool recordUnread_ = false;
     int32_t unreadRecords_ = 0;
+    int32_t rowsWithMissingRecords_ = 0;
 };

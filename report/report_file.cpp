@@ -40,7 +40,35 @@ std::string TemporaryName() {
     return name + ".tmp";
 }
 
+// Why the report may not take name in the folder (a link, no regular file, another user's
+// file); empty when it may: the name is free or this user's own regular file.
+std::string RefusalOfName(int folderFd, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            return "It is a symbolic link";
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return "It is not a regular file";
+        }
+        if (info.st_uid != ::geteuid()) {
+            return "It belongs to another user";
+        }
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string StoppedReportName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        return name + ".stopped";
+    }
+    return name.substr(0, dot) + ".stopped" + name.substr(dot);
+}
 
 ReportFile::~ReportFile() {
     Discard();
@@ -80,6 +108,7 @@ bool ReportFile::Create(const char* path) {
                                : slash == 0               ? "/"
                                                           : whole.substr(0, slash);
     name_ = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    folder_ = slash == std::string::npos ? "" : whole.substr(0, slash + 1);
     if (name_.empty() || name_ == "." || name_ == "..") {
         return Refuse("It names a folder, not a file");
     }
@@ -100,18 +129,8 @@ bool ReportFile::Create(const char* path) {
         return Refuse(shared ? "Its folder may be written by others (chmod o-w)"
                              : "Its folder may be written by others (chmod go-w)");
     }
-    if (::fstatat(folderFd_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(info.st_mode)) {
-            return Refuse("It is a symbolic link");
-        }
-        if (!S_ISREG(info.st_mode)) {
-            return Refuse("It is not a regular file");
-        }
-        if (info.st_uid != ::geteuid()) {
-            return Refuse("It belongs to another user");
-        }
-    } else if (errno != ENOENT) {
-        return Refuse(std::strerror(errno));
+    if (std::string why = RefusalOfName(folderFd_, name_); !why.empty()) {
+        return Refuse(std::move(why));
     }
 
     const mode_t mode = shared ? kGroupMode : kPrivateMode;
@@ -186,6 +205,20 @@ void ReportFile::WriteText(std::string_view text) {
 }
 
 bool ReportFile::Close() {
+    return CloseAs(name_);
+}
+
+bool ReportFile::CloseStopped() {
+    const std::string stopped = StoppedReportName(name_);
+    // The same rules as for the report's own name, at the moment it takes the name.
+    if (fd_ >= 0 && !RefusalOfName(folderFd_, stopped).empty()) {
+        failed_ = true;
+    }
+    return CloseAs(stopped);
+}
+
+bool ReportFile::CloseAs(const std::string& name) {
+    placedPath_.clear();
     if (fd_ < 0) {
         return !failed_;
     }
@@ -198,9 +231,10 @@ bool ReportFile::Close() {
         failed_ = true;
     }
     fd_ = -1;
-    if (!failed_ && ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name_.c_str()) == 0) {
+    if (!failed_ && ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, name.c_str()) == 0) {
         temporaryName_.clear();
         sha256Hex_ = digest_->FinishHex();
+        placedPath_ = folder_ + name;
     } else {
         failed_ = true;
     }

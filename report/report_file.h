@@ -9,6 +9,10 @@
 
 #include "report/file_digest.h"
 
+// The name beside a report's for the file of a run that stopped early: "tallyrun.txt" gives
+// "tallyrun.stopped.txt", a name without an extension gets ".stopped".
+std::string StoppedReportName(const std::string& name);
+
 class ReportFile {
   public:
     ReportFile() = default;
@@ -41,10 +45,17 @@ class ReportFile {
     // false when any write, the close or the rename failed; then the new file is removed and
     // what path named before is left whole. The file is closed in every case.
     bool Close();
+    // As Close, but the file of a run that did not complete takes the name StoppedReportName
+    // gives, beside path, and what path names stays as it was. The stopped name is refused as
+    // path would be (a link, no regular file, another user's file): then nothing is kept.
+    bool CloseStopped();
+    // Where the last successful close put the file (path, or the stopped name beside it).
+    const std::string& PlacedPath() const { return placedPath_; }
     // The SHA-256 of the whole file as 64 hex digits once Close succeeded; empty otherwise.
     const std::string& Sha256Hex() const { return sha256Hex_; }
 
   private:
+    bool CloseAs(const std::string& name);
     bool Flush();
     bool Refuse(std::string why);
     void Discard();
@@ -54,7 +65,9 @@ class ReportFile {
     int fd_ = -1;
     bool failed_ = false;
     int used_ = 0;
+    std::string folder_;  // as path gave it, with its last '/'; empty for none
     std::string name_;
+    std::string placedPath_;
     std::string temporaryName_;
     std::string refusal_;
     std::optional<FileDigest> digest_;

@@ -45,6 +45,7 @@ struct AnswerHeader {
     int32_t recordsRead;
     int32_t recordsWritten;
     int32_t unreadRecords;
+    int32_t rowsWithMissingRecords;
     uint32_t rowBytes;
 };
 
@@ -116,6 +117,7 @@ class DayRows final : public RowSink {
             g_progressState.recordsRead = 0;
             g_progressState.recordsWritten = 0;
             const int32_t unreadBefore = reader.unreadRecords();
+            const int32_t missingBefore = reader.rowsWithMissingRecords();
             rows.Clear();
             int16_t status = setupStatus;
             const DayEnd end = ready ? reader.ReadDay(day, status) : DayEnd::EngineError;
@@ -125,6 +127,7 @@ class DayRows final : public RowSink {
                                       g_progressState.recordsRead,
                                       g_progressState.recordsWritten,
                                       reader.unreadRecords() - unreadBefore,
+                                      reader.rowsWithMissingRecords() - missingBefore,
                                       static_cast<uint32_t>(rows.rows().size())};
             if (!WriteAll(answers, &header, sizeof header) ||
                 !WriteAll(answers, rows.rows().data(), rows.rows().size())) {
@@ -306,7 +309,7 @@ bool ReportJobs::Receive(Worker& worker) {
     return true;
 }
 
-WalkResult ReportJobs::EndAsWorkerEnded(Worker& worker, int32_t unreadRecords) {
+WalkResult ReportJobs::EndAsWorkerEnded(Worker& worker, const WalkResult& soFar) {
     int status = 0;
     while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -319,7 +322,7 @@ WalkResult ReportJobs::EndAsWorkerEnded(Worker& worker, int32_t unreadRecords) {
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
         std::_Exit(WEXITSTATUS(status));
     }
-    return {WalkEnd::EngineError, XRB_STORAGE, unreadRecords};
+    return {WalkEnd::EngineError, XRB_STORAGE, soFar.unreadRecords, soFar.rowsWithMissingRecords};
 }
 
 WalkResult ReportJobs::Walk(HWND window, RowSink& rows) {
@@ -330,7 +333,13 @@ WalkResult ReportJobs::Walk(HWND window, RowSink& rows) {
     g_progressState.recordsRead = 0;
     g_progressState.recordsWritten = 0;
     rangeLeft_ = options_.fromDate <= options_.toDate;
-    int32_t unreadRecords = 0;
+    // The walk as far as the file has it.
+    WalkResult walk{WalkEnd::Completed, 0, 0, 0};
+    const auto end = [&](WalkEnd how, int16_t status) {
+        walk.end = how;
+        walk.status = status;
+        return walk;
+    };
     std::vector<pollfd> waiting;
     for (;;) {
         while (!answered_.empty() && answered_.front() != nullptr) {
@@ -341,20 +350,21 @@ WalkResult ReportJobs::Walk(HWND window, RowSink& rows) {
             ++g_progressState.daysRead;
             g_progressState.currentDay = day.day;
             g_progressState.recordsRead += day.recordsRead;
-            unreadRecords += day.unreadRecords;
+            walk.unreadRecords += day.unreadRecords;
+            walk.rowsWithMissingRecords += day.rowsWithMissingRecords;
             std::string_view wire = answer->rows;
             for (ReportRow row; !rows.Failed() && TakeRow(wire, row);) {
                 rows.WriteRow(row);
             }
             if (rows.Failed()) {
                 EndWorkers(true);
-                return {WalkEnd::WriteFailed, 0, unreadRecords};
+                return end(WalkEnd::WriteFailed, 0);
             }
             g_progressState.recordsWritten += day.recordsWritten;
             ForcedRepaint(window, true);
             if (day.end != static_cast<int32_t>(DayEnd::Read)) {
                 EndWorkers(true);
-                return {WalkEnd::EngineError, day.status, unreadRecords};
+                return end(WalkEnd::EngineError, day.status);
             }
         }
         waiting.clear();
@@ -366,11 +376,11 @@ WalkResult ReportJobs::Walk(HWND window, RowSink& rows) {
         }
         if (waiting.empty()) {
             EndWorkers(false);
-            return {WalkEnd::Completed, 0, unreadRecords};
+            return end(WalkEnd::Completed, 0);
         }
         if (::poll(waiting.data(), waiting.size(), -1) < 0 && errno != EINTR) {
             EndWorkers(true);
-            return {WalkEnd::EngineError, XRB_STORAGE, unreadRecords};
+            return end(WalkEnd::EngineError, XRB_STORAGE);
         }
         for (const pollfd& ready : waiting) {
             if (ready.revents == 0) {
@@ -380,7 +390,7 @@ WalkResult ReportJobs::Walk(HWND window, RowSink& rows) {
                 return w.answers == ready.fd;
             });
             if (!Receive(*worker)) {
-                return EndAsWorkerEnded(*worker, unreadRecords);
+                return EndAsWorkerEnded(*worker, walk);
             }
         }
     }

@@ -64,7 +64,7 @@ class ReportJobs {
     bool Receive(Worker& worker);
     // For a worker that ended without answering: ends this process as it ended, or (it
     // cannot have ended so unless killed) returns the walk's stop.
-    WalkResult EndAsWorkerEnded(Worker& worker, int32_t unreadRecords);
+    WalkResult EndAsWorkerEnded(Worker& worker, const WalkResult& soFar);
     // Closes the workers' pipes (a worker in its walk is stopped at once) and waits for them.
     void EndWorkers(bool stopAtOnce);
 

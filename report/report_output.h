@@ -55,6 +55,11 @@ class ReportOutput : public RowSink {
     // Finishes the file and puts it in place of path. Returns false when anything failed;
     // then what path named before is left whole. The file is closed in every case.
     virtual bool Close() = 0;
+    // As Close, for a run the database stopped: the file goes beside path under the name
+    // StoppedReportName gives (ReportFile::CloseStopped), and what path names stays whole.
+    virtual bool CloseStopped() = 0;
+    // Where the last successful close put the file.
+    virtual const std::string& PlacedPath() const = 0;
     // The SHA-256 of the whole file as 64 hex digits once Close succeeded; empty otherwise.
     virtual const std::string& Sha256Hex() const = 0;
 };

@@ -23,14 +23,15 @@ WalkResult WalkProcedureLog(HWND window, const ReportOptions& options, RowSink& 
         int16_t status = 0;
         const DayEnd end = reader.ReadDay(day, status);
         if (end == DayEnd::WriteFailed) {
-            return {WalkEnd::WriteFailed, 0, reader.unreadRecords()};
+            return {WalkEnd::WriteFailed, 0, reader.unreadRecords(), reader.rowsWithMissingRecords()};
         }
         if (end == DayEnd::EngineError) {
-            return {WalkEnd::EngineError, status, reader.unreadRecords()};
+            return {WalkEnd::EngineError, status, reader.unreadRecords(),
+                    reader.rowsWithMissingRecords()};
         }
         if (!NextWalkDay(day, options.toDate)) {
             break;
         }
     }
-    return {WalkEnd::Completed, 0, reader.unreadRecords()};
+    return {WalkEnd::Completed, 0, reader.unreadRecords(), reader.rowsWithMissingRecords()};
 }

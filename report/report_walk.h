@@ -18,7 +18,12 @@ enum class WalkEnd {
 struct WalkResult {
     WalkEnd end;
     int16_t status;         // EngineError: the engine's last error
-    int32_t unreadRecords;  // records with a lookup that stayed busy or failed
+    // Records whose row lacks data of a lookup that stayed busy or failed, or that a billing
+    // type not read may have dropped.
+    int32_t unreadRecords;
+    // Rows that refer to a record the database does not hold (a patient, guarantor, account,
+    // code, definition, coverage or plan): their cells are blank, as the data is stored.
+    int32_t rowsWithMissingRecords;
 };
 
 // The day after day in a walk of the range to last: false when day was last, or when the

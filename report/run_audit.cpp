@@ -72,19 +72,24 @@ int32_t AuditRunStart(const ReportOptions& options) {
     return entry;
 }
 
-int32_t AuditRunEnd(int32_t startEntry, RunOutcome outcome, const ProgressState& progress,
-                    const std::string& fileSha256) {
+int32_t AuditRunEnd(int32_t startEntry, RunOutcome outcome, int32_t unreadRecords,
+                    const ProgressState& progress, const EndedFile& file) {
     const std::string run = std::to_string(startEntry);
+    std::string outcomeText = OutcomeText(outcome);
+    if (unreadRecords > 0) {
+        outcomeText += "; records not read in full: " + std::to_string(unreadRecords);
+    }
     const std::string days = std::to_string(progress.daysRead);
     const std::string records = std::to_string(progress.recordsRead);
     const std::string rows = std::to_string(progress.recordsWritten);
     const std::vector<QlmAuditField> fields = {{"event", "end", 0},
                                                {"run", run.c_str(), 1},
-                                               {"outcome", OutcomeText(outcome), 0},
+                                               {"outcome", outcomeText.c_str(), 0},
                                                {"days", days.c_str(), 1},
                                                {"records", records.c_str(), 1},
                                                {"rows", rows.c_str(), 1},
-                                               {"sha256", fileSha256.c_str(), 0}};
+                                               {"file", file.path.c_str(), 0},
+                                               {"sha256", file.sha256.c_str(), 0}};
     char reason[256] = {};
     if (Append(fields, reason) == 0) {
         ShowMessageBox("The audit trail missed the end of this report.\n%s", reason);

@@ -21,8 +21,15 @@ enum class RunOutcome {
 // output path. Returns the entry's number; 0 when the trail cannot be written, after telling
 // the user why and that the report was not started.
 int32_t AuditRunStart(const ReportOptions& options);
-// Writes the end entry of the run whose start entry is startEntry: the outcome, the days and
-// records read, the rows written and the file's SHA-256 (empty unless written to its end).
-// Returns 1, or 0 after telling the user that the trail missed the run's end.
-int32_t AuditRunEnd(int32_t startEntry, RunOutcome outcome, const ProgressState& progress,
-                    const std::string& fileSha256);
+// The file a run ended with: where it is and its SHA-256; both empty unless it was written
+// to its end.
+struct EndedFile {
+    std::string path;
+    std::string sha256;
+};
+// Writes the end entry of the run whose start entry is startEntry: the outcome (with the
+// count of records not read in full, when there are any), the days and records read, the
+// rows written, and the file. Returns 1, or 0 after telling the user that the trail missed
+// the run's end.
+int32_t AuditRunEnd(int32_t startEntry, RunOutcome outcome, int32_t unreadRecords,
+                    const ProgressState& progress, const EndedFile& file);

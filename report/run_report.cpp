@@ -28,14 +28,15 @@ PathText OutputPathOf(const ReportOptions& options) {
     return path;
 }
 
-// A walk that stopped early is no complete report: the user learns where and why.
-void ReportStoppedWalk(int16_t status) {
+// A walk that stopped early is no complete report: the user learns where and why, and where
+// the rows read until then are.
+void ReportStoppedWalk(int16_t status, const char* stoppedPath, const char* reportPath) {
     char day[12] = {};
     DateToText(day, g_progressState.currentDay);
     ShowMessageBox(
         "The report stopped on %s: database error %d.\n"
-        "The file ends there, with its totals.",
-        day, status);
+        "The rows read until then are in [%s], with its totals; [%s] was not replaced.",
+        day, status, stoppedPath, reportPath);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ void ReportStoppedWalk(int16_t status) {
 ReportOutcome WriteReport(HWND window, const ReportOptions& options, ReportJobs* jobs) {
     const int32_t auditEntry = AuditRunStart(options);
     if (auditEntry == 0) {
-        return {0, 0};
+        return {0, 0, 0};
     }
     const PathText path = OutputPathOf(options);
     int32_t result = 1;
@@ -51,7 +52,7 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options, ReportJobs*
     const std::unique_ptr<ReportOutput> output = MakeReportOutput(path.text);
     bool waitCursor = false;
     bool writeFailureShown = false;
-    WalkResult walk{WalkEnd::Completed, 0, 0};
+    WalkResult walk{WalkEnd::Completed, 0, 0, 0};
     const auto reportWriteFailure = [&] {
         if (!writeFailureShown) {
             ShowMessageBox("Cannot write [%s]", path.text);
@@ -77,20 +78,21 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options, ReportJobs*
         if (walk.end == WalkEnd::WriteFailed) {
             reportWriteFailure();
         } else if (walk.end == WalkEnd::EngineError) {
-            ReportStoppedWalk(walk.status);
             result = 0;
             outcome = RunOutcome::EngineStopped;
         }
     }
 
     if (output->IsOpen()) {
+        const bool stopped = walk.end == WalkEnd::EngineError;
         if (!output->Failed()) {
-            const bool stopped = walk.end == WalkEnd::EngineError;
             output->WriteTotals({g_progressState.daysRead, g_progressState.recordsRead, stopped,
                                  g_progressState.currentDay, walk.status});
         }
-        if (!output->Close()) {
+        if (!(stopped ? output->CloseStopped() : output->Close())) {
             reportWriteFailure();
+        } else if (stopped) {
+            ReportStoppedWalk(walk.status, output->PlacedPath().c_str(), path.text);
         }
     }
     CloseReportTables();
@@ -98,10 +100,11 @@ ReportOutcome WriteReport(HWND window, const ReportOptions& options, ReportJobs*
         CurrentProgressSink().RestoreCursor();
     }
     const bool written = outcome == RunOutcome::Written || outcome == RunOutcome::EngineStopped;
-    if (AuditRunEnd(auditEntry, outcome, g_progressState, written ? output->Sha256Hex() : "") ==
-        0) {
+    const EndedFile ended =
+        written ? EndedFile{output->PlacedPath(), output->Sha256Hex()} : EndedFile{};
+    if (AuditRunEnd(auditEntry, outcome, walk.unreadRecords, g_progressState, ended) == 0) {
         result = 0;
     }
     ForcedRepaint(window, true);
-    return {result, walk.unreadRecords};
+    return {result, walk.unreadRecords, walk.rowsWithMissingRecords};
 }

@@ -13,9 +13,11 @@ struct ReportOutcome {
     // 1 when the report file was written to its end; 0 when a table or the file failed to
     // open, a write failed, or the walk stopped on an engine error (the user has been told).
     int32_t result;
-    // Records whose patient, guarantor, account, code, definition or insurance read stayed
-    // busy or failed: their rows were written from empty records, or dropped by a filter.
+    // Records whose row lacks data of a read that stayed busy or failed (written from an empty
+    // record, or dropped by a billing type not read).
     int32_t unreadRecords;
+    // Rows that refer to records the database does not hold; their cells are blank.
+    int32_t rowsWithMissingRecords;
 };
 
 // Writes the report of options, reporting progress to window through CurrentProgressSink()

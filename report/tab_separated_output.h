@@ -17,6 +17,8 @@ class TabSeparatedOutput final : public ReportOutput {
     // The two totals. The file's form has no place for a stop: the run tells the user.
     void WriteTotals(const ReportEnd& end) override;
     bool Close() override { return file_.Close(); }
+    bool CloseStopped() override { return file_.CloseStopped(); }
+    const std::string& PlacedPath() const override { return file_.PlacedPath(); }
     const std::string& Sha256Hex() const override { return file_.Sha256Hex(); }
 
   private:

@@ -219,17 +219,20 @@ bool WorkbookOutput::CopyIntoFile() {
     }
 }
 
-bool WorkbookOutput::Close() {
+bool WorkbookOutput::Finish(bool stopped) {
+    placedPath_.clear();
     if (!file_.has_value()) {
         return !failed_;
     }
     if (!failed_) {
         const lxw_error closed = workbook_close(book_);
         book_ = nullptr;  // closing frees it, written or not
-        failed_ = closed != LXW_NO_ERROR || !CopyIntoFile() || !file_->Close();
+        failed_ = closed != LXW_NO_ERROR || !CopyIntoFile() ||
+                  !(stopped ? file_->CloseStopped() : file_->Close());
     }
     if (!failed_) {
         sha256Hex_ = file_->Sha256Hex();
+        placedPath_ = file_->PlacedPath();
     }
     Drop();
     return !failed_;

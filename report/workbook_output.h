@@ -35,7 +35,9 @@ class WorkbookOutput final : public ReportOutput {
     void WriteHeader(const ReportOptions& options) override;
     void WriteRow(const ReportRow& row) override;
     void WriteTotals(const ReportEnd& end) override;
-    bool Close() override;
+    bool Close() override { return Finish(false); }
+    bool CloseStopped() override { return Finish(true); }
+    const std::string& PlacedPath() const override { return placedPath_; }
     const std::string& Sha256Hex() const override { return sha256Hex_; }
 
   private:
@@ -46,9 +48,11 @@ class WorkbookOutput final : public ReportOutput {
     void PutNumber(lxw_col_t col, double value);
     void FitColumn(lxw_col_t col, size_t characters);
     bool CopyIntoFile();
+    bool Finish(bool stopped);
     void Drop();
 
     std::optional<ReportFile> file_;
+    std::string placedPath_;
     int scratchFd_ = -1;
     std::string folder_;
     lxw_workbook* book_ = nullptr;

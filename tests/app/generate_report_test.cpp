@@ -16,6 +16,7 @@
 #include "db/db_layer.h"
 #include "qlmdb/faults.h"
 #include "report/report_options.h"
+#include "tests/support/child_process.h"
 
 using daybrook::testing::AppSuite;
 using daybrook::testing::BinFolder;
@@ -125,12 +126,33 @@ class GenerateReportTest : public QObject {
         // a launch would have said "Cannot Execute Excel or Word!").
         const auto& messages = suite_->presenter().messages();
         QCOMPARE(messages.size(), size_t{2});
+        const std::string stopped =
+            outputPath_.substr(0, outputPath_.size() - 4) + ".stopped.txt";
         QCOMPARE(messages[1].text,
-                 std::string("The report stopped on 03/01/2024: database "
-                             "error 207.\nThe file ends there, with its totals."));
-        QVERIFY(ReadFile(outputPath_).find("Procedure Log Records Read = [3]") !=
-                std::string::npos);
+                 "The report stopped on 03/01/2024: database error 207.\nThe rows read until "
+                 "then are in [" + stopped + "], with its totals; [" + outputPath_ +
+                     "] was not replaced.");
+        QVERIFY(ReadFile(stopped).find("Procedure Log Records Read = [3]") != std::string::npos);
+        QVERIFY(!fs::exists(outputPath_));
         QCOMPARE(dbLayer.session, uint16_t{0});
+    }
+
+    // Another module locks a patient; its "Record in Use" prompts are cancelled.
+    void recordsNotReadInFullAreToldBeforeTheReportIsCalledComplete() {
+        daybrook::testing::BackgroundProcess lock(
+            {BinFolder() + "/daybrook-db", "lock", suite_->DataFolder(), "Patient", "patientId=2"});
+        QVERIFY(!lock.ReadLine().empty());
+        window_->Command(1001);
+        const auto& messages = suite_->presenter().messages();
+        QVERIFY(messages.size() >= 4);
+        QCOMPARE(messages[1].source, corvane::MessageSource::LockRetry);
+        const std::string counted = messages[messages.size() - 2].text;
+        QCOMPARE(counted.rfind("Records not read in full: ", 0), size_t{0});
+        const std::string count = counted.substr(26, counted.find('\n') - 26);
+        QVERIFY(std::stoi(count) > 0);
+        QCOMPARE(messages.back().text, std::string("Report Complete!"));
+        const auto trail = corvane::ReadAuditTrail();
+        QCOMPARE(trail.back().Field("outcome"), "written; records not read in full: " + count);
     }
 
     void aMissingDatabaseEndsTheCommandBeforeTheProbe() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "qlmdb/speed_paths.h"
 #include "tests/support/eventually.h"
 
 namespace {
@@ -86,11 +87,15 @@ TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
     const XRB_FILE f = Open(s, 19);
     Record buffer(19);
     auto find = [&](int32_t id) { return XRB_FindRec(f, 20, &id, buffer.data()); };
+    const qlmdb::SpeedPathCounts start = qlmdb::SpeedPaths();
     for (int32_t id = kPatients; id > kPatients - 1100; --id) {
         ASSERT_EQ(find(id), XRB_OK) << id;
     }
+    // The finds read more than 1,024 and 1/16 of the table: it was walked into the cache.
+    EXPECT_EQ(qlmdb::SpeedPaths().tableFills - start.tableFills, 1u);
     Helper locker({"lock", dir.db(), "20", "7"});
     ASSERT_EQ(locker.firstLine(), "ready");
+    const uint64_t hits = qlmdb::SpeedPaths().cacheHits;
     for (int32_t id = 1; id <= kPatients; ++id) {
         ASSERT_EQ(find(id), id == 7 ? XRB_BUSY : XRB_OK) << id;
         if (id != 7) {
@@ -98,6 +103,8 @@ TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
             ASSERT_EQ(buffer.GetText("lastName"), PatientName(id));
         }
     }
+    // Every one of them from the cache, those no find had read before included.
+    EXPECT_EQ(qlmdb::SpeedPaths().cacheHits - hits, uint64_t{kPatients});
     for (int32_t missing : {0, -1, kPatients + 1, 1 << 20}) {
         EXPECT_EQ(find(missing), XRB_NO_RECORD) << missing;
     }
@@ -139,6 +146,8 @@ TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     constexpr int32_t kPatients = 110000;  // about 64 MB of the map
     constexpr int32_t kAccounts = 30000;   // and more keys in all than 1 MiB of cache keeps
     const ScopedVariable smallCache("QLMDB_READ_CACHE_MB", "1");
+    writer.reset();  // the folder is opened again, and its reader reads the budget
+    writer = std::make_unique<qlmdb::Writer>(dir.db());
     auto load = [&](int16_t tableNo, int32_t count, auto fill) {
         const size_t length = qlmdb::TableByNumber(tableNo)->recordLength;
         std::vector<std::byte> records(static_cast<size_t>(count) * length);
@@ -171,6 +180,7 @@ TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     for (int32_t id = 1; id <= kPatients; ++id) {
         expectPatient(id);
     }
+    const uint64_t trimsBefore = qlmdb::SpeedPaths().mapTrims;
     // Pages that finds come back to are page cache, never let go to look small.
     EXPECT_GE(ResidentBytesOfMapped(mapped), patientBytes) << "the finds' pages were let go";
     XRB_SET set = XRB_StartSet(patients, 20, 0, nullptr, patient.data(), 0);
@@ -181,17 +191,20 @@ TEST_F(LmdbEngineTest, ManyRecordsReadAroundALongWalkKeepTheirValues) {
     }
     EXPECT_EQ(walked, kPatients);
     EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
+    EXPECT_GT(qlmdb::SpeedPaths().mapTrims, trimsBefore);
     // The walk passed every patient record, more than the map may keep resident: the pages
     // it left behind were let go on the way.
     const size_t resident = ResidentBytesOfMapped(mapped);
     EXPECT_GT(resident, 0u);
     EXPECT_LT(resident, patientBytes) << "the walk's pages were never let go";
+    const uint64_t dropsBefore = qlmdb::SpeedPaths().cacheDrops;
     for (int32_t id = 1; id <= kPatients; ++id) {
         expectPatient(id);
         if (id <= kAccounts) {
             expectAccount(id);
         }
     }
+    EXPECT_GT(qlmdb::SpeedPaths().cacheDrops, dropsBefore) << "the cache was never full";
     for (int32_t id = 1; id <= kPatients; id += 997) {
         expectPatient(id);
     }

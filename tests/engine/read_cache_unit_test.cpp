@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "qlmdb/speed_paths.h"
 #include "read_cache.h"
 
 namespace {
@@ -18,6 +19,7 @@ using qlmdb::internal::ReadCache;
 using Known = ReadCache::Known;
 
 constexpr int16_t kKey = 20;
+constexpr int16_t kOtherKey = 71;
 
 constexpr size_t kShortForm = 5;                          // held in the cache
 constexpr size_t kLongForm = ReadCache::kMaxHeldForm + 1;  // kept where it is
@@ -39,13 +41,14 @@ class ReadCacheTest : public ::testing::Test {
         }
     }
     void Remember(ReadCache& cache, int32_t value, const uint8_t* form, size_t size = kLongForm,
-                  uint64_t snapshot = 1) {
-        cache.Remember(kKey, reinterpret_cast<const uint8_t*>(&value), sizeof value, snapshot,
-                       form, size);
+                  uint64_t snapshot = 1, int16_t key = kKey) {
+        cache.Remember(key, reinterpret_cast<const uint8_t*>(&value), sizeof value, snapshot, form,
+                       size);
     }
-    Known Lookup(const ReadCache& cache, int32_t value, uint64_t snapshot = 1) {
+    Known Lookup(const ReadCache& cache, int32_t value, uint64_t snapshot = 1,
+                 int16_t key = kKey) {
         found = nullptr;
-        return cache.Lookup(kKey, reinterpret_cast<const uint8_t*>(&value), sizeof value, snapshot,
+        return cache.Lookup(key, reinterpret_cast<const uint8_t*>(&value), sizeof value, snapshot,
                             found);
     }
     // Random bytes from the i-th on, so that another value's form reads otherwise (room for
@@ -173,12 +176,48 @@ TEST_F(ReadCacheTest, ACacheAtItsBudgetStartsOver) {
     }
 }
 
+// One key's values remembered past the budget while another key holds a few: the other key
+// keeps all of its values, the newest value is always known, and each time the cache is full
+// one key's entries go, after at least the values of a first hash table.
+TEST_F(ReadCacheTest, AFullCacheLetsOneKeysEntriesGo) {
+    constexpr size_t kBudget = 64 << 10;
+    constexpr int32_t kFew = 100;
+    constexpr int32_t kMany = 20000;  // hashed, about 20 times what the budget holds
+    ReadCache cache(kBudget);
+    for (int32_t v = 0; v < kFew; ++v) {
+        Remember(cache, v, Form(static_cast<size_t>(v)), kLongForm, 1, kOtherKey);
+    }
+    const uint64_t dropsBefore = qlmdb::SpeedPaths().cacheDrops;
+    for (int32_t n = 0; n < kMany; ++n) {
+        const auto value = static_cast<int32_t>(static_cast<uint32_t>(n) * 2654435761u);
+        const uint64_t drops = qlmdb::SpeedPaths().cacheDrops;
+        Remember(cache, value, Form(static_cast<size_t>(n)));
+        ASSERT_LE(qlmdb::SpeedPaths().cacheDrops - drops, 1u) << n;
+        ASSERT_EQ(Lookup(cache, value), Known::Found) << n;
+    }
+    const uint64_t drops = qlmdb::SpeedPaths().cacheDrops - dropsBefore;
+    EXPECT_GE(drops, 10u) << "the budget was never reached";
+    // A first hash table holds 128 values before it doubles: no drop comes sooner.
+    EXPECT_LE(drops, uint64_t{kMany} / 128);
+    for (int32_t v = 0; v < kFew; ++v) {
+        ASSERT_EQ(Lookup(cache, v, 1, kOtherKey), Known::Found) << v;
+    }
+}
+
+// Off: nothing is kept, and a find's answer costs no work of the cache's.
 TEST_F(ReadCacheTest, ABudgetOfNothingKeepsNothing) {
+    const qlmdb::SpeedPathCounts before = qlmdb::SpeedPaths();
     ReadCache cache(0);
-    Remember(cache, 1, Form(1), kShortForm);
+    for (int32_t v = 0; v < 1000; ++v) {
+        Remember(cache, v, Form(static_cast<size_t>(v)), v % 2 == 0 ? kShortForm : kLongForm);
+    }
     Remember(cache, 1 << 30, Form(2));
     EXPECT_EQ(Lookup(cache, 1), Known::No);
     EXPECT_EQ(Lookup(cache, 1 << 30), Known::No);
+    const qlmdb::SpeedPathCounts after = qlmdb::SpeedPaths();
+    EXPECT_EQ(after.cacheFills, before.cacheFills);
+    EXPECT_EQ(after.cacheDrops, before.cacheDrops);
+    EXPECT_EQ(after.cacheHits, before.cacheHits);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine_fixture.h"
 #include "qlmdb/holds.h"
 #include "qlmdb/server_stats.h"
+#include "qlmdb/speed_paths.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pg_server.h"
 
@@ -294,10 +295,12 @@ TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
     const XRB_SET set = XRB_StartSet(f, 60, 0, &day, entry.data(), 4);
     ASSERT_NE(set, 0u);
     std::vector<int64_t> seen{entry.GetInt("entryId")};
+    const uint64_t aheadBefore = qlmdb::SpeedPaths().pagesReadAhead;
     while (seen.size() < 1500) {  // inside the largest page, the one after it read ahead
         ASSERT_EQ(XRB_NextRecInSet(set, entry.data()), 1);
         seen.push_back(entry.GetInt("entryId"));
     }
+    EXPECT_EQ(qlmdb::SpeedPaths().pagesReadAhead - aheadBefore, 1u);
 
     Helper writerProcess({"write", dir.db(), "5000", "10", "8"});
     ASSERT_EQ(writerProcess.firstLine(), "done");

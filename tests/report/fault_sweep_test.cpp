@@ -63,7 +63,7 @@ std::vector<uint32_t> TimesFor(int16_t status) {
 
 struct CommandOutcome {
     bool claimed = false;
-    ReportOutcome report{0, 0};
+    ReportOutcome report{0, 0, 0};
     std::string file;
     bool fileExists = false;
     size_t messages = 0;
@@ -156,11 +156,17 @@ TEST_F(FaultSweep, EveryFaultOfEveryCallEndsAsTheFailureTableSays) {
                         EXPECT_EQ(run.recordsRead, whole.recordsRead) << label;
                         EXPECT_TRUE(EndsWith(o.file, Totals(whole.daysRead, whole.recordsRead)))
                             << label;
+                        const bool foundMissing =
+                            kSweptCalls[c].call == Call::FindRec && status == XRB_NO_RECORD;
                         if (o.file != clean.file) {
-                            EXPECT_TRUE(
-                                o.report.unreadRecords > 0 ||
-                                (kSweptCalls[c].call == Call::FindRec && status == XRB_NO_RECORD))
+                            EXPECT_TRUE(o.report.unreadRecords > 0 || foundMissing) << label;
+                        }
+                        // A record found missing is said, a row at a time.
+                        if (foundMissing) {
+                            EXPECT_GE(o.report.rowsWithMissingRecords,
+                                      clean.report.rowsWithMissingRecords)
                                 << label;
+                            EXPECT_EQ(o.report.unreadRecords, 0) << label;
                         }
                         if (o.report.unreadRecords > 0) {
                             EXPECT_GT(o.messages, 0u) << label;

@@ -179,6 +179,43 @@ TEST_F(ReportFileTest, AFailedOrUnfinishedRunLeavesThePreviousReportWhole) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"out.txt"});
 }
 
+TEST_F(ReportFileTest, AStoppedRunGoesBesideThePreviousReportUnderAStoppedName) {
+    const std::pair<const char*, const char*> names[] = {{"tallyrun.txt", "tallyrun.stopped.txt"},
+                                                         {"a.b.tsv", "a.b.stopped.tsv"},
+                                                         {"report", "report.stopped"},
+                                                         {".hidden", ".hidden.stopped"}};
+    for (const auto& [name, stopped] : names) {
+        EXPECT_EQ(StoppedReportName(name), stopped);
+    }
+
+    ASSERT_TRUE(WriteReport("the previous report"));
+    const std::string stopped = folder_ + "/out.stopped.txt";
+    {
+        ReportFile run;
+        ASSERT_TRUE(run.Create(path_.c_str()));
+        run.WriteText("rows until the stop\n");
+        ASSERT_TRUE(run.CloseStopped());
+        EXPECT_EQ(run.PlacedPath(), stopped);
+        EXPECT_FALSE(run.Sha256Hex().empty());
+    }
+    EXPECT_EQ(Contents(), "the previous report");
+    EXPECT_EQ(daybrook::testing::ReadFile(stopped), "rows until the stop\r\n");
+    EXPECT_EQ(ModeOf(stopped), 0600u);
+
+    // A link planted at the stopped name is neither followed nor replaced.
+    const std::string target = folder_ + "/target";
+    std::ofstream(target) << "kept";
+    ASSERT_EQ(unlink(stopped.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), stopped.c_str()), 0);
+    ReportFile run;
+    ASSERT_TRUE(run.Create(path_.c_str()));
+    run.WriteText("rows");
+    EXPECT_FALSE(run.CloseStopped());
+    EXPECT_EQ(daybrook::testing::ReadFile(target), "kept");
+    EXPECT_TRUE(fs::is_symlink(stopped));
+    EXPECT_EQ(Contents(), "the previous report");
+}
+
 TEST_F(ReportFileTest, EveryFailedWriteIsReported) {
     const daybrook::testing::FileSizeLimit limit(1 << 17);
     ReportFile small;

@@ -39,6 +39,7 @@ struct ReportRun {
     std::string out;
     std::string err;
     std::string file;
+    std::string stoppedFile;  // what a walk the database stopped wrote beside it
 };
 
 class ReportJobs : public ::testing::TestWithParam<Backend> {
@@ -79,8 +80,10 @@ class ReportJobs : public ::testing::TestWithParam<Backend> {
     }
     ReportRun Report(const std::string& jobs, const std::string& more = "",
                const std::vector<std::string>& environment = {}) const {
+        std::filesystem::remove(Stopped());
         const auto result = RunProcess(Arguments(jobs, more), "secret\n", environment);
-        return {result.status, result.out, result.err, ReadFile(Output())};
+        return {result.status, result.out, result.err, ReadFile(Output()),
+                std::filesystem::exists(Stopped()) ? ReadFile(Stopped()) : ""};
     }
     // A run with one job and one with several, which must be the same to the byte.
     void ExpectTheSameWithSeveralJobs(const std::string& more, int status,
@@ -90,6 +93,7 @@ class ReportJobs : public ::testing::TestWithParam<Backend> {
         EXPECT_EQ(one.status, status) << more << ": " << one.err;
         EXPECT_EQ(several.status, status) << more << ": " << several.err;
         EXPECT_EQ(several.file, one.file) << more;
+        EXPECT_EQ(several.stoppedFile, one.stoppedFile) << more;
         EXPECT_EQ(several.out, one.out) << more;
     }
     // Another module of the suite that holds patient's record lock until it is stopped.
@@ -101,6 +105,7 @@ class ReportJobs : public ::testing::TestWithParam<Backend> {
         return lock;
     }
     std::string Output() const { return home_.path() + "/report.txt"; }
+    std::string Stopped() const { return home_.path() + "/report.stopped.txt"; }
 
     daybrook::testing::TempSuiteHome home_;
     std::string data_;
@@ -132,7 +137,7 @@ TEST_P(ReportJobs, StopOnTheDayTheEngineStopped) {
     EXPECT_NE(several.err.find("The report stopped on 01/17/2024: database error 207."),
               std::string::npos)
         << several.err;
-    EXPECT_NE(several.file.find("Days Read = [17]"), std::string::npos);
+    EXPECT_NE(several.stoppedFile.find("Days Read = [17]"), std::string::npos);
 }
 
 // The processes of this test's own that have ended or still run, as a subreaper adopts them.

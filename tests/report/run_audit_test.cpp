@@ -16,11 +16,13 @@
 #include "corvane/audit.h"
 #include "practice_fixture.h"
 #include "qlmdb/faults.h"
+#include "qlmdb32.h"
 #include "report/progress.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
+using daybrook::testing::ReadFile;
 using daybrook::testing::report::PracticeTest;
 using qlmdb::faults::Call;
 
@@ -38,19 +40,23 @@ TEST_F(RunAudit, EveryOutcomeGetsAStartAndAnEndEntry) {
     struct Case {
         const char* outcome;
         std::function<void(ReportOptions&)> prepare;
-        bool fileWritten;
+        std::string file;  // where the file was written to its end; empty for nowhere
     };
     const std::string missingFolder = home_.path() + "/missing/tallyrun.txt";
+    const std::string stopped = outputPath_.substr(0, outputPath_.size() - 4) + ".stopped.txt";
     // Room for the trail's two entries, not for the whole report.
     std::optional<daybrook::testing::FileSizeLimit> fullDisk;
     const std::vector<Case> cases = {
         // First, while the trail is shorter than the report.
-        {"write failed", [&](ReportOptions&) { fullDisk.emplace(1500); }, false},
-        {"written", [](ReportOptions&) {}, true},
+        {"write failed", [&](ReportOptions&) { fullDisk.emplace(1500); }, ""},
+        {"written", [](ReportOptions&) {}, outputPath_},
+        {"written; records not read in full: 1",
+         [](ReportOptions&) { qlmdb::faults::Inject(Call::FindRec, XRB_STORAGE, 1); },
+         outputPath_},
         {"stopped by an engine error",
-         [](ReportOptions&) { qlmdb::faults::Inject(Call::NextRecInSet, 5, 1, 2); }, true},
+         [](ReportOptions&) { qlmdb::faults::Inject(Call::NextRecInSet, 5, 1, 2); }, stopped},
         {"a table or the file would not open",
-         [&](ReportOptions& o) { std::strcpy(o.outputPath, missingFolder.c_str()); }, false},
+         [&](ReportOptions& o) { std::strcpy(o.outputPath, missingFolder.c_str()); }, ""},
     };
     long run = 1;
     for (const Case& c : cases) {
@@ -76,7 +82,8 @@ TEST_F(RunAudit, EveryOutcomeGetsAStartAndAnEndEntry) {
         EXPECT_EQ(end.Field("outcome"), c.outcome);
         EXPECT_EQ(end.Field("rows"), std::to_string(g_progressState.recordsWritten));
         EXPECT_EQ(end.Field("records"), std::to_string(g_progressState.recordsRead));
-        EXPECT_EQ(end.Field("sha256"), c.fileWritten ? Sha256Hex(ReportText()) : "");
+        EXPECT_EQ(end.Field("file"), c.file);
+        EXPECT_EQ(end.Field("sha256"), c.file.empty() ? "" : Sha256Hex(ReadFile(c.file)));
         ++run;
     }
     EXPECT_TRUE(corvane::VerifyAuditTrail().intact);

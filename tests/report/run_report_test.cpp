@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace {
 
+using daybrook::testing::ReadFile;
 using daybrook::testing::report::AllTablesClosed;
 using daybrook::testing::report::ExpectedFileCase;
 using daybrook::testing::report::ExpectedFileCases;
@@ -59,10 +61,13 @@ TEST_F(ReportRun, WritesTheExpectedFiles) {
     }
 }
 
-// The message of a walk that the engine stopped on day (MM/DD/YYYY) with status.
-std::string StoppedOn(const std::string& day, int status) {
+// The message of a walk that the engine stopped on day (MM/DD/YYYY) with status, whose
+// rows are in stopped, beside report.
+std::string StoppedOn(const std::string& day, int status, const std::string& stopped,
+                      const std::string& report) {
     return "The report stopped on " + day + ": database error " + std::to_string(status) +
-           ".\nThe file ends there, with its totals.";
+           ".\nThe rows read until then are in [" + stopped + "], with its totals; [" + report +
+           "] was not replaced.";
 }
 
 TEST_F(ReportRun, AWalkTheEngineStopsSaysWhereAndWhyAndIsNoSuccess) {
@@ -96,16 +101,22 @@ TEST_F(ReportRun, AWalkTheEngineStopsSaysWhereAndWhyAndIsNoSuccess) {
         {"a next read that changes for ever", Call::NextRecInSet, XRB_CHANGED, 0, 0, 4,
          HeaderOf(all) + RowsOf(all, 1) + Totals(1, 1), "03/01/2024", 6},
     };
+    // The previous report stays whole; the stopped run's rows go beside it.
+    const std::string previous = "the previous report";
+    const std::string stopped = outputPath_.substr(0, outputPath_.size() - 4) + ".stopped.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         qlmdb::faults::Reset();
         presenter_.Clear();
+        std::ofstream(outputPath_, std::ios::trunc) << previous;
         qlmdb::faults::Inject(c.call, c.status, c.times, c.skip);
         EXPECT_EQ(Run(OptionsFor(2024, 3, 1, 2024, 3, c.lastDay)), 0);
-        EXPECT_EQ(ReportText(), c.file);
+        EXPECT_EQ(ReportText(), previous);
+        EXPECT_EQ(ReadFile(stopped), c.file);
         EXPECT_EQ(qlmdb::faults::CallCount(c.call), c.calls);
         ASSERT_EQ(presenter_.messages().size(), 1u);
-        EXPECT_EQ(presenter_.messages()[0].text, StoppedOn(c.day, c.status));
+        EXPECT_EQ(presenter_.messages()[0].text,
+                  StoppedOn(c.day, c.status, stopped, outputPath_));
         EXPECT_EQ(presenter_.messages()[0].caption, "Message");
         EXPECT_TRUE(AllTablesClosed());
     }
@@ -170,6 +181,45 @@ TEST_F(ReportRun, CountsTheRecordsWhoseLookupsCouldNotBeRead) {
             EXPECT_EQ(presenter_.messages()[0].source, c.firstMessage);
         }
     }
+}
+
+TEST_F(ReportRun, CountsOnlyFailedReadsWhoseDataTheRowPrints) {
+    // The one special adjustment of the range: its patient, guarantor, account and code are
+    // read, and its row prints no code.
+    ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
+    options.recordKind = RecordKind::SpecialAdjustments;
+    ASSERT_EQ(Run(options), 1);
+    ASSERT_EQ(g_progressState.recordsWritten, 1);
+    const std::string whole = ReportText();
+    struct Case {
+        const char* what;
+        uint32_t skip;  // reads before the one that fails
+        int32_t unread;
+    };
+    const Case cases[] = {{"the patient", 0, 1}, {"the account", 2, 1}, {"the code", 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qlmdb::faults::Reset();
+        qlmdb::faults::Inject(Call::FindRec, XRB_STORAGE, 1, c.skip);
+        const ReportOutcome outcome = WriteReport(nullptr, options);
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.unreadRecords, c.unread);
+        EXPECT_EQ(ReportText() == whole, c.unread == 0);
+    }
+}
+
+TEST_F(ReportRun, CountsTheRowsThatReferToRecordsTheDatabaseDoesNotHold) {
+    // The small practice has four such rows of its own: a removed definition, a code, an
+    // account and a plan.
+    const ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
+    EXPECT_EQ(WriteReport(nullptr, options).rowsWithMissingRecords, 4);
+    // One more patient missing; nothing could not be read, and the user is not asked.
+    qlmdb::faults::Inject(Call::FindRec, XRB_NO_RECORD, 1);
+    const ReportOutcome outcome = WriteReport(nullptr, options);
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.rowsWithMissingRecords, 5);
+    EXPECT_EQ(outcome.unreadRecords, 0);
+    EXPECT_TRUE(presenter_.messages().empty());
 }
 
 TEST_F(ReportRun, AFullDiskIsReportedAndNotCalledASuccess) {

@@ -146,7 +146,14 @@ TEST_F(Workbook, AWalkTheEngineStoppedSaysSoInTheWorkbook) {
     qlmdb::faults::Inject(qlmdb::faults::Call::StartSet, XRB_STORAGE, 1, 1);
     EXPECT_EQ(Run(WorkbookOptions(options)), 0);
     EXPECT_EQ(corvane::ReadAuditTrail().back().Field("outcome"), "stopped by an engine error");
-    EXPECT_EQ(Compare({"--stopped-on", "03/02/2024", std::to_string(int{XRB_STORAGE})}), "");
+    // Both stopped files went beside their names, which they left alone.
+    const std::string export_ = home_.path() + "/export/";
+    EXPECT_EQ(FilesIn(export_),
+              (std::set<std::string>{"tallyrun.stopped.txt", "tallyrun.stopped.xlsx"}));
+    EXPECT_EQ(daybrook::testing::report::WorkbookDifferences(
+                  export_ + "tallyrun.stopped.xlsx", export_ + "tallyrun.stopped.txt",
+                  {"--stopped-on", "03/02/2024", std::to_string(int{XRB_STORAGE})}),
+              "");
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ constexpr const char* kRange = "--from 03/01/2024 --to 2024-03-04";
 TEST_F(BatchTool, WritesTheSameReportAsTheProgram) {
     EXPECT_EQ(Run(std::string("--user clerk --kind all ") + kRange), 0) << stderr_;
     EXPECT_EQ(ReportText(), Expected("all_by_entry_date.txt"));
-    EXPECT_EQ(stdout_, "Days read 4, records read 29, rows written 29: " + outputPath_ + "\n");
+    // The small practice refers to four records it does not hold: said, and exit 0.
+    EXPECT_EQ(stdout_, "Days read 4, records read 29, rows written 29: " + outputPath_ +
+                           "\nRows that refer to records the database does not hold: 4 (their "
+                           "cells are blank)\n");
 
     const std::string path = home_.path() + "/mine.txt";
     EXPECT_EQ(
@@ -210,7 +213,10 @@ TEST_F(BatchTool, AWalkTheDatabaseStoppedEndsWithStatusFive) {
               std::string::npos)
         << stderr_;
     EXPECT_EQ(stdout_, "");
-    EXPECT_NE(ReportText().find("Procedure Log Records Read = [3]"), std::string::npos);
+    const std::string stopped = outputPath_.substr(0, outputPath_.size() - 4) + ".stopped.txt";
+    EXPECT_NE(stderr_.find("[" + stopped + "]"), std::string::npos) << stderr_;
+    EXPECT_NE(ReadFile(stopped).find("Procedure Log Records Read = [3]"), std::string::npos);
+    EXPECT_EQ(ReportText(), "");
 }
 
 TEST_F(BatchTool, RecordsThatCouldNotBeReadEndWithStatusSix) {

@@ -116,6 +116,12 @@ int RunBatch(const ReportOptions& options, const std::string& user, ReportJobs* 
                 static_cast<long>(g_progressState.daysRead),
                 static_cast<long>(g_progressState.recordsRead),
                 static_cast<long>(g_progressState.recordsWritten), options.outputPath);
+    if (outcome.rowsWithMissingRecords > 0) {
+        // Blank cells as the data is stored, not a failed run: worth a word, not a status.
+        std::printf("Rows that refer to records the database does not hold: %ld (their cells "
+                    "are blank)\n",
+                    static_cast<long>(outcome.rowsWithMissingRecords));
+    }
     if (outcome.unreadRecords > 0) {
         // The console presenter answered the busy prompts with Cancel: say what that cost.
         std::printf("Records not read in full: %ld (their rows are missing or incomplete)\n",

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <vector>
+
+#include "speed_counters.h"
 
 namespace qlmdb::internal {
 namespace {
@@ -113,6 +116,7 @@ ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t l
     } else {
         const uint8_t* slot = index.dense.data() + key * wide_slot::kBytes;
         if (HoldsForm(slot)) {
+            Bump(g_speed.cacheHits);
             form = slot + 1;
             return Known::Found;
         }
@@ -121,6 +125,7 @@ ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t l
     if (answer == nullptr) {
         return Known::No;
     }
+    Bump(g_speed.cacheHits);
     if (answer == kMissing) {
         return Known::Missing;
     }
@@ -136,8 +141,8 @@ size_t ReadCache::Count(int16_t keyNo, uint64_t snapshot) const {
 void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                          const uint8_t* form, size_t formSize) {
     const auto slot = static_cast<size_t>(keyNo);
-    if (slot >= kKeySlots || length > kMaxKeyBytes) {
-        return;
+    if (budget_ == 0 || slot >= kKeySlots || length > kMaxKeyBytes) {
+        return;  // off, or not a key value it holds
     }
     Index& index = indexes_[slot];
     if (index.snapshot != snapshot) {
@@ -146,15 +151,43 @@ void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uin
     }
     const uint64_t key = Pack(value, length);
     const Answer answer = form != nullptr ? form : kMissing;
-    if (Hold(index, key, answer, formSize)) {
-        return;
+    if (!Hold(index, key, answer, formSize)) {
+        // Full: one key's entries go, not all. This key's own, since a walk refills what it
+        // uses; when it holds nothing yet, those of the key that holds the most.
+        Drop(BytesOf(index) != 0 ? index : Largest());
+        index.snapshot = snapshot;
+        if (!Hold(index, key, answer, formSize)) {
+            return;
+        }
     }
-    // Full: start over rather than choose what to drop; a walk refills what it uses.
-    for (Index& other : indexes_) {
-        Clear(other);
+    Bump(g_speed.cacheFills);
+    assert(Answers(keyNo, value, length, snapshot, answer, formSize));
+}
+
+#ifndef NDEBUG
+bool ReadCache::Answers(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
+                        Answer answer, size_t formSize) const {
+    const uint8_t* found = nullptr;
+    const uint64_t hits = g_speed.cacheHits.load(std::memory_order_relaxed);
+    const Known known = Lookup(keyNo, value, length, snapshot, found);
+    g_speed.cacheHits.store(hits, std::memory_order_relaxed);  // a check, not a find
+    if (answer == kMissing) {
+        return known == Known::Missing;
     }
-    index.snapshot = snapshot;
-    Hold(index, key, answer, formSize);
+    return known == Known::Found && std::memcmp(found, answer, formSize) == 0;
+}
+#endif
+
+ReadCache::Index& ReadCache::Largest() {
+    return *std::max_element(indexes_.begin(), indexes_.end(),
+                             [](const Index& a, const Index& b) { return BytesOf(a) < BytesOf(b); });
+}
+
+void ReadCache::Drop(Index& index) {
+    if (BytesOf(index) != 0) {
+        Bump(g_speed.cacheDrops);
+    }
+    Clear(index);
 }
 
 bool ReadCache::Hold(Index& index, uint64_t key, Answer answer, size_t formSize) {
@@ -306,12 +339,18 @@ bool ReadCache::Take(size_t bytes) {
         return false;
     }
     bytes_ += bytes;
+    assert(bytes_ <= budget_);
     return true;
 }
 
+size_t ReadCache::BytesOf(const Index& index) {
+    return index.denseSize * (index.wide ? wide_slot::kBytes : sizeof(Answer)) +
+           (index.bits == 0 ? 0 : (size_t{1} << index.bits) * sizeof(Slot));
+}
+
 void ReadCache::Clear(Index& index) {
-    bytes_ -= index.denseSize * (index.wide ? wide_slot::kBytes : sizeof(Answer));
-    bytes_ -= index.bits == 0 ? 0 : (size_t{1} << index.bits) * sizeof(Slot);
+    assert(BytesOf(index) <= bytes_);
+    bytes_ -= BytesOf(index);
     index = Index{};
 }
 

@@ -21,8 +21,8 @@ class ReadCache {
     // Stored forms up to this many bytes, of values held by id, are kept in the cache itself.
     static constexpr size_t kMaxHeldForm = 31;
 
-    // Holds at most `budgetBytes` of tables over all keys; a find that needs more empties
-    // the cache first (0 keeps nothing).
+    // Holds at most `budgetBytes` of tables over all keys (0: off, it keeps nothing); a find
+    // that needs more lets one key's entries go first.
     explicit ReadCache(size_t budgetBytes) : budget_(budgetBytes) {}
 
     enum class Known { No, Found, Missing };
@@ -86,7 +86,17 @@ class ReadCache {
     bool Fits(size_t bytes) const { return bytes <= budget_ - bytes_; }
     // Whether the budget has room for `bytes` more; counts them when it has.
     bool Take(size_t bytes);
+    static size_t BytesOf(const Index& index);
     void Clear(Index& index);
+    // Clears an index to make room, and counts it when it held anything.
+    void Drop(Index& index);
+    // The index that takes the most of the budget.
+    Index& Largest();
+#ifndef NDEBUG
+    // Whether a find of `value` now answers `answer`, as just remembered.
+    bool Answers(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
+                 Answer answer, size_t formSize) const;
+#endif
 
     std::array<Index, kKeySlots> indexes_{};
     size_t budget_;

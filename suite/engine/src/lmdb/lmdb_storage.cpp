@@ -28,11 +28,14 @@
 // 5. Commit word. Every commit of the engine's writer changes it (CommitNews::Commit), and a
 //    word that is unsettled or changed sends the reader to the environment; so it can cost a
 //    renewal, never keep a snapshot that misses a commit.
+// Debug and sanitizer builds assert each of these where it is kept (1 to 3 here, 4 in
+// map_trim.cpp, 5 in commit_news.cpp, the read cache's own in read_cache.cpp).
 #include "lmdb_storage.h"
 
 #include <lmdb.h>
 
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +46,7 @@
 #include "qlmdb32.h"
 #include "read_cache.h"
 #include "short_bytes.h"
+#include "speed_counters.h"
 #include "stored_record.h"
 
 namespace qlmdb::internal {
@@ -83,6 +87,7 @@ class LmdbStorage final : public Storage {
         if (!Fresh()) {
             return XRB_STORAGE;
         }
+        assert(KeptSnapshot());
         uint8_t encodedKey[kMaxIndexKey];
         if (key.unique) {
             const uint8_t* stored = nullptr;
@@ -90,8 +95,10 @@ class LmdbStorage final : public Storage {
                 case ReadCache::Known::Found:
                     ExpandKnown(stored, expanded_.data(), table.recordLength);
                     record = expanded_.data();
+                    assert(SnapshotHolds(table, key, keyValue, record));
                     return XRB_OK;
                 case ReadCache::Known::Missing:
+                    assert(SnapshotHolds(table, key, keyValue, nullptr));
                     return XRB_NO_RECORD;
                 case ReadCache::Known::No:
                     break;
@@ -236,6 +243,7 @@ class LmdbStorage final : public Storage {
     // record of a duplicate is read as a find reads it.
     [[gnu::always_inline]] void HandOver(size_t length, SetPlace& place, const MDB_val& found,
                                          const uint8_t* data, void* record) {
+        assert(BeginsWith(found, place.prefix) && ComesAfter(found, place.position));
         std::memcpy(record, data, length);
         NoteWalked(found.mv_data);
         std::string& position = place.position;
@@ -245,6 +253,31 @@ class LmdbStorage final : public Storage {
             position.assign(static_cast<const char*>(found.mv_data), found.mv_size);
         }
     }
+
+#ifndef NDEBUG
+    // Invariant 2: a set delivers its records in index key order, each once.
+    static bool ComesAfter(const MDB_val& found, const std::string& position) {
+        const std::string_view key(static_cast<const char*>(found.mv_data), found.mv_size);
+        return position.empty() || key > std::string_view(position);
+    }
+
+    // Invariant 3: what the cache answered for a key value is what the snapshot holds
+    // (`record` nullptr: no record).
+    bool SnapshotHolds(const Table& table, const Key& key, const uint8_t* keyValue,
+                       const uint8_t* record) {
+        uint8_t encoded[kMaxIndexKey];
+        EncodeKeyValue(key, keyValue, encoded);
+        MDB_val k{key.length, encoded};
+        MDB_val v{};
+        const int rc = mdb_get(txn_, db_.Index(key), &k, &v);
+        if (record == nullptr) {
+            return rc == MDB_NOTFOUND;
+        }
+        std::vector<uint8_t> read(table.recordLength);
+        return rc == 0 && Expand(v.mv_data, v.mv_size, read.data(), table.recordLength) &&
+               std::memcmp(read.data(), record, table.recordLength) == 0;
+    }
+#endif
 
     static bool HasRawPrefix(const Key& key, const std::string& rawPrefix, const uint8_t* record) {
         uint8_t raw[kMaxIndexKey];
@@ -307,6 +340,9 @@ class LmdbStorage final : public Storage {
         return live_;
     }
 
+    // Invariant 1: a snapshot kept is the one taken, and what points into it was made in it.
+    bool KeptSnapshot() const { return live_ && mdb_txn_id(txn_) == snapshot_; }
+
     // Counts a read for the map's trim; every so often it measures.
     void CountRead() {
         if (trim_.Due()) [[unlikely]] {
@@ -335,6 +371,7 @@ class LmdbStorage final : public Storage {
                 return nullptr;
             }
         } else {
+            assert(KeptSnapshot());
             return slot.cursor;
         }
         slot.generation = generation_;
@@ -366,6 +403,7 @@ class LmdbStorage final : public Storage {
         }
         slot.filled = generation_;
         slot.mark = kNoSet;  // no set's place
+        Bump(g_speed.tableFills);
         // Expanded apart: expanded_ holds the record the find that asked has just found.
         std::vector<uint8_t> record(table.recordLength);
         uint8_t value[ReadCache::kMaxKeyBytes];

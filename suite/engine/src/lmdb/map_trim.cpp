@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <utility>
 
 #include "file_mapping.h"
+#include "speed_counters.h"
 
 namespace qlmdb::internal {
 
@@ -97,6 +99,8 @@ bool MapTrim::DropWalked(size_t count) {
         }
         const uintptr_t from = std::max(*run << kWindowShift, mapStart_);
         const uintptr_t to = std::min((*(end - 1) + 1) << kWindowShift, mapEnd_);
+        // Only the read-only map's own pages: what it drops reads the same from the file.
+        assert(mapStart_ <= from && from < to && to <= mapEnd_);
         dropped =
             ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0 || dropped;
         run = end;
@@ -120,7 +124,11 @@ bool MapTrim::Check() {
             return false;
         }
     }
-    return DropWalked(noted);
+    const bool dropped = DropWalked(noted);
+    if (dropped) {
+        Bump(g_speed.mapTrims);
+    }
+    return dropped;
 }
 
 }  // namespace qlmdb::internal

@@ -22,6 +22,7 @@
 #include "pg_schema.h"
 #include "pg_table_cache.h"
 #include "qlmdb32.h"
+#include "speed_counters.h"
 
 namespace qlmdb::internal::pg {
 namespace {
@@ -352,6 +353,9 @@ class ServerStorage final : public Storage {
         ahead_.key = key.number;
         const std::string n = std::to_string(key.number);
         ahead_.sent = c_.Send("n" + n, {Bytes(ahead_.after), limitParam});
+        if (ahead_.sent) {
+            Bump(g_speed.pagesReadAhead);
+        }
     }
 
     // The page read ahead when it is the one asked for: only a walk that read a page of

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,6 +118,43 @@ TEST_F(ServerUsers, UsersAddedBeforeThePracticeLeaveTheDatabaseToMakeIt) {
     EXPECT_EQ(created.status, 0) << created.err;
     EXPECT_EQ(corvane::CheckUser("alice", "correct horse", QLM_RIGHT_UTILITIES),
               CheckResult::Granted);
+}
+
+// The failed sign-ons in a row that the server holds for `name`, as "failures".
+std::string FailuresOf(const std::string& uri, const std::string& name) {
+    std::string failures = "none";
+    Sql(uri, "SELECT failures FROM daybrook_signon_failures WHERE name = '" + name + "'",
+        &failures);
+    return failures;
+}
+
+TEST_F(ServerUsers, FailedSignOnsCountPerNameOnTheServerForEveryWorkstation) {
+    frontDesk.WriteProfile("[GENERAL]\nDataPath=" + uri +
+                           "\n[SIGNON]\nHashCost=min\nFailDelayMs=20\nFailDelayMaxMs=10000\n");
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "pw");
+    corvane::AddUser("bob", {QLM_RIGHT_UTILITIES}, "pw");
+    // Each guess from a fresh suite folder, as a guesser with a new CORVANE_HOME per try.
+    for (int guess = 0; guess < 3; ++guess) {
+        TempSuiteHome fresh;
+        fresh.WriteProfile("[GENERAL]\nDataPath=" + uri +
+                           "\n[SIGNON]\nHashCost=min\nFailDelayMs=20\nFailDelayMaxMs=10000\n");
+        EXPECT_EQ(corvane::CheckUser("alice", "guess", QLM_RIGHT_UTILITIES),
+                  CheckResult::WrongNameOrPassword);
+    }
+    EXPECT_EQ(FailuresOf(uri, "alice"), "3");
+    // The fourth failure in a row owes 8 x 20 ms before it answers, whatever the folder.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(corvane::CheckUser("alice", "guess", QLM_RIGHT_UTILITIES),
+              CheckResult::WrongNameOrPassword);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(FailuresOf(uri, "alice"), "4");
+
+    EXPECT_EQ(corvane::CheckUser("bob", "pw", QLM_RIGHT_UTILITIES), CheckResult::Granted);
+    EXPECT_EQ(FailuresOf(uri, "alice"), "4");  // another's good sign-on leaves the count
+    EXPECT_EQ(FailuresOf(uri, "bob"), "0");
+    EXPECT_EQ(corvane::CheckUser("alice", "pw", QLM_RIGHT_UTILITIES), CheckResult::Granted);
+    EXPECT_EQ(FailuresOf(uri, "alice"), "0");
+    EXPECT_FALSE(std::filesystem::exists(corvane::UsersFilePath() + ".failures"));
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ Found Inspect(Connection& connection, uint32_t& version) {
             "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') "
             "AND n.nspname NOT LIKE 'pg_toast%' AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S') "
             // The suite's sign-on users and audit trail may come before the practice.
-            "AND c.relname NOT IN ('daybrook_users', 'daybrook_audit')");
+            "AND c.relname NOT IN ('daybrook_users', 'daybrook_signon_failures', "
+            "'daybrook_audit')");
         return std::string_view(PQgetvalue(count.get(), 0, 0)) == "0" ? Found::Empty
                                                                       : Found::Foreign;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "key_codec.h"
+#include "pg_access.h"
 #include "qlmdb/cp1252.h"
 #include "qlmdb/error.h"
 
@@ -166,7 +167,8 @@ std::string SchemaSql() {
                " FOR EACH STATEMENT EXECUTE FUNCTION daybrook_news('" +
                std::to_string(table.number) + "');";
     }
-    return sql + "COMMIT;";
+    // Only the suite's role may connect: any role that can take its locks can stop its reports.
+    return sql + OnlyTheSuitesRoleConnects() + ";COMMIT;";
 }
 
 Found Inspect(Connection& connection, uint32_t& version) {

@@ -71,12 +71,14 @@ start)
 freeze | thaw)
     folder=$(cat "$state")
     postmaster=$(head -n 1 "$folder/data/postmaster.pid")
-    signal=STOP
-    [ "$action" = thaw ] && signal=CONT
     # The postmaster first when freezing, so that it starts no process meanwhile.
-    [ "$signal" = STOP ] && kill -STOP "$postmaster"
-    pkill "-$signal" -P "$postmaster" || true
-    [ "$signal" = CONT ] && kill -CONT "$postmaster"
+    if [ "$action" = freeze ]; then
+        kill -STOP "$postmaster"
+        pkill -STOP -P "$postmaster" || true
+    else
+        pkill -CONT -P "$postmaster" || true
+        kill -CONT "$postmaster"
+    fi
     ;;
 keep)
     cat >/dev/null || true

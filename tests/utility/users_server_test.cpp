@@ -90,6 +90,10 @@ TEST_F(ServerUsers, TheUsersCommandWorksOnTheServer) {
     const auto added = RunProcess(
         {BinaryPath("daybrook-db"), "users", "add", "carol", "--right", "171"}, "secret\n");
     ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.err, "");  // no notice of the server's
+    const auto again = RunProcess(
+        {BinaryPath("daybrook-db"), "users", "add", "carol", "--right", "171"}, "secret\n");
+    EXPECT_EQ(again.err, "");
     const auto listed = RunProcess({BinaryPath("daybrook-db"), "users", "list"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("carol"), std::string::npos) << listed.out;
@@ -155,6 +159,40 @@ TEST_F(ServerUsers, FailedSignOnsCountPerNameOnTheServerForEveryWorkstation) {
     EXPECT_EQ(corvane::CheckUser("alice", "pw", QLM_RIGHT_UTILITIES), CheckResult::Granted);
     EXPECT_EQ(FailuresOf(uri, "alice"), "0");
     EXPECT_FALSE(std::filesystem::exists(corvane::UsersFilePath() + ".failures"));
+}
+
+TEST_F(ServerUsers, AChangeWaitsForTheUsersLockOnlySoLong) {
+    frontDesk.WriteProfile("[GENERAL]\nDataPath=" + uri + "\nServerTimeout=2\n");
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "pw");
+    // Another workstation's change that never ends holds the lock.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdb(uri.c_str()), &PQfinish);
+    std::unique_ptr<PGresult, decltype(&PQclear)> held(
+        PQexec(other.get(), "SELECT pg_advisory_lock(7310582917470364467)"), &PQclear);
+    ASSERT_EQ(PQresultStatus(held.get()), PGRES_TUPLES_OK);
+    try {
+        corvane::AddUser("bob", {QLM_RIGHT_UTILITIES}, "pw");
+        ADD_FAILURE() << "added while another change held the lock";
+    } catch (const corvane::UsersFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("lock timeout"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("ERROR"), std::string::npos) << e.what();
+    }
+}
+
+TEST(ServerUsersFrozen, AServerThatStopsAnsweringEndsTheCheckWithinTheLimit) {
+    daybrook::testing::OwnServer server;
+    const std::string uri = server.NewDatabase();
+    TempSuiteHome home;
+    home.WriteProfile("[GENERAL]\nDataPath=" + uri + "\nServerTimeout=2\n");
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "pw");
+    server.Freeze();
+    std::string why;
+    EXPECT_EQ(corvane::CheckUser("alice", "pw", QLM_RIGHT_UTILITIES, &why),
+              CheckResult::Unavailable);
+    EXPECT_NE(why.find("did not answer"), std::string::npos) << why;
+    EXPECT_NE(why.find("the practice server on the socket in"), std::string::npos) << why;
+    EXPECT_THROW(corvane::AddUser("bob", {QLM_RIGHT_UTILITIES}, "pw"), corvane::UsersFileError);
+    server.Thaw();
+    EXPECT_EQ(corvane::CheckUser("alice", "pw", QLM_RIGHT_UTILITIES), CheckResult::Granted);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ free=() locked=()
 for _ in $(seq "$runs"); do
     free+=("$(report_seconds "$work/free.txt")")
     coproc LOCK { exec "$bin/daybrook-db" lock "$home/data" Provider "kind=$kind" "id=$id"; }
+    # shellcheck disable=SC2153  # LOCK_PID is set by coproc
     lock_pid=$LOCK_PID
     read -r _ <&"${LOCK[0]}"  # its line says the lock is taken
     locked+=("$(report_seconds "$work/locked.txt")")

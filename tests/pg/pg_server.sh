@@ -5,9 +5,16 @@
 # folder's path to STATEFILE, and the port to the folder's file `port`; `stop STATEFILE` stops
 # that server and removes the folder. As root the server runs as nobody, since initdb and
 # postgres refuse to run as root.
+#
+# For a test's server of its own: `start STATEFILE TLSDIR` turns TLS on with TLSDIR's
+# server.crt and server.key; `freeze STATEFILE` stops every process of the server (SIGSTOP),
+# as a server that no longer answers, and `thaw STATEFILE` lets them go on; `keep STATEFILE`
+# waits until its standard input ends (the test's end, whatever way it ended), then thaws and
+# stops the server.
 set -euo pipefail
 action=$1
 state=$2
+tls=${3:-}
 bindir=${DAYBROOK_PG_BINDIR:-/usr/lib/postgresql/15/bin}
 
 as_server() {
@@ -28,6 +35,15 @@ start)
     chmod 0711 "$folder"
     [ "$(id -u)" -eq 0 ] && chown nobody "$folder"
     echo "$folder" >"$state"
+    options=""
+    if [ -n "$tls" ]; then
+        # The key must be the server's own and private to it.
+        mkdir "$folder/tls"
+        install -m 0600 "$tls/server.key" "$tls/server.crt" "$folder/tls/"
+        [ "$(id -u)" -eq 0 ] && chown -R nobody "$folder/tls"
+        options="-c ssl=on -c ssl_cert_file=$folder/tls/server.crt \
+                 -c ssl_key_file=$folder/tls/server.key"
+    fi
     as_server "$bindir/initdb" -D "$folder/data" -U daybrook -E UTF8 --locale=C \
         --auth-local=trust --auth-host=scram-sha-256 --no-sync >"$folder/initdb.log" 2>&1 ||
         { cat "$folder/initdb.log"; exit 1; }
@@ -39,7 +55,7 @@ start)
         if as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start \
             -o "-c listen_addresses=127.0.0.1 -p $port -k $folder \
                 -c unix_socket_permissions=0700 -c fsync=off -c synchronous_commit=off \
-                -c full_page_writes=off -c max_connections=200" >/dev/null; then
+                -c full_page_writes=off -c max_connections=200 $options" >/dev/null; then
             started=1
             break
         fi
@@ -49,7 +65,27 @@ start)
     password=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
     psql -qX "postgresql:///postgres?host=$folder&port=$port&user=daybrook" \
         -c "ALTER ROLE daybrook PASSWORD '$password'" >/dev/null
-    (umask 077; echo "127.0.0.1:$port:*:daybrook:$password" >"$folder/pgpass")
+    # Any host name: tests reach the server under a name of its certificate as well.
+    (umask 077; echo "*:$port:*:daybrook:$password" >"$folder/pgpass")
+    ;;
+freeze | thaw)
+    folder=$(cat "$state")
+    postmaster=$(head -n 1 "$folder/data/postmaster.pid")
+    # The postmaster first when freezing, so that it starts no process meanwhile.
+    if [ "$action" = freeze ]; then
+        kill -STOP "$postmaster"
+        pkill -STOP -P "$postmaster" || true
+    else
+        pkill -CONT -P "$postmaster" || true
+        kill -CONT "$postmaster"
+    fi
+    ;;
+keep)
+    cat >/dev/null || true
+    if [ -f "$state" ]; then
+        bash "$0" thaw "$state" || true
+        bash "$0" stop "$state"
+    fi
     ;;
 stop)
     [ -f "$state" ] || exit 0
@@ -60,7 +96,7 @@ stop)
     rm -rf "$folder" "$state"
     ;;
 *)
-    echo "usage: $0 start|stop STATEFILE" >&2
+    echo "usage: $0 start|stop|freeze|thaw|keep STATEFILE [TLSDIR]" >&2
     exit 2
     ;;
 esac

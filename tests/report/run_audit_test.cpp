@@ -86,7 +86,7 @@ TEST_F(RunAudit, EveryOutcomeGetsAStartAndAnEndEntry) {
         EXPECT_EQ(end.Field("sha256"), c.file.empty() ? "" : Sha256Hex(ReadFile(c.file)));
         ++run;
     }
-    EXPECT_TRUE(corvane::VerifyAuditTrail().intact);
+    EXPECT_TRUE(corvane::VerifyAuditFile().intact);
 }
 
 TEST_F(RunAudit, ARunWhoseTrailCannotBeWrittenDoesNotStart) {

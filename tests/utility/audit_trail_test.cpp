@@ -19,7 +19,7 @@ namespace {
 using corvane::AppendAuditEntry;
 using corvane::AuditTrailPath;
 using corvane::ReadAuditTrail;
-using corvane::VerifyAuditTrail;
+using corvane::VerifyAuditFile;
 using daybrook::testing::ReadFile;
 using daybrook::testing::TempSuiteHome;
 
@@ -70,8 +70,8 @@ TEST_F(AuditTrail, EntriesAreNumberedStampedAndPrivate) {
     struct stat info {};
     ASSERT_EQ(stat(AuditTrailPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_TRUE(VerifyAuditTrail().intact);
-    EXPECT_EQ(VerifyAuditTrail().lines, 2);
+    EXPECT_TRUE(VerifyAuditFile().intact);
+    EXPECT_EQ(VerifyAuditFile().lines, 2);
 }
 
 TEST_F(AuditTrail, ChainFindsEditedRemovedAndForeignLines) {
@@ -92,7 +92,7 @@ TEST_F(AuditTrail, ChainFindsEditedRemovedAndForeignLines) {
     };
     for (const Case& c : cases) {
         Rewrite(c.lines);
-        const auto check = VerifyAuditTrail();
+        const auto check = VerifyAuditFile();
         EXPECT_FALSE(check.intact) << c.what;
         EXPECT_EQ(check.brokenLine, c.brokenLine) << c.what;
         EXPECT_FALSE(check.why.empty()) << c.what;
@@ -126,7 +126,7 @@ TEST_F(AuditTrail, ALineCutShortByACrashIsSealedByTheNextAppend) {
         EXPECT_EQ(trail[2].Field("event"), "sealed");
         EXPECT_EQ(trail[2].Field("seq"), "2");
         EXPECT_EQ(trail[3].Field("event"), "start");
-        const auto check = VerifyAuditTrail();
+        const auto check = VerifyAuditFile();
         EXPECT_TRUE(check.intact) << check.why;
         EXPECT_EQ(check.sealedLines, 1);
 
@@ -134,8 +134,8 @@ TEST_F(AuditTrail, ALineCutShortByACrashIsSealedByTheNextAppend) {
         std::string content = ReadFile(AuditTrailPath());
         content[content.find(c.cut) + 10] ^= 1;
         std::ofstream(AuditTrailPath(), std::ios::trunc) << content;
-        EXPECT_FALSE(VerifyAuditTrail().intact);
-        EXPECT_EQ(VerifyAuditTrail().brokenLine, 2);
+        EXPECT_FALSE(VerifyAuditFile().intact);
+        EXPECT_EQ(VerifyAuditFile().brokenLine, 2);
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(AuditTrail, AWriteTheDiskTookInPartIsTakenBack) {
     }
     EXPECT_EQ(ReadFile(AuditTrailPath()), before);
     EXPECT_EQ(AppendAuditEntry({{"event", "start"}}), 4);
-    EXPECT_TRUE(VerifyAuditTrail().intact);
+    EXPECT_TRUE(VerifyAuditFile().intact);
 }
 
 TEST_F(AuditTrail, RefusesATrailOthersCanReadOrALink) {

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -89,6 +90,10 @@ TEST_F(ServerUsers, TheUsersCommandWorksOnTheServer) {
     const auto added = RunProcess(
         {BinaryPath("daybrook-db"), "users", "add", "carol", "--right", "171"}, "secret\n");
     ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.err, "");  // no notice of the server's
+    const auto again = RunProcess(
+        {BinaryPath("daybrook-db"), "users", "add", "carol", "--right", "171"}, "secret\n");
+    EXPECT_EQ(again.err, "");
     const auto listed = RunProcess({BinaryPath("daybrook-db"), "users", "list"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("carol"), std::string::npos) << listed.out;
@@ -117,6 +122,77 @@ TEST_F(ServerUsers, UsersAddedBeforeThePracticeLeaveTheDatabaseToMakeIt) {
     EXPECT_EQ(created.status, 0) << created.err;
     EXPECT_EQ(corvane::CheckUser("alice", "correct horse", QLM_RIGHT_UTILITIES),
               CheckResult::Granted);
+}
+
+// The failed sign-ons in a row that the server holds for `name`, as "failures".
+std::string FailuresOf(const std::string& uri, const std::string& name) {
+    std::string failures = "none";
+    Sql(uri, "SELECT failures FROM daybrook_signon_failures WHERE name = '" + name + "'",
+        &failures);
+    return failures;
+}
+
+TEST_F(ServerUsers, FailedSignOnsCountPerNameOnTheServerForEveryWorkstation) {
+    frontDesk.WriteProfile("[GENERAL]\nDataPath=" + uri +
+                           "\n[SIGNON]\nHashCost=min\nFailDelayMs=20\nFailDelayMaxMs=10000\n");
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "pw");
+    corvane::AddUser("bob", {QLM_RIGHT_UTILITIES}, "pw");
+    // Each guess from a fresh suite folder, as a guesser with a new CORVANE_HOME per try.
+    for (int guess = 0; guess < 3; ++guess) {
+        TempSuiteHome fresh;
+        fresh.WriteProfile("[GENERAL]\nDataPath=" + uri +
+                           "\n[SIGNON]\nHashCost=min\nFailDelayMs=20\nFailDelayMaxMs=10000\n");
+        EXPECT_EQ(corvane::CheckUser("alice", "guess", QLM_RIGHT_UTILITIES),
+                  CheckResult::WrongNameOrPassword);
+    }
+    EXPECT_EQ(FailuresOf(uri, "alice"), "3");
+    // The fourth failure in a row owes 8 x 20 ms before it answers, whatever the folder.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(corvane::CheckUser("alice", "guess", QLM_RIGHT_UTILITIES),
+              CheckResult::WrongNameOrPassword);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(FailuresOf(uri, "alice"), "4");
+
+    EXPECT_EQ(corvane::CheckUser("bob", "pw", QLM_RIGHT_UTILITIES), CheckResult::Granted);
+    EXPECT_EQ(FailuresOf(uri, "alice"), "4");  // another's good sign-on leaves the count
+    EXPECT_EQ(FailuresOf(uri, "bob"), "0");
+    EXPECT_EQ(corvane::CheckUser("alice", "pw", QLM_RIGHT_UTILITIES), CheckResult::Granted);
+    EXPECT_EQ(FailuresOf(uri, "alice"), "0");
+    EXPECT_FALSE(std::filesystem::exists(corvane::UsersFilePath() + ".failures"));
+}
+
+TEST_F(ServerUsers, AChangeWaitsForTheUsersLockOnlySoLong) {
+    frontDesk.WriteProfile("[GENERAL]\nDataPath=" + uri + "\nServerTimeout=2\n");
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "pw");
+    // Another workstation's change that never ends holds the lock.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdb(uri.c_str()), &PQfinish);
+    std::unique_ptr<PGresult, decltype(&PQclear)> held(
+        PQexec(other.get(), "SELECT pg_advisory_lock(7310582917470364467)"), &PQclear);
+    ASSERT_EQ(PQresultStatus(held.get()), PGRES_TUPLES_OK);
+    try {
+        corvane::AddUser("bob", {QLM_RIGHT_UTILITIES}, "pw");
+        ADD_FAILURE() << "added while another change held the lock";
+    } catch (const corvane::UsersFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("lock timeout"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("ERROR"), std::string::npos) << e.what();
+    }
+}
+
+TEST(ServerUsersFrozen, AServerThatStopsAnsweringEndsTheCheckWithinTheLimit) {
+    daybrook::testing::OwnServer server;
+    const std::string uri = server.NewDatabase();
+    TempSuiteHome home;
+    home.WriteProfile("[GENERAL]\nDataPath=" + uri + "\nServerTimeout=2\n");
+    corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "pw");
+    server.Freeze();
+    std::string why;
+    EXPECT_EQ(corvane::CheckUser("alice", "pw", QLM_RIGHT_UTILITIES, &why),
+              CheckResult::Unavailable);
+    EXPECT_NE(why.find("did not answer"), std::string::npos) << why;
+    EXPECT_NE(why.find("the practice server on the socket in"), std::string::npos) << why;
+    EXPECT_THROW(corvane::AddUser("bob", {QLM_RIGHT_UTILITIES}, "pw"), corvane::UsersFileError);
+    server.Thaw();
+    EXPECT_EQ(corvane::CheckUser("alice", "pw", QLM_RIGHT_UTILITIES), CheckResult::Granted);
 }
 
 }  // namespace

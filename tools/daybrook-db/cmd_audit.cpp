@@ -133,6 +133,23 @@ void PrintStored(const std::vector<Run>& runs) {
     }
 }
 
+// Prints what the check of one trail found; whether the trail is intact.
+bool PrintCheck(const corvane::AuditChainCheck& check) {
+    if (!check.intact) {
+        const std::string where =
+            check.brokenLine > 0 ? "line " + std::to_string(check.brokenLine) + ": " : "";
+        std::fprintf(stderr, "Audit trail %s: %s%s\n", check.trail.c_str(), where.c_str(),
+                     check.why.c_str());
+        return false;
+    }
+    std::printf("Audit trail %s: %d lines, the chain is intact\n", check.trail.c_str(),
+                check.lines);
+    if (check.sealedLines > 0) {
+        std::printf("Lines cut short by a crash, sealed: %d\n", check.sealedLines);
+    }
+    return true;
+}
+
 bool IsIsoDate(const std::string& text) {
     return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
            std::all_of(text.begin(), text.end(),
@@ -168,15 +185,19 @@ void AddAuditCommands(CLI::App& app) {
 
     CLI::App* verify = audit->add_subcommand("verify", "Check that no line was changed or removed");
     verify->callback([] {
-        const corvane::AuditChainCheck check = corvane::VerifyAuditTrail();
-        const std::string path = corvane::AuditTrailPath();
-        if (!check.intact) {
-            throw CommandError("audit trail " + path + ": line " +
-                               std::to_string(check.brokenLine) + ": " + check.why);
+        // The server's trail is the practice's; the workstation's own file is checked too,
+        // since it keeps what the server could not take.
+        std::vector<corvane::AuditChainCheck> checks;
+        if (auto server = corvane::VerifyServerAuditTrail()) {
+            checks.push_back(std::move(*server));
         }
-        std::printf("Audit trail %s: %d lines, the chain is intact\n", path.c_str(), check.lines);
-        if (check.sealedLines > 0) {
-            std::printf("Lines cut short by a crash, sealed: %d\n", check.sealedLines);
+        checks.push_back(corvane::VerifyAuditFile());
+        bool intact = true;
+        for (const corvane::AuditChainCheck& check : checks) {
+            intact &= PrintCheck(check);
+        }
+        if (!intact) {
+            throw CommandError("the audit trail is not intact");
         }
     });
 }

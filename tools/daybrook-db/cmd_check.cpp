@@ -133,7 +133,10 @@ void AddCheckCommand(CLI::App& app) {
         "lengths, keys that do not match their records, records that no key reaches; exit "
         "status 1 when anything is");
     check->add_option("DIR", folder, "Database folder")->required();
-    check->callback([] { Check(folder); });
+    check->callback([] {
+        WarnOfServerAccess(folder);
+        Check(folder);
+    });
 }
 
 }  // namespace dbtool

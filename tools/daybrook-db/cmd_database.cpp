@@ -13,6 +13,7 @@
 #include "message_text.h"
 #include "qlmdb/convert.h"
 #include "qlmdb/dictionary.h"
+#include "qlmdb/server_access.h"
 #include "qlmdb/writer.h"
 #include "record_adder.h"
 #include "table_csv.h"
@@ -55,6 +56,7 @@ std::uintmax_t SizeOnDisk(const fs::path& folder) {
 
 void Stat(const fs::path& folder) {
     const qlmdb::Writer writer(folder);
+    WarnOfServerAccess(folder.string());
     std::printf("%-12s %12s\n", "Table", "Records");
     for (const qlmdb::Table& table : qlmdb::Tables()) {
         std::printf("%-12.*s %12llu\n", static_cast<int>(table.name.size()), table.name.data(),
@@ -134,6 +136,15 @@ void Export(const fs::path& folder, const std::string& tableName) {
 
 }  // namespace
 
+void WarnOfServerAccess(const std::string& dir) {
+    if (!qlmdb::IsServerUri(dir)) {
+        return;
+    }
+    for (const std::string& warning : qlmdb::ServerAccessWarnings(dir)) {
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    }
+}
+
 void AddDatabaseCommands(CLI::App& app) {
     // The sub-commands keep their arguments here; CLI11 stores into them before callbacks.
     struct Arguments {
@@ -146,6 +157,7 @@ void AddDatabaseCommands(CLI::App& app) {
     create->callback([] {
         qlmdb::CreateDatabase(args.folder);
         std::printf("Created %s\n", args.folder.c_str());
+        WarnOfServerAccess(args.folder);  // the role that made it may not own the database
     });
 
     CLI::App* stat = app.add_subcommand("stat", "Show the tables, record counts and size on disk");

@@ -17,6 +17,10 @@ class CommandError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// With DIR a server URI: says on stderr what the practice database lets roles that are not
+// the suite's do (connect, and so take its locks), one warning a line.
+void WarnOfServerAccess(const std::string& dir);
+
 void AddAuditCommands(CLI::App& app);     // audit list, verify
 void AddDatabaseCommands(CLI::App& app);  // create, stat, import, load, export
 void AddCheckCommand(CLI::App& app);      // check

@@ -25,7 +25,7 @@ bool IsServerUri(std::string_view path) {
     return path.starts_with("postgresql://") || path.starts_with("postgres://");
 }
 
-Connection Connect(const std::string& uri, void (*connecting)()) {
+Connection Connect(const std::string& uri, Milliseconds answerLimit, void (*connecting)()) {
     if (HasPassword(uri)) {
         throw Refused(
             "the database URI holds a password, which is refused: use the password file, a "
@@ -34,19 +34,11 @@ Connection Connect(const std::string& uri, void (*connecting)()) {
     if (connecting != nullptr) {
         connecting();
     }
-    Connection conn(PQconnectdb(uri.c_str()));
+    Connection conn(ConnectWithin(uri, answerLimit));
     if (PQstatus(conn.get()) != CONNECTION_OK) {
-        throw Refused("cannot connect to the database server: " + MessageOf(conn.get()));
+        throw Refused(ConnectFailure(conn.get()));
     }
     return conn;
-}
-
-std::string MessageOf(const PGconn* conn) {
-    std::string text = PQerrorMessage(conn);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
 }
 
 }  // namespace server_uri

@@ -51,11 +51,11 @@ long AppendServerAuditLine(const std::string& uri,
     }
 }
 
-std::vector<std::string> ReadServerAuditLines(const std::string& uri) {
+std::optional<std::vector<std::string>> ReadServerAuditLines(const std::string& uri) {
     try {
         ServerLink server(uri);
         if (!HasTable(server)) {
-            return {};
+            return std::nullopt;
         }
         auto r = server.Run("SELECT line FROM daybrook_audit ORDER BY seq");
         std::vector<std::string> lines;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace corvane::detail {
 long AppendServerAuditLine(const std::string& uri,
                            const std::function<std::string(long, const std::string&)>& lineFor);
 
-// The server's lines in seq order; empty when it keeps none yet. Throws AuditTrailError.
-std::vector<std::string> ReadServerAuditLines(const std::string& uri);
+// The server's lines in seq order; nothing when it holds no table daybrook_audit. Throws
+// AuditTrailError.
+std::optional<std::vector<std::string>> ReadServerAuditLines(const std::string& uri);
 
 }  // namespace corvane::detail

@@ -9,8 +9,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "audit_server.h"
 #include "corvane/home.h"
@@ -28,6 +32,8 @@ constexpr char kFirstPrev[] = "0000000000000000000000000000000000000000000000000
 // The entry that seals a line cut short, and its field with the cut line's SHA-256.
 constexpr char kSealEvent[] = "sealed";
 constexpr char kSealedLineField[] = "cut_line_sha256";
+// The field by which an end entry names its start's seq.
+constexpr char kRunField[] = "run";
 
 [[noreturn]] void Fail(const std::string& why) {
     throw AuditTrailError("audit trail " + AuditTrailPath() + ": " + why);
@@ -222,9 +228,9 @@ void AppendWhole(int fd, off_t lineStart, const std::string& bytes) {
 
 // An entry's members after seq and prev: the time, the workstation, the user and the
 // caller's fields, with the closing brace. Throws AuditTrailError for a bad number.
-std::string EntryBody(const std::vector<AuditField>& fields) {
+std::string EntryBody(const std::vector<AuditField>& fields, const std::string& time) {
     std::string body = "{";
-    AppendMember(body, "time", UtcNow(), false);
+    AppendMember(body, "time", time, false);
     AppendMember(body, "host", HostName(), false);
     AppendMember(body, "user", SignedOnUser(), false);
     for (const AuditField& field : fields) {
@@ -243,6 +249,31 @@ std::string EntryLine(long seq, const std::string& prev, const std::string& body
     return line + "," + body;
 }
 
+// The server's line of each entry this process appended to both trails, by the file's seq:
+// an end entry's run names the file's line, and the server's copy must name the server's.
+std::mutex serverLinesLock;
+std::map<std::pair<std::string, long>, long> serverLineOfEntry;  // by file and seq
+
+void NoteServerLine(long fileSeq, long serverSeq) {
+    const std::lock_guard<std::mutex> hold(serverLinesLock);
+    serverLineOfEntry[{AuditTrailPath(), fileSeq}] = serverSeq;
+}
+
+std::vector<AuditField> ServerFields(std::vector<AuditField> fields) {
+    const std::lock_guard<std::mutex> hold(serverLinesLock);
+    for (AuditField& field : fields) {
+        if (field.name != kRunField) {
+            continue;
+        }
+        const auto start = serverLineOfEntry.find(
+            {AuditTrailPath(), std::strtol(field.value.c_str(), nullptr, 10)});
+        if (start != serverLineOfEntry.end()) {
+            field.value = std::to_string(start->second);
+        }
+    }
+    return fields;
+}
+
 // The trail's lines, numbered from 1, with their fields.
 std::vector<AuditLine> LinesOf(const std::vector<std::string>& texts) {
     std::vector<AuditLine> lines;
@@ -258,71 +289,8 @@ std::vector<AuditLine> LinesOf(const std::vector<std::string>& texts) {
     return lines;
 }
 
-}  // namespace
-
-std::string AuditTrailPath() {
-    return SuiteHome() + "/audit.jsonl";
-}
-
-std::string AuditLine::Field(const std::string& name) const {
-    for (const auto& [key, value] : fields) {
-        if (key == name) {
-            return value;
-        }
-    }
-    return {};
-}
-
-long AppendAuditEntry(const std::vector<AuditField>& fields) {
-    const std::string body = EntryBody(fields);
-    if (!detail::MakePrivateFolder(SuiteHome())) {
-        Fail("its folder cannot be made");
-    }
-    const Descriptor trail(
-        open(AuditTrailPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (trail.get() < 0) {
-        FailErrno("cannot open");
-    }
-    const off_t size = LockedSize(trail.get(), LOCK_EX);
-    const TrailEnd end = ReadTrailEnd(trail.get(), size);
-    long seq = 1;
-    if (!end.lastLine.empty()) {
-        const long lastSeq = SeqOf(end.lastLine);
-        if (lastSeq < 0) {
-            Fail("its last line is damaged; 'daybrook-db audit verify' tells more");
-        }
-        seq = lastSeq + 1;
-    }
-    std::string prev = end.lastLine.empty() ? kFirstPrev : Sha256Hex(end.lastLine);
-
-    // A line cut short by a crash is ended and sealed in the same write: an entry in the
-    // chain that holds the cut line's SHA-256, so that the cut line, too, cannot change
-    // unseen.
-    std::string bytes;
-    if (!end.cutLine.empty()) {
-        const std::string seal =
-            EntryLine(seq, prev, EntryBody({{"event", kSealEvent},
-                                            {kSealedLineField, Sha256Hex(end.cutLine)}}));
-        bytes = "\n" + seal + "\n";
-        prev = Sha256Hex(seal);
-        ++seq;
-    }
-    bytes += EntryLine(seq, prev, body) + "\n";
-    AppendWhole(trail.get(), size, bytes);
-    // With the practice on a server its trail there gets the entry too, in its own chain.
-    if (const auto uri = detail::PracticeServerUri()) {
-        detail::AppendServerAuditLine(*uri, [&](long serverSeq, const std::string& serverLast) {
-            return EntryLine(serverSeq, serverLast.empty() ? kFirstPrev : Sha256Hex(serverLast),
-                             body);
-        });
-    }
-    return seq;  // the lock goes with the descriptor
-}
-
-std::vector<AuditLine> ReadAuditTrail() {
-    if (const auto uri = detail::PracticeServerUri()) {
-        return LinesOf(detail::ReadServerAuditLines(*uri));
-    }
+// The workstation's own trail, audit.jsonl.
+std::vector<AuditLine> ReadAuditFile() {
     const Descriptor trail(open(AuditTrailPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (trail.get() < 0) {
         if (errno == ENOENT) {
@@ -344,9 +312,10 @@ std::vector<AuditLine> ReadAuditTrail() {
     return LinesOf(texts);
 }
 
-AuditChainCheck VerifyAuditTrail() {
-    const std::vector<AuditLine> lines = ReadAuditTrail();
+// Checks a trail's lines, read from `trail`, as VerifyAuditFile says.
+AuditChainCheck CheckChain(const std::vector<AuditLine>& lines, std::string trail) {
     AuditChainCheck check;
+    check.trail = std::move(trail);
     check.lines = static_cast<int>(lines.size());
     const auto broken = [&](int line, std::string why) {
         check.intact = false;
@@ -383,6 +352,102 @@ AuditChainCheck VerifyAuditTrail() {
         ++expectedSeq;
     }
     return check;
+}
+
+}  // namespace
+
+std::string AuditTrailPath() {
+    return SuiteHome() + "/audit.jsonl";
+}
+
+std::string AuditLine::Field(const std::string& name) const {
+    for (const auto& [key, value] : fields) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return {};
+}
+
+long AppendAuditEntry(const std::vector<AuditField>& fields) {
+    const std::string time = UtcNow();
+    const std::string body = EntryBody(fields, time);
+    if (!detail::MakePrivateFolder(SuiteHome())) {
+        Fail("its folder cannot be made");
+    }
+    const Descriptor trail(
+        open(AuditTrailPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (trail.get() < 0) {
+        FailErrno("cannot open");
+    }
+    const off_t size = LockedSize(trail.get(), LOCK_EX);
+    const TrailEnd end = ReadTrailEnd(trail.get(), size);
+    long seq = 1;
+    if (!end.lastLine.empty()) {
+        const long lastSeq = SeqOf(end.lastLine);
+        if (lastSeq < 0) {
+            Fail("its last line is damaged; 'daybrook-db audit verify' tells more");
+        }
+        seq = lastSeq + 1;
+    }
+    std::string prev = end.lastLine.empty() ? kFirstPrev : Sha256Hex(end.lastLine);
+
+    // A line cut short by a crash is ended and sealed in the same write: an entry in the
+    // chain that holds the cut line's SHA-256, so that the cut line, too, cannot change
+    // unseen.
+    std::string bytes;
+    if (!end.cutLine.empty()) {
+        const std::string seal = EntryLine(
+            seq, prev,
+            EntryBody({{"event", kSealEvent}, {kSealedLineField, Sha256Hex(end.cutLine)}}, time));
+        bytes = "\n" + seal + "\n";
+        prev = Sha256Hex(seal);
+        ++seq;
+    }
+    bytes += EntryLine(seq, prev, body) + "\n";
+    AppendWhole(trail.get(), size, bytes);
+    // With the practice on a server its trail there gets the entry too, in its own chain,
+    // where the run an end names is the server's line of its start.
+    if (const auto uri = detail::PracticeServerUri()) {
+        const std::string serverBody = EntryBody(ServerFields(fields), time);
+        const long serverSeq =
+            detail::AppendServerAuditLine(*uri, [&](long next, const std::string& serverLast) {
+                return EntryLine(next, serverLast.empty() ? kFirstPrev : Sha256Hex(serverLast),
+                                 serverBody);
+            });
+        NoteServerLine(seq, serverSeq);
+    }
+    return seq;  // the lock goes with the descriptor
+}
+
+std::vector<AuditLine> ReadAuditTrail() {
+    if (const auto uri = detail::PracticeServerUri()) {
+        return LinesOf(detail::ReadServerAuditLines(*uri).value_or(std::vector<std::string>{}));
+    }
+    return ReadAuditFile();
+}
+
+AuditChainCheck VerifyAuditFile() {
+    return CheckChain(ReadAuditFile(), AuditTrailPath());
+}
+
+std::optional<AuditChainCheck> VerifyServerAuditTrail() {
+    const auto uri = detail::PracticeServerUri();
+    if (!uri) {
+        return std::nullopt;
+    }
+    const std::string trail = "table daybrook_audit on the practice server";
+    const auto lines = detail::ReadServerAuditLines(*uri);
+    if (!lines) {
+        AuditChainCheck missing;
+        missing.trail = trail;
+        missing.intact = false;
+        missing.why =
+            "the server holds no such table: it was renamed or dropped, or no report has run "
+            "on this practice yet";
+        return missing;
+    }
+    return CheckChain(LinesOf(*lines), trail);
 }
 
 }  // namespace corvane

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "corvane/home.h"
 #include "corvane/users.h"
 #include "password_hash.h"
 #include "signon_failures.h"
@@ -46,11 +45,10 @@ CheckResult CheckUser(const std::string& name, std::string_view password, int ri
         if (users.empty()) {
             throw UsersFileError("no users are set up in " + detail::UsersPlace());
         }
-        // The count of failures is this workstation's, beside its users file.
-        detail::SignOnFailures failures(UsersFilePath() + ".failures");
-        failures.WaitOwed();
+        const auto failures = detail::LockSignOnFailures(name);
+        failures->WaitOwed();
         result = Verify(users, name, password, right);
-        owed = failures.Note(result == CheckResult::Granted);
+        owed = failures->Note(result == CheckResult::Granted);
     } catch (const UsersFileError& error) {
         if (why != nullptr) {
             *why = error.what();

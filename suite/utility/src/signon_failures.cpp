@@ -1,11 +1,14 @@
-// The shared failure count: "failures lastFailureMs" in a private file under flock.
+// The failure count's arithmetic and waits, and its keeper by DataPath.
 #include "signon_failures.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 
+#include "corvane/home.h"
 #include "corvane/profile.h"
+#include "server_link.h"
+#include "signon_failures_file.h"
+#include "signon_failures_server.h"
 
 namespace corvane::detail {
 namespace {
@@ -33,13 +36,9 @@ std::chrono::milliseconds DelayAfter(int failures) {
     return std::chrono::milliseconds(std::min(delay, cap));
 }
 
-SignOnFailures::SignOnFailures(const std::string& path) : file_(path) {
-    long long failures = 0, last = 0;
-    // An empty or unreadable count is no count: the file is this user's own.
-    if (std::sscanf(file_.Read().c_str(), "%lld %lld", &failures, &last) == 2) {
-        failures_ = static_cast<int>(std::clamp(failures, 0LL, 1LL * kMostFailuresCounted));
-        lastFailureMs_ = last;
-    }
+void SignOnFailures::Load(long long failures, long long lastFailureMs) {
+    failures_ = static_cast<int>(std::clamp(failures, 0LL, 1LL * kMostFailuresCounted));
+    lastFailureMs_ = lastFailureMs;
 }
 
 void SignOnFailures::WaitOwed() const {
@@ -55,8 +54,15 @@ void SignOnFailures::WaitOwed() const {
 std::chrono::milliseconds SignOnFailures::Note(bool granted) {
     failures_ = granted ? 0 : std::min(failures_ + 1, kMostFailuresCounted);
     lastFailureMs_ = granted ? 0 : NowMs();
-    file_.Write(std::to_string(failures_) + " " + std::to_string(lastFailureMs_) + "\n");
+    Store(failures_, lastFailureMs_);
     return DelayAfter(failures_);
+}
+
+std::unique_ptr<SignOnFailures> LockSignOnFailures(const std::string& name) {
+    if (const auto uri = PracticeServerUri()) {
+        return std::make_unique<ServerSignOnFailures>(*uri, name);
+    }
+    return std::make_unique<FileSignOnFailures>(UsersFilePath() + ".failures");
 }
 
 }  // namespace corvane::detail

@@ -9,10 +9,13 @@
 namespace corvane::detail {
 namespace {
 
-constexpr const char* kMakeTable =
+constexpr const char* kMakeTables[] = {
     "CREATE TABLE IF NOT EXISTS daybrook_users (name text PRIMARY KEY, rights text NOT NULL, "
-    "hash text NOT NULL, place integer NOT NULL)";
-constexpr const char* kNoOneElse = "REVOKE ALL ON daybrook_users FROM PUBLIC";
+    "hash text NOT NULL, place integer NOT NULL)",
+    "REVOKE ALL ON daybrook_users FROM PUBLIC",
+    "CREATE TABLE IF NOT EXISTS daybrook_signon_failures (name text PRIMARY KEY, "
+    "failures integer NOT NULL, last_failure_ms bigint NOT NULL)",
+    "REVOKE ALL ON daybrook_signon_failures FROM PUBLIC"};
 // A transaction's advisory lock of one 64-bit key (the engine's record locks and holds use
 // two 32-bit keys, another space), let go when the transaction ends.
 constexpr const char* kOneChangeAtATime = "SELECT pg_advisory_xact_lock(7310582917470364467)";
@@ -56,6 +59,23 @@ std::vector<StoredUser> UsersOf(ServerLink& server) {
 
 }  // namespace
 
+ServerLink ConnectForUsers(const std::string& uri) {
+    try {
+        return ServerLink(uri);
+    } catch (const ServerFailure& e) {
+        Fail(e.what());
+    }
+}
+
+void MakeServerUserTables(ServerLink& server) {
+    // One change at a time from before the tables are made: making one and revoking its
+    // rights at once in two sessions would fail ("tuple concurrently updated").
+    server.Run(kOneChangeAtATime);
+    for (const char* sql : kMakeTables) {
+        server.Run(sql);
+    }
+}
+
 std::vector<StoredUser> ReadServerUsers(const std::string& uri) {
     try {
         ServerLink server(uri);
@@ -75,11 +95,7 @@ bool ChangeServerUsers(const std::string& uri, const UsersChange& change) {
     try {
         ServerLink server(uri);
         server.Run("BEGIN");
-        // One change at a time from before the table is made: making it and revoking its
-        // rights at once in two sessions would fail ("tuple concurrently updated").
-        server.Run(kOneChangeAtATime);
-        server.Run(kMakeTable);
-        server.Run(kNoOneElse);
+        MakeServerUserTables(server);
         std::vector<StoredUser> users = UsersOf(server);
         if (!change(users)) {
             server.Run("ROLLBACK");

@@ -10,7 +10,8 @@ namespace qlmdb::internal::pg {
 
 Connection::Connection(const std::string& uri) {
     try {
-        conn_ = server_uri::Connect(uri, &CountRoundTrip).release();
+        conn_ =
+            server_uri::Connect(uri, server_uri::kDefaultAnswerLimit, &CountRoundTrip).release();
     } catch (const server_uri::Refused& e) {
         throw Error(ErrorKind::Storage, e.what());
     }

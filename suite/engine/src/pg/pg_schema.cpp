@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "key_codec.h"
+#include "pg_access.h"
 #include "qlmdb/cp1252.h"
 #include "qlmdb/error.h"
 
@@ -166,7 +167,8 @@ std::string SchemaSql() {
                " FOR EACH STATEMENT EXECUTE FUNCTION daybrook_news('" +
                std::to_string(table.number) + "');";
     }
-    return sql + "COMMIT;";
+    // Only the suite's role may connect: any role that can take its locks can stop its reports.
+    return sql + OnlyTheSuitesRoleConnects() + ";COMMIT;";
 }
 
 Found Inspect(Connection& connection, uint32_t& version) {
@@ -177,7 +179,8 @@ Found Inspect(Connection& connection, uint32_t& version) {
             "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') "
             "AND n.nspname NOT LIKE 'pg_toast%' AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S') "
             // The suite's sign-on users and audit trail may come before the practice.
-            "AND c.relname NOT IN ('daybrook_users', 'daybrook_audit')");
+            "AND c.relname NOT IN ('daybrook_users', 'daybrook_signon_failures', "
+            "'daybrook_audit')");
         return std::string_view(PQgetvalue(count.get(), 0, 0)) == "0" ? Found::Empty
                                                                       : Found::Foreign;
     }

@@ -29,7 +29,8 @@ inline constexpr const char* kHoldLock = "0, 0";
 std::string TableName(const Table& table);
 std::string KeyColumn(const Key& key);
 
-// The statements that make the schema in an empty database, in one transaction.
+// The statements that make the schema in an empty database, and let only the connected role
+// connect to it, in one transaction.
 std::string SchemaSql();
 
 enum class Found { Ready, Empty, Foreign, WrongVersion };

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "server_uri/server_answers.h"
+
 namespace server_uri {
 
 // Whether `path` names a server (a postgresql:// or postgres:// URI) rather than a folder.
@@ -27,14 +29,13 @@ struct ConnectionEnd {
 };
 using Connection = std::unique_ptr<PGconn, ConnectionEnd>;
 
-// Connects to `uri`. A URI that carries a password (in its user part or as an option) is
-// refused before any connection is tried: it must never be written where the suite keeps
-// its settings. `connecting`, when given, is called just before the connection is tried.
-// Throws Refused.
-Connection Connect(const std::string& uri, void (*connecting)() = nullptr);
-
-// libpq's last message on `conn`, without its line end.
-std::string MessageOf(const PGconn* conn);
+// Connects to `uri` with the suite's defaults for what it does not name (ConnectWithin). A
+// URI that carries a password (in its user part or as an option) is refused before any
+// connection is tried: it must never be written where the suite keeps its settings.
+// `connecting`, when given, is called just before the connection is tried. Throws Refused,
+// with ConnectFailure's sentence when the server refused or did not answer.
+Connection Connect(const std::string& uri, Milliseconds answerLimit,
+                   void (*connecting)() = nullptr);
 
 }  // namespace server_uri
 

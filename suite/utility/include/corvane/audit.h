@@ -10,6 +10,7 @@
 // and sealed by an entry {"event":"sealed","cut_line_sha256":"<its SHA-256>"} in the chain.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -36,6 +37,8 @@ std::string AuditTrailPath();
 
 // Appends one line with the given fields after seq, prev, time, host and the signed-on user;
 // creates the trail (and the suite's folder) when missing. Returns the new line's seq.
+// With DataPath a server URI the line goes to the server's trail too, in its own chain; there
+// a field "run" that names an entry this process appended names that entry's server line.
 // Throws AuditTrailError.
 long AppendAuditEntry(const std::vector<AuditField>& fields);
 
@@ -48,21 +51,27 @@ struct AuditLine {
     std::string Field(const std::string& name) const;
 };
 
-// The trail's lines in file order; empty when there is no trail. A line that is not a flat
+// The trail's lines in order: the server's with DataPath a server URI, else the file's;
+// empty when there is no trail. A line that is not a flat
 // JSON object of strings and integers has no fields. Throws AuditTrailError when it cannot
 // be read.
 std::vector<AuditLine> ReadAuditTrail();
 
 struct AuditChainCheck {
+    std::string trail;  // which trail was read: the file's path, or the server's table
     bool intact = true;
-    int lines = 0;       // lines read
-    int brokenLine = 0;  // the first line at fault when not intact
+    int lines = 0;        // lines read
+    int brokenLine = 0;   // the first line at fault when not intact
     int sealedLines = 0;  // lines cut short by a crash and sealed by the entry after them
-    std::string why;     // what is wrong there
+    std::string why;      // what is wrong there
 };
-// Checks every line against the one before it: its seq follows, its prev is the SHA-256 of
-// the line before, and it is a well-formed entry or a cut line sealed by the next. Throws
-// AuditTrailError when unreadable.
-AuditChainCheck VerifyAuditTrail();
+// Checks every line of the workstation's file against the one before it: its seq follows,
+// its prev is the SHA-256 of the line before, and it is a well-formed entry or a cut line
+// sealed by the next. Throws AuditTrailError when unreadable.
+AuditChainCheck VerifyAuditFile();
+// The same check of the server's trail when DataPath is a server URI (nothing for a folder);
+// a server without the table daybrook_audit fails it. Throws AuditTrailError when the server
+// cannot be read.
+std::optional<AuditChainCheck> VerifyServerAuditTrail();
 
 }  // namespace corvane

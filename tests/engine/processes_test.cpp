@@ -1,6 +1,7 @@
 // Other modules as other processes: the exclusive hold against access modes, a record lock
-// read as busy, both gone when their process is killed; a writer process while a set runs;
-// fault rules from the environment; a writer that died inside its commit.
+// read as busy, both gone when their process is killed, a lock costing reads of another table
+// no system call; a writer process while a set runs; fault rules from the environment; a
+// writer that died inside its commit.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "engine_fixture.h"
 #include "qlmdb/holds.h"
+#include "qlmdb/speed_paths.h"
 #include "tests/support/eventually.h"
 
 namespace {
@@ -81,6 +83,36 @@ TEST_P(EngineTest, ARecordLockedByAnotherProcessReadsBusyUntilItDies) {
     ASSERT_TRUE(Eventually([&] { return XRB_NextRecInSet(set, buffer.data()) == 1; }));
     EXPECT_EQ(buffer.GetInt("patientId"), 2);
     EXPECT_EQ(XRB_FindRec(f, 20, &two, buffer.data()), XRB_OK);
+}
+
+TEST_F(LmdbEngineTest, ALockOfAnotherProcessCostsASystemCallOnlyToReadsOfItsOwnTable) {
+    for (int32_t id = 1; id <= 50; ++id) {
+        Add(Patient(id, "P"), 19);
+        Add(LogEntry(id, 8, 8), 52);
+    }
+    const XRB_SESSION s = Session();
+    const XRB_FILE patients = Open(s, 19);
+    const XRB_FILE log = Open(s, 52);
+    Helper locker({"lock", dir.db(), "53", "7"});
+    ASSERT_EQ(locker.firstLine(), "ready");
+    Record patient(19);
+    const uint64_t before = qlmdb::SpeedPaths().lockChecksAsked;
+    for (int32_t id = 1; id <= 50; ++id) {
+        ASSERT_EQ(XRB_FindRec(patients, 20, &id, patient.data()), XRB_OK);
+    }
+    const XRB_SET set = XRB_StartSet(patients, 20, 0, nullptr, patient.data(), 0);
+    int walked = set != 0 ? 1 : 0;
+    while (XRB_NextRecInSet(set, patient.data()) == 1) {
+        ++walked;
+    }
+    XRB_EndSet(set);
+    EXPECT_EQ(walked, 50);
+    EXPECT_EQ(qlmdb::SpeedPaths().lockChecksAsked, before);
+    // The locked record's own reads ask, and find it busy.
+    Record entry(52);
+    const int32_t seven = 7;
+    EXPECT_EQ(XRB_FindRec(log, 53, &seven, entry.data()), XRB_BUSY);
+    EXPECT_GT(qlmdb::SpeedPaths().lockChecksAsked, before);
 }
 
 TEST_P(EngineTest, ARecordLockOfThisProcessEndsWithItsObject) {

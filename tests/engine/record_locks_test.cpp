@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lmdb/record_locks.h"
+#include "qlmdb/speed_paths.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -20,6 +21,10 @@ constexpr int16_t kPatients = 19;
 constexpr int16_t kProviders = 6;
 const std::string kTwo("\x80\x00\x00\x02", 4);
 const std::string kThree("\x80\x00\x00\x03", 4);
+
+uint64_t Asked() {
+    return qlmdb::SpeedPaths().lockChecksAsked;
+}
 
 uint32_t HintOf(const RecordLocks& locks, int16_t table) {
     return locks.TableHints()[LockHintOf(table)].load();
@@ -53,16 +58,16 @@ TEST(RecordLocks, ALockCostsASystemCallOnlyToTheReadsOfItsOwnRecord) {
     for (const Read& read : {Read{kPatients, kTwo, true, 1}, Read{kPatients, kThree, false, 0},
                              Read{kProviders, kTwo, false, 0}}) {
         SCOPED_TRACE(read.table);
-        const uint64_t before = locks.KernelAsks();
+        const uint64_t before = Asked();
         EXPECT_EQ(locks.IsLocked(read.table, read.key), read.locked);
-        EXPECT_EQ(locks.KernelAsks() - before, read.asks);
+        EXPECT_EQ(Asked() - before, read.asks);
     }
     EXPECT_EQ(locks.Acquire(kPatients, kTwo), -1);
     locks.Release(held);
     EXPECT_EQ(HintOf(locks, kPatients), 0u);
-    const uint64_t before = locks.KernelAsks();
+    const uint64_t before = Asked();
     EXPECT_FALSE(locks.IsLocked(kPatients, kTwo));
-    EXPECT_EQ(locks.KernelAsks(), before);
+    EXPECT_EQ(Asked(), before);
 }
 
 TEST(RecordLocks, CountsLeftByADeadHolderArePutDownByTheNextReaderOrOpening) {

@@ -41,6 +41,14 @@ OWN_HEADERS_OF = {
     "suite/server_uri": {"suite/utility", "suite/engine"},
 }
 
+# The engine's backends, one folder each: the rest of the engine reaches one only through its
+# entry header (the seam's implementation), and neither knows the other. Tests of a backend's
+# parts may include them.
+BACKEND_ROOMS = {
+    "suite/engine/src/lmdb": "suite/engine/src/lmdb/lmdb_backend.h",
+    "suite/engine/src/pg": "suite/engine/src/pg/pg_backend.h",
+}
+
 # Folders that know nothing of Qt.
 WITHOUT_QT = {"report", "db", "common"}
 
@@ -52,6 +60,7 @@ INCLUDE_ROOTS = [
     "suite/utility/qt/include",
     "suite/engine/include",
     "suite/server_uri/include",
+    "suite/engine/src",
     "tools/daybrook-db",
     "tests",
 ]
@@ -101,6 +110,22 @@ def Resolve(root, including, header, kind):
     return None
 
 
+def RoomOf(path):
+    return next((room for room in BACKEND_ROOMS if path.startswith(room + "/")), None)
+
+
+def RoomViolation(path, target):
+    """Why an include of target from path goes round the engine's seam, or None."""
+    room = RoomOf(target)
+    if room is None or RoomOf(path) == room or not path.startswith("suite/engine/"):
+        return None
+    if RoomOf(path) is not None:
+        return f"{RoomOf(path)}/ may not use {room}/ (the backends know nothing of each other)"
+    if target != BACKEND_ROOMS[room]:
+        return f"{room}/ is reached only through {BACKEND_ROOMS[room]}"
+    return None
+
+
 def IncludeViolations(root, path, text):
     user = UnitOf(path)
     found = []
@@ -114,6 +139,9 @@ def IncludeViolations(root, path, text):
             continue
         target = Resolve(root, path, header, kind)
         used = UnitOf(target) if target else None
+        if target and RoomViolation(path, target):
+            found.append(f"{where}: {RoomViolation(path, target)}")
+            continue
         if used is None or used == user:
             continue
         if not Allowed(user, used):

@@ -34,6 +34,13 @@ SOUND = {
     "suite/utility/CMakeLists.txt": "add_library(qlm32 SHARED calls.cpp)\n",
     "suite/utility/include/corvane/presenter.h": '#include "qlm32.h"\n',
     "suite/utility/calls.cpp": '#include "corvane/presenter.h"\n',
+    "suite/engine/src/storage.h": "",
+    "suite/engine/src/backend.cpp": '#include "lmdb/lmdb_backend.h"\n#include "pg/pg_backend.h"\n',
+    "suite/engine/src/lmdb/lmdb_backend.h": '#include "storage.h"\n',
+    "suite/engine/src/lmdb/database.h": "",
+    "suite/engine/src/pg/pg_backend.h": '#include "storage.h"\n',
+    "suite/engine/src/pg/pg_connection.h": "",
+    "tests/engine/database_test.cpp": '#include "lmdb/database.h"\n',
 }
 
 
@@ -62,6 +69,14 @@ class CheckLayersTest(unittest.TestCase):
             ("an angle include up the table", {"db/tables.cpp": "#include <pickers/picker.h>\n",
                                                "pickers/picker.h": ""},
              "db/tables.cpp:1: #include <pickers/picker.h>: db/ may not use pickers/"),
+            ("one engine backend using the other",
+             {"suite/engine/src/pg/pg_connection.h": '#include "lmdb/database.h"\n'},
+             'suite/engine/src/pg/pg_connection.h:1: #include "lmdb/database.h": '
+             "suite/engine/src/pg/ may not use suite/engine/src/lmdb/"),
+            ("a backend reached round its entry",
+             {"suite/engine/src/backend.cpp": '#include "pg/pg_connection.h"\n'},
+             'suite/engine/src/backend.cpp:1: #include "pg/pg_connection.h": '
+             "suite/engine/src/pg/ is reached only through"),
             ("a folder the table does not know", {"newtool/main.cpp": '#include "db/tables.h"\n'},
              "newtool/: a folder the layers do not know: add it to the layer table"),
             ("a folder in a group the table does not know",

@@ -15,6 +15,7 @@ struct SpeedCounters {
     std::atomic<uint64_t> cacheDrops{0};
     std::atomic<uint64_t> mapTrims{0};
     std::atomic<uint64_t> pagesReadAhead{0};
+    std::atomic<uint64_t> lockChecksAsked{0};
 };
 
 extern SpeedCounters g_speed;

@@ -15,6 +15,9 @@ struct SpeedPathCounts {
     uint64_t cacheDrops = 0;      // a key's entries let go by a read cache that was full
     uint64_t mapTrims = 0;        // checks of the map that let walked pages go
     uint64_t pagesReadAhead = 0;  // set pages asked of a server before the walk reached them
+    // Reads whose record lock check asked the kernel (the counts of a folder's record locks
+    // said that a lock may be the record's); every other read's check was a load or two.
+    uint64_t lockChecksAsked = 0;
 };
 
 // The counts since the process started (every session and backend). Reading them costs

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "qlmdb/error.h"
+#include "speed_counters.h"
 
 namespace qlmdb::internal {
 namespace {
@@ -82,7 +83,7 @@ bool RecordLocks::IsLocked(int16_t tableNo, std::string_view primaryKey) const {
     if (counts_.records[hash % kRecordSlots].load(std::memory_order_acquire) == 0) {
         return false;
     }
-    kernelAsks_.fetch_add(1, std::memory_order_relaxed);
+    Bump(g_speed.lockChecksAsked);
     if (Conflicts(file_.fd(), F_RDLCK, RecordByte(hash))) {
         return true;
     }

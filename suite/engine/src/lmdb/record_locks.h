@@ -30,16 +30,14 @@ class RecordLocks {
 
     // Whether the record of table `tableNo` with the encoded primary key `primaryKey` is
     // locked through a file description other than this object's. A load of the count of its
-    // slot, and one system call when that is not zero; puts down counts left by dead holders.
+    // slot, and one system call when that is not zero (counted in the speed path counts);
+    // puts down counts left by dead holders.
     bool IsLocked(int16_t tableNo, std::string_view primaryKey) const;
 
     // Takes the lock through a new file description and returns it; -1 when someone else
     // has it. Throws Error (Storage). Release with Release(fd).
     int Acquire(int16_t tableNo, std::string_view primaryKey) const;
     void Release(int fd) const;
-
-    // How many IsLocked calls asked the kernel: the reads a lock cost a system call.
-    uint64_t KernelAsks() const { return kernelAsks_.load(std::memory_order_relaxed); }
 
   private:
     static constexpr size_t kRecordSlots = 8192;
@@ -61,7 +59,6 @@ class RecordLocks {
     std::filesystem::path path_;
     SharedWord file_;
     Counts& counts_;
-    mutable std::atomic<uint64_t> kernelAsks_{0};
     mutable std::mutex mutex_;
     mutable std::map<int, Raised> raised_;  // by the descriptor of each lock this object took
 };

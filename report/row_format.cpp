@@ -2,6 +2,7 @@
 // printf, because the row is the innermost work of the report.
 #include "report/row_format.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -34,11 +35,24 @@ char* PutDatabaseText(char* out, std::string_view text, int limit) {
     if (first < n && StartsLikeFormula(text[first])) {
         *out++ = '\'';
     }
-    for (size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        *out++ = BecomesBlank(c) ? ' ' : c;
+    // Tabs and line breaks are rare in a stored text: copy it eight bytes at a time, and
+    // look at the bytes one by one only in a word that has one below 14 (the highest is '\r').
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        std::memcpy(out + i, &word, 8);
+        if (((word - kOnes * 14) & ~word & (kOnes * 0x80)) != 0) {
+            for (size_t j = i; j < i + 8; ++j) {
+                out[j] = BecomesBlank(out[j]) ? ' ' : out[j];
+            }
+        }
     }
-    return out;
+    for (; i < n; ++i) {
+        out[i] = BecomesBlank(text[i]) ? ' ' : text[i];
+    }
+    return out + n;
 }
 
 char* PutField(char* out, std::string_view text, int limit, bool fromDatabase) {

@@ -176,6 +176,23 @@ TEST(RowFormat, DatabaseTextsNeverSplitAFieldOrARow) {
     }
 }
 
+TEST(RowFormat, BlanksTakeThePlaceOfTabsAndLineBreaksAnywhereInALongText) {
+    struct Case {
+        std::string_view text;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {"Composite restoration\tper unit", "Composite restoration per unit"},
+        {"abcdefg\nhijklmno\r", "abcdefg hijklmno "},
+        {"abcdefgh\tijklmnopq", "abcdefgh ijklmnopq"},
+        {"\x01\x0b\x0c\x0e other control bytes stay", "\x01\x0b\x0c\x0e other control bytes stay"},
+        {"Ren\xe9" "e \xfc\xe9\xe9\xe9\xe9\xe9\xe9\t", "Ren\xe9" "e \xfc\xe9\xe9\xe9\xe9\xe9\xe9 "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(Field(RowWithText(7, c.text), 7), c.written);
+    }
+}
+
 TEST(RowFormat, FormulaLikeDatabaseTextsGetAnApostrophe) {
     struct Case {
         std::string_view text;

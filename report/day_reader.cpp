@@ -136,8 +136,14 @@ bool DayReader::ProcessRecord() {
     RowReads reads;
     reads.Note(Lookup(PatientTable, PatientRecord::kIdKey, patientId, patient_), patientId);
     PatientNameText(patientName, patient_);
-    reads.Note(Lookup(PatientTable, PatientRecord::kIdKey, guarantorId, guarantor_), guarantorId);
-    PatientNameText(guarantorName, guarantor_);
+    if (guarantorId == patientId) {
+        // A patient who is their own guarantor (about half the entries) is one record.
+        std::memcpy(guarantorName, patientName, sizeof guarantorName);
+    } else {
+        reads.Note(Lookup(PatientTable, PatientRecord::kIdKey, guarantorId, guarantor_),
+                   guarantorId);
+        PatientNameText(guarantorName, guarantor_);
+    }
     const int16_t accountRead =
         Lookup(AccountTable, AccountRecord::kGuarantorKey, guarantorId, account_);
     reads.Note(accountRead, guarantorId);

@@ -4,10 +4,18 @@
 #include "common/calendar.h"
 #include "common/names_money.h"
 
+void DateText::Make(DateNum day) {
+    if (!made_ || day != day_) {
+        DateToText(text_, day);
+        day_ = day;
+        made_ = true;
+    }
+}
+
 void MakeEntryTexts(HWND window, const ProcLogRecord& log, const ProcCodeRecord& code,
                     const DefinitionRecord& definition, EntryTexts& texts) {
-    DateToText(texts.procDate, log.procDate());
-    DateToText(texts.entryDate, log.entryDate());
+    texts.procDate.Make(log.procDate());
+    texts.entryDate.Make(log.entryDate());
     texts.tooth[0] = '\0';
     texts.surface = {};
     if (ClassifyEntry(log) == EntryClass::PostedOrInsurance && log.payClass() != 3) {
@@ -23,8 +31,8 @@ void MakeEntryTexts(HWND window, const ProcLogRecord& log, const ProcCodeRecord&
 RowTexts RowTextsFor(const ProcLogRecord& log, const ProcCodeRecord& code, const EntryTexts& texts,
                      int32_t billingType, std::string_view guarantor, std::string_view patient) {
     RowTexts row;
-    row.procDate = texts.procDate;
-    row.entryDate = texts.entryDate;
+    row.procDate = texts.procDate.text();
+    row.entryDate = texts.entryDate.text();
     row.billingType = billingType;
     row.guarantor = guarantor;
     row.patient = patient;

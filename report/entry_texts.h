@@ -11,6 +11,21 @@
 #include "report/report_texts.h"
 #include "report/row_format.h"
 
+// A date's text, made again only for another day: the rows of a day share their entry date,
+// and most their procedure date.
+class DateText {
+  public:
+    // Makes the text of day, unless it holds it already.
+    void Make(DateNum day);
+    // The text last made; empty before the first.
+    const char* text() const { return text_; }
+
+  private:
+    bool made_ = false;
+    DateNum day_ = 0;
+    char text_[12] = {};
+};
+
 // Buffers of the sizes the file's columns keep. Not copyable: the description may point
 // into scratch.
 struct EntryTexts {
@@ -18,8 +33,8 @@ struct EntryTexts {
     EntryTexts(const EntryTexts&) = delete;
     EntryTexts& operator=(const EntryTexts&) = delete;
 
-    char procDate[12];
-    char entryDate[12];
+    DateText procDate;
+    DateText entryDate;
     char tooth[4] = {};
     std::string_view surface;  // the entry's surfaces, for posted procedures only
     char scratch[32];

@@ -184,19 +184,21 @@ TEST_F(ReportRun, CountsTheRecordsWhoseLookupsCouldNotBeRead) {
 }
 
 TEST_F(ReportRun, CountsOnlyFailedReadsWhoseDataTheRowPrints) {
-    // The one special adjustment of the range: its patient, guarantor, account and code are
-    // read, and its row prints no code.
+    // The one special adjustment of the range: its patient (its own guarantor, one record
+    // read once), account and code are read, and its row prints no code.
     ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
     options.recordKind = RecordKind::SpecialAdjustments;
+    qlmdb::faults::StartCounting();
     ASSERT_EQ(Run(options), 1);
     ASSERT_EQ(g_progressState.recordsWritten, 1);
+    EXPECT_EQ(qlmdb::faults::CallCount(Call::FindRec), 3u);
     const std::string whole = ReportText();
     struct Case {
         const char* what;
         uint32_t skip;  // reads before the one that fails
         int32_t unread;
     };
-    const Case cases[] = {{"the patient", 0, 1}, {"the account", 2, 1}, {"the code", 3, 0}};
+    const Case cases[] = {{"the patient", 0, 1}, {"the account", 1, 1}, {"the code", 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         qlmdb::faults::Reset();

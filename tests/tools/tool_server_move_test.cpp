@@ -18,7 +18,6 @@ namespace daybrook::testing::tools {
 namespace {
 
 using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
-using daybrook::testing::OwnServer;
 
 // The first value that `sql` gives on `uri` ("" when none, or when it fails).
 std::string Ask(const std::string& uri, const std::string& sql) {

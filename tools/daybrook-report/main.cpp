@@ -139,13 +139,12 @@ int main(int argc, char** argv) {
     std::string user;
     int jobs = -1;
     AddOptions(app, arguments, user, jobs);
+    app.set_version_flag("--version", std::string("daybrook-report ") + DAYBROOK_VERSION);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        app.exit(error);
-        return kBadOptions;
+        const int status = app.exit(error);
+        return error.get_exit_code() == 0 ? status : kBadOptions;  // --help and --version: 0
     }
     if (app.count("--range") == 0 && (app.count("--from") == 0 || app.count("--to") == 0)) {
         std::fprintf(stderr, "daybrook-report: the days are --from and --to, or --range\n");

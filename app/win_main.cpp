@@ -61,7 +61,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
         return -1;
     }
     if (InitDatabase() == 0) {
-        return 0;
+        return kStartupRefused;
     }
     // No window class to register: MainWindow is the class.
     g_programInstance = instance;

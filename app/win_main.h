@@ -15,8 +15,12 @@ inline constexpr int kShowMaximized = 3;
 // and its pickers load their templates from it. Null until then.
 extern HINSTANCE g_programInstance;
 
+// The exit code of a start-up that InitDatabase stopped (the profile refused, no database,
+// another module active), as the batch tool's.
+inline constexpr int kStartupRefused = 4;
+
 // Runs the program: the wrapper library's update check (1 = stop: returns -1, no window),
-// InitDatabase (failure: returns 0), the hidden main window, the sign-on loop (message 3001
+// InitDatabase (failure: returns kStartupRefused), the hidden main window, the sign-on loop (message 3001
 // after every refusal; closing it returns 0), the backup warning (Cancel returns 0; the
 // window is never shown), then shows the window and runs the event loop until it ends.
 // Returns the process exit code. previous and commandLine are not used. Needs a QApplication.

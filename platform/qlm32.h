@@ -80,6 +80,11 @@ int32_t QLM_GetProfileString(const char* section, const char* key, const char* d
                              char* buffer, int16_t size, const char* profileName);
 int16_t QLM_GetDataPath(char* buffer, int16_t size);
 int16_t QLM_GetExportPath(char* buffer, int16_t size);
+/* Whether name in the folder open at folderFd is one of the suite's own files, which no
+ * report may replace: 1 for the profile, the users file, its lock and failure count and the
+ * audit trail (also through another name or a hard link), 2 for anything in the practice
+ * database's folder or below it; 0 otherwise. */
+int16_t QLM_SuiteFileAt(int folderFd, const char* name);
 
 /* The suite's audit trail of disclosures. One field of an entry: a text, or an integer's
  * text written as a number. */

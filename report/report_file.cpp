@@ -41,7 +41,8 @@ std::string TemporaryName() {
 }
 
 // Why the report may not take name in the folder (a link, no regular file, another user's
-// file); empty when it may: the name is free or this user's own regular file.
+// file, one of the suite's own files); empty when it may: the name is free or this user's
+// own regular file.
 std::string RefusalOfName(int folderFd, const std::string& name) {
     struct stat info {};
     if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -57,7 +58,14 @@ std::string RefusalOfName(int folderFd, const std::string& name) {
     } else if (errno != ENOENT) {
         return std::strerror(errno);
     }
-    return {};
+    switch (QLM_SuiteFileAt(folderFd, name.c_str())) {
+        case 1:
+            return "It is one of the suite's own files";
+        case 2:
+            return "It lies in the practice database's folder";
+        default:
+            return {};
+    }
 }
 
 }  // namespace

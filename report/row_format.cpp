@@ -23,13 +23,22 @@ bool BecomesBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Characters (Windows-1252) that a spreadsheet may trim or drop on import in front of a
+// text: blanks, every control character, the no-break space, the soft hyphen, and the five
+// bytes the code page leaves unassigned.
+bool MayBeDroppedOnImport(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F || byte == 0xA0 || byte == 0xAD || byte == 0x81 ||
+           byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
 // A text from the database: cut to its limit, tabs and line breaks as blanks, and an
-// apostrophe in front when a spreadsheet would read it as a formula. Spreadsheets may trim
-// leading blanks on import, so the first character that is not a blank decides.
+// apostrophe in front when a spreadsheet would read it as a formula. Spreadsheets may drop
+// what stands before it on import, so the first character that none drops decides.
 char* PutDatabaseText(char* out, std::string_view text, int limit) {
     const size_t n = text.size() < static_cast<size_t>(limit) ? text.size() : limit;
     size_t first = 0;
-    while (first < n && BecomesBlank(text[first])) {
+    while (first < n && MayBeDroppedOnImport(text[first])) {
         ++first;
     }
     if (first < n && StartsLikeFormula(text[first])) {

@@ -129,7 +129,7 @@ class StartupTest : public QObject {
         suite.WriteProfile("[GENERAL]\nExePath=" + planted.path().toStdString() + "\n");
         fs::permissions(suite.home() + "/CORVANE.INI", fs::perms(0666));
         ShowWatcher watcher;
-        QCOMPARE(RunWinMain(), 0);
+        QCOMPARE(RunWinMain(), kStartupRefused);
         // Whatever the system's own search found, nothing came from the planted folder.
         link_map* loaded = nullptr;
         QVERIFY(g_wrapperLoader.module == nullptr ||
@@ -142,10 +142,10 @@ class StartupTest : public QObject {
                  last.c_str());
     }
 
-    void aMissingDatabaseEndsWithZeroAfterItsMessage() {
+    void aMissingDatabaseEndsWithFourAfterItsMessage() {
         AppSuite suite(/*withPractice=*/false);
         ShowWatcher watcher;
-        QCOMPARE(RunWinMain(), 0);
+        QCOMPARE(RunWinMain(), kStartupRefused);
         QVERIFY(suite.presenter().signOns().empty());
         QCOMPARE(suite.presenter().messages().size(), size_t{1});
         QCOMPARE(suite.presenter().messages()[0].source, corvane::MessageSource::DbFind);

@@ -322,7 +322,46 @@ TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(ServerCache, ATableOverTheLimitIsAskedForEachFind) {
+// A table is kept at what its stored bytes cost, not its whole records: 4,000 patients are
+// 2.2 MB of whole records and about 150 kB kept, so a budget of 1 MiB keeps them. Its finds
+// cost no round trip of their own; a lock or a commit of another session is still seen.
+TEST_F(ServerCache, ATableOfMoreWholeRecordsThanTheBudgetIsKeptByItsStoredBytes) {
+    constexpr int32_t kPatients = 4000;
+    std::vector<std::byte> patients;
+    for (int32_t id = 1; id <= kPatients; ++id) {
+        const Record p = Patient(id, PatientName(id));
+        patients.insert(patients.end(), p.Bytes().begin(), p.Bytes().end());
+    }
+    writer->BulkLoad(19, qlmdb::RecordBytes(patients.data(), patients.size()));
+    ASSERT_GT(patients.size(), size_t{1} << 20);
+    const ScopedVariable budget("QLMDB_TABLE_CACHE_MB", "1");
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 19);
+    Record patient(19);
+    ASSERT_EQ(FindPatient(f, 1, patient), XRB_OK);  // reads the table
+
+    EXPECT_EQ(RoundTripsOf([&] {
+                  for (int32_t id = 1; id <= kPatients; id += 7) {
+                      ASSERT_EQ(FindPatient(f, id, patient), XRB_OK);
+                      ASSERT_EQ(patient.GetText("lastName"), PatientName(id));
+                  }
+                  EXPECT_EQ(FindPatient(f, kPatients + 1, patient), XRB_NO_RECORD);
+              }),
+              0u);
+
+    Helper locker({"lock", dir.db(), "20", "2"});
+    ASSERT_EQ(locker.firstLine(), "ready");
+    EXPECT_TRUE(Eventually([&] { return FindPatient(f, 2, patient) == XRB_BUSY; }));
+    locker.Kill();
+    EXPECT_TRUE(Eventually([&] { return FindPatient(f, 2, patient) == XRB_OK; }));
+
+    Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = 3");
+    EXPECT_TRUE(Eventually([&] { return FindPatient(f, 3, patient) == XRB_NO_RECORD; }));
+    EXPECT_EQ(FindPatient(f, kPatients, patient), XRB_OK);
+}
+
+// Past the budget even so, a table is not kept, and each find asks the server.
+TEST_F(ServerCache, ATablePastTheBudgetIsAskedForEachFind) {
     AddPatients(3);
     const ScopedVariable noCache("QLMDB_TABLE_CACHE_MB", "0");
     const XRB_SESSION s = Session();

@@ -17,8 +17,9 @@ libdir="$(cd "$stage" && find . -type f -name netwrapper.dll -printf '%h\n')"
 [ -n "$libdir" ] || fail "netwrapper.dll is not installed"
 [ "$(basename "$libdir")" = daybrook ] || fail "netwrapper.dll is in $libdir, not a daybrook folder"
 for f in bin/daybrook bin/daybrook-report bin/daybrook-db "$libdir/libLbrsc.so" \
-         share/applications/daybrook.desktop share/man/man1/daybrook-report.1 \
-         share/man/man1/daybrook-db.1; do
+         share/applications/daybrook.desktop share/man/man1/daybrook.1.gz \
+         share/man/man1/daybrook-report.1.gz share/man/man1/daybrook-db.1.gz \
+         share/doc/daybrook/copyright share/doc/daybrook/changelog.gz; do
     [ -e "$stage/$f" ] || fail "$f is not installed"
 done
 for size in 16 24 32 48 64 128 256; do

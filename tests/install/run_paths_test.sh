@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks the run paths (RUNPATH and RPATH) of every program and shared library of the build
-# tree and of a staging install: each entry is a full path or starts with $ORIGIN. An empty
-# or relative entry would make the loader look in the working directory.
-# Usage: run_paths_test.sh BUILD_DIR
+# (BINARY_LIST names them, one a line) and of a staging install: each entry is a full path
+# or starts with $ORIGIN. An empty or relative entry would make the loader look in the
+# working directory.
+# Usage: run_paths_test.sh BUILD_DIR BINARY_LIST
 set -euo pipefail
 build="$1"
+list="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/stage" >/dev/null
@@ -31,7 +33,9 @@ while IFS= read -r -d '' file; do
             esac
         done
     done <<<"$paths"
-done < <(find "$build" "$work/stage" -type f \( -perm -u+x -o -name '*.so*' -o -name '*.dll' \) \
-    -not -path '*/CMakeFiles/*' -print0)
+done < <(
+    tr '\n' '\0' <"$list"
+    find "$work/stage" -type f \( -perm -u+x -o -name '*.so*' -o -name '*.dll' \) -print0
+)
 [ "$checked" -gt 10 ] || { echo "run_paths_test: only $checked binaries found" >&2; exit 1; }
 exit "$bad"

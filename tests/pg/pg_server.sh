@@ -10,7 +10,8 @@
 # server.crt and server.key; `freeze STATEFILE` stops every process of the server (SIGSTOP),
 # as a server that no longer answers, and `thaw STATEFILE` lets them go on; `keep STATEFILE`
 # waits until its standard input ends (the test's end, whatever way it ended), then thaws and
-# stops the server.
+# stops the server; `crash STATEFILE` stops it at once, as a power cut would (pg_ctl's
+# immediate mode), and `restart STATEFILE` starts it again as it was.
 set -euo pipefail
 action=$1
 state=$2
@@ -52,10 +53,12 @@ start)
     started=0
     for attempt in 1 2 3 4 5 6 7 8; do
         port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+        server_options="-c listen_addresses=127.0.0.1 -p $port -k $folder \
+            -c unix_socket_permissions=0700 -c fsync=off -c synchronous_commit=off \
+            -c full_page_writes=off -c max_connections=200 $options"
         if as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start \
-            -o "-c listen_addresses=127.0.0.1 -p $port -k $folder \
-                -c unix_socket_permissions=0700 -c fsync=off -c synchronous_commit=off \
-                -c full_page_writes=off -c max_connections=200 $options" >/dev/null; then
+            -o "$server_options" >/dev/null; then
+            echo "$server_options" >"$folder/options"
             started=1
             break
         fi
@@ -80,6 +83,15 @@ freeze | thaw)
         kill -CONT "$postmaster"
     fi
     ;;
+crash)
+    folder=$(cat "$state")
+    as_server "$bindir/pg_ctl" -D "$folder/data" -m immediate -w -t 60 stop >/dev/null
+    ;;
+restart)
+    folder=$(cat "$state")
+    as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start \
+        -o "$(cat "$folder/options")" >/dev/null
+    ;;
 keep)
     cat >/dev/null || true
     if [ -f "$state" ]; then
@@ -96,7 +108,7 @@ stop)
     rm -rf "$folder" "$state"
     ;;
 *)
-    echo "usage: $0 start|stop|freeze|thaw|keep STATEFILE [TLSDIR]" >&2
+    echo "usage: $0 start|stop|freeze|thaw|crash|restart|keep STATEFILE [TLSDIR]" >&2
     exit 2
     ;;
 esac

@@ -205,6 +205,14 @@ TEST(RowFormat, FormulaLikeDatabaseTextsGetAnApostrophe) {
                           {" =1", "' =1"},
                           {"\t=1+1", "' =1+1"},
                           {"\r\n +2", "'   +2"},
+                          // Whatever a spreadsheet may drop on import is looked past too.
+                          {"\xA0=1", "'\xA0=1"},
+                          {"\v=1", "'\v=1"},
+                          {"\f-1", "'\f-1"},
+                          {std::string_view("\0=1", 3), std::string_view("'\0=1", 4)},
+                          {"\x1B\x7F\xAD@x", "'\x1B\x7F\xAD@x"},
+                          {"\x81\x8D\x8F\x90\x9D=", "'\x81\x8D\x8F\x90\x9D="},
+                          {"\xA9=1", "\xA9=1"},
                           {"  ", "  "},
                           {"a=1", "a=1"},
                           {"", ""}};

@@ -183,4 +183,12 @@ void OwnServer::Thaw() {
     RunScript({"thaw", state_});
 }
 
+void OwnServer::Crash() {
+    RunScript({"crash", state_});
+}
+
+void OwnServer::Restart() {
+    RunScript({"restart", state_});
+}
+
 }  // namespace daybrook::testing

@@ -44,6 +44,10 @@ class OwnServer {
     // Stops every process of the server (SIGSTOP), so that it answers nothing, until Thaw.
     void Freeze();
     void Thaw();
+    // Stops the server at once, as a power cut would (no checkpoint, every connection cut),
+    // and starts it again as it was.
+    void Crash();
+    void Restart();
 
   private:
     // Lets the keeper thaw and stop the server, and waits until it has.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/audit.h"
 #include "corvane/users.h"
 #include "practice_fixture.h"
 #include "qlmdb/holds.h"
@@ -185,6 +186,36 @@ TEST_F(BatchTool, AnOutputThatIsNoRegularFileIsRefusedAtOnce) {
     struct stat info {};
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(BatchTool, TheSuitesOwnFilesAreNoReportsName) {
+    ASSERT_EQ(Run(std::string("--user clerk ") + kRange), 0);  // the trail and users exist
+    const std::string home = home_.path();
+    ASSERT_EQ(link((home + "/audit.jsonl").c_str(), (home + "/export/trail.txt").c_str()), 0);
+    struct Case {
+        std::string out;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {home + "/audit.jsonl", "It is one of the suite's own files"},
+        {home + "/users", "It is one of the suite's own files"},
+        {home + "/users.lock", "It is one of the suite's own files"},
+        {home + "/CORVANE.INI", "It is one of the suite's own files"},
+        {home + "/./export/../CORVANE.INI", "It is one of the suite's own files"},
+        {home + "/export/trail.txt", "It is one of the suite's own files"},  // a hard link
+        {home + "/data/data.mdb", "It lies in the practice database's folder"},
+        {home + "/data/report.txt", "It lies in the practice database's folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const std::string before = ReadFile(c.out);
+        EXPECT_EQ(Run("--user clerk --out " + c.out + " " + kRange), 5);
+        EXPECT_NE(stderr_.find("Cannot open [" + c.out + "]\n" + c.reason), std::string::npos)
+            << stderr_;
+        // Not replaced: what it held stays (the trail gets the refused run's entries).
+        EXPECT_EQ(ReadFile(c.out).compare(0, before.size(), before), 0);
+    }
+    EXPECT_TRUE(corvane::VerifyAuditFile().intact);
 }
 
 TEST_F(BatchTool, AProfileOthersMayWriteStopsItBeforeSignOn) {

@@ -173,6 +173,13 @@ TEST_F(AuditTrail, RefusesATrailOthersCanReadOrALink) {
     EXPECT_EQ(ReadFile(target), "");
 }
 
+TEST_F(AuditTrail, AFifoAtTheTrailIsRefusedNotWaitedOn) {
+    ASSERT_EQ(mkfifo(AuditTrailPath().c_str(), 0600), 0);
+    EXPECT_THROW(ReadAuditTrail(), corvane::AuditTrailError);
+    EXPECT_THROW(VerifyAuditFile(), corvane::AuditTrailError);
+    EXPECT_THROW(AppendAuditEntry({{"event", "start"}}), corvane::AuditTrailError);
+}
+
 TEST_F(AuditTrail, CallTellsWhyItFailed) {
     const QlmAuditField fields[] = {{"event", "start", 0}, {"rows", "7", 1}};
     char reason[200] = "unchanged";

@@ -118,6 +118,23 @@ TEST_F(Users, FileIsPrivateAndRefusedWhenOthersCanReadIt) {
     EXPECT_EQ(CheckUser("alice", "pw", 171), CheckResult::Granted);
 }
 
+TEST_F(Users, AFifoAtAUsersFileIsRefusedNotWaitedOn) {
+    for (const char* name : {"users", "users.lock"}) {
+        SCOPED_TRACE(name);
+        const std::string fifo = home.path() + "/" + name;
+        unlink(fifo.c_str());  // a lock file the changes before made
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::string why;
+        if (std::string(name) == "users") {
+            EXPECT_EQ(CheckUser("alice", "pw", 171, &why), CheckResult::Unavailable);
+            EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+            EXPECT_THROW(corvane::ListUsers(), UsersFileError);
+        }
+        EXPECT_THROW(corvane::AddUser("bob", {1}, "x"), UsersFileError);
+        ASSERT_EQ(unlink(fifo.c_str()), 0);
+    }
+}
+
 TEST_F(Users, MissingUnreadableOrMalformedFileIsUnavailable) {
     std::string why;
     EXPECT_EQ(CheckUser("alice", "pw", 171, &why), CheckResult::Unavailable);

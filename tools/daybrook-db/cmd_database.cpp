@@ -118,7 +118,7 @@ void Load(const fs::path& folder, const fs::path& source) {
     std::size_t count = 0;
     std::size_t files = 0;
     {
-        qlmdb::Writer writer(target.path());
+        qlmdb::Writer writer(target.path(), qlmdb::Writer::Empty::ToFill);
         count = LoadFiles(writer, target.created(), source, files);
     }
     target.Finish();

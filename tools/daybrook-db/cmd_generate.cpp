@@ -65,7 +65,7 @@ void Generate(const GenerateArguments& args) {
     const PracticeModel model = BuildPractice(options);
     LogGenerator log(model, options);
     {
-        qlmdb::Writer writer(target.path());
+        qlmdb::Writer writer(target.path(), qlmdb::Writer::Empty::ToFill);
         RequireEmpty(writer);
         ProgressBar bar("log records", options.logRecords);  // ends its line before the summary
         RecordAdder adder(writer, target.created(),

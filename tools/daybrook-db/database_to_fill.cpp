@@ -12,7 +12,9 @@ namespace dbtool {
 namespace fs = std::filesystem;
 
 DatabaseToFill::DatabaseToFill(const fs::path& folder) : folder_(folder), path_(folder) {
-    const bool onServer = qlmdb::IsServerUri(folder_.string());
+    if (qlmdb::IsServerUri(folder_.string())) {
+        return;  // the move's one transaction makes the practice (Writer::Empty::ToFill)
+    }
     std::error_code error;
     folderExisted_ = fs::is_directory(folder_, error);
     if (folderExisted_) {
@@ -30,10 +32,6 @@ DatabaseToFill::DatabaseToFill(const fs::path& folder) : folder_(folder), path_(
         }
     }
     created_ = true;
-    if (onServer) {
-        qlmdb::CreateDatabase(folder_);
-        return;
-    }
     armed_ = true;
     try {
         // Named by the process, so that two commands filling one folder never share it.

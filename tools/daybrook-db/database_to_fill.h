@@ -14,8 +14,9 @@ namespace dbtool {
 // holds no half-filled or free pages, and the folder no database until it is whole. Until
 // Finish, a failure undoes what was made: the folder is removed when the command made it,
 // else whatever the command added to it; the staging folders that dead processes left in it
-// are removed first. On a server the schema is made in place (a failure there leaves it
-// empty).
+// are removed first. A server database is filled through a writer that takes it empty
+// (Writer::Empty::ToFill), in one transaction that makes the practice too: a failure leaves
+// it as it was.
 class DatabaseToFill {
   public:
     explicit DatabaseToFill(const std::filesystem::path& folder);
@@ -23,7 +24,7 @@ class DatabaseToFill {
     DatabaseToFill(const DatabaseToFill&) = delete;
     DatabaseToFill& operator=(const DatabaseToFill&) = delete;
 
-    // Whether the database is new (made by this command).
+    // Whether the database is a new folder (made by this command).
     bool created() const { return created_; }
     // Where the records go; every writer of it must be gone before Finish.
     const std::filesystem::path& path() const { return path_; }

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         "The practice database tool of the suite: create, fill, inspect and hold practice "
         "databases, and manage sign-on users."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("daybrook-db ") + DAYBROOK_VERSION);
     dbtool::AddAuditCommands(app);
     dbtool::AddDatabaseCommands(app);
     dbtool::AddCheckCommand(app);
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0) {
-            return app.exit(error);  // --help
+            return app.exit(error);  // --help, --version
         }
         std::fprintf(stderr, "daybrook-db: %s (see --help)\n", OneLine(error.what()).c_str());
         return 2;

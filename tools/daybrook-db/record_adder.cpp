@@ -14,7 +14,7 @@ RecordAdder::RecordAdder(qlmdb::Writer& writer, bool inSteps, std::uint64_t expe
 void RecordAdder::Begin(std::uint64_t records) {
     // The log's records are the largest: room for that many of them is room for any.
     writer_.Reserve(qlmdb::TableByName("ProcLog")->number, records);
-    transaction_.emplace(writer_.Begin());
+    transaction_.emplace(writer_.BeginBulk());
 }
 
 void RecordAdder::Add(std::int16_t tableNo, qlmdb::RecordBytes record) {

@@ -1,5 +1,6 @@
 // Adding the records of a command that fills a database (generate, load, import): in steps
-// of bounded size when nothing half-written can survive a failure, else in one transaction.
+// of bounded size when nothing half-written can survive a failure, else in one transaction
+// (on a server always one, its records streamed: see Writer::BeginBulk).
 #pragma once
 
 #include <cstddef>

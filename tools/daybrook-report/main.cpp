@@ -37,9 +37,9 @@ constexpr const char* kDescription =
     "The password of --user is read without echo from the terminal, or as the first line of\n"
     "standard input; the user needs the right to run the suite's utilities (171).\n\n"
     "Exit status: 0 report written; 2 bad options; 3 sign-on refused; 4 database not found,\n"
-    "another module of the suite active, or a damaged page of it met; 5 the run failed (a\n"
-    "table, the file, a write, or the database stopped the walk);\n"
-    "6 written, but some records could not be read.";
+    "another module of the suite active, the profile refused, or a damaged page of the\n"
+    "database met; 5 the run failed (a table, the file, a write, or the database stopped the\n"
+    "walk); 6 written, but some records could not be read.";
 
 // Jobs of a run without --jobs: the machine's cores, up to a number whose memory (each job
 // keeps its own read cache) stays modest on a workstation.
@@ -139,13 +139,12 @@ int main(int argc, char** argv) {
     std::string user;
     int jobs = -1;
     AddOptions(app, arguments, user, jobs);
+    app.set_version_flag("--version", std::string("daybrook-report ") + DAYBROOK_VERSION);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        app.exit(error);
-        return kBadOptions;
+        const int status = app.exit(error);
+        return error.get_exit_code() == 0 ? status : kBadOptions;  // --help and --version: 0
     }
     if (app.count("--range") == 0 && (app.count("--from") == 0 || app.count("--to") == 0)) {
         std::fprintf(stderr, "daybrook-report: the days are --from and --to, or --range\n");

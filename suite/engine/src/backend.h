@@ -41,6 +41,8 @@ class BackendWriter {
   public:
     virtual ~BackendWriter() = default;
     virtual std::unique_ptr<BackendTransaction> Begin() = 0;
+    // A transaction that adds many records (Writer::BeginBulk); by default as Begin.
+    virtual std::unique_ptr<BackendTransaction> BeginBulk() { return Begin(); }
     // Runs `attempt` (a whole transaction, begun and committed by it) until it completes;
     // when the backend ran out of room the attempt's transaction is lost, and it runs again
     // after the backend made more.
@@ -66,6 +68,12 @@ class Backend {
     virtual ~Backend() = default;
     virtual void Create(const std::filesystem::path& path) const = 0;
     virtual std::unique_ptr<BackendWriter> OpenWriter(const std::filesystem::path& path) const = 0;
+    // As OpenWriter, and also a database that holds no practice yet, which the writer's
+    // first bulk transaction makes one of (Writer::Empty::ToFill); by default as OpenWriter.
+    virtual std::unique_ptr<BackendWriter> OpenWriterToFill(
+        const std::filesystem::path& path) const {
+        return OpenWriter(path);
+    }
     virtual std::unique_ptr<Held> HoldDatabase(const std::filesystem::path& path) const = 0;
     // `key` is any key of `table`; `keyValue` its full length in record layout.
     virtual std::unique_ptr<Held> LockRecord(const std::filesystem::path& path, const Table& table,

@@ -72,13 +72,20 @@ void CreateDatabase(const std::filesystem::path& folder) {
     internal::BackendOf(folder.string()).Create(folder);
 }
 
-Writer::Writer(const std::filesystem::path& folder)
-    : backend_(internal::BackendOf(folder.string()).OpenWriter(folder)) {}
+Writer::Writer(const std::filesystem::path& folder, Empty empty)
+    : backend_(empty == Empty::ToFill ? internal::BackendOf(folder.string()).OpenWriterToFill(folder)
+                                      : internal::BackendOf(folder.string()).OpenWriter(folder)) {}
 Writer::~Writer() = default;
 
 Transaction Writer::Begin() {
     auto state = std::make_unique<Transaction::State>();
     state->backend = backend_->Begin();
+    return Transaction(std::move(state));
+}
+
+Transaction Writer::BeginBulk() {
+    auto state = std::make_unique<Transaction::State>();
+    state->backend = backend_->BeginBulk();
     return Transaction(std::move(state));
 }
 

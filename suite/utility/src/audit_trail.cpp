@@ -291,7 +291,9 @@ std::vector<AuditLine> LinesOf(const std::vector<std::string>& texts) {
 
 // The workstation's own trail, audit.jsonl.
 std::vector<AuditLine> ReadAuditFile() {
-    const Descriptor trail(open(AuditTrailPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Non-blocking: a FIFO at the name is refused as no regular file, not waited on.
+    const Descriptor trail(
+        open(AuditTrailPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (trail.get() < 0) {
         if (errno == ENOENT) {
             return {};
@@ -376,7 +378,8 @@ long AppendAuditEntry(const std::vector<AuditField>& fields) {
         Fail("its folder cannot be made");
     }
     const Descriptor trail(
-        open(AuditTrailPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        open(AuditTrailPath().c_str(),
+             O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (trail.get() < 0) {
         FailErrno("cannot open");
     }

@@ -24,7 +24,7 @@ LockedFile::LockedFile(const std::string& path) : path_(path) {
     if (slash != std::string::npos && slash > 0) {
         MakePrivateFolder(path.substr(0, slash));
     }
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         throw UsersFileError(path + ": " + std::strerror(errno));
     }

@@ -79,7 +79,8 @@ std::string ReadAll(const std::string& path, int fd) {
 }  // namespace
 
 std::vector<StoredUser> ReadUsersFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Non-blocking: a FIFO planted at the name must be refused, not waited on.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
             return {};

@@ -66,8 +66,12 @@ class Transaction {
 // readers of this process, or a postgresql:// URI, over a connection of its own.
 class Writer {
   public:
+    // How a writer takes a server database that holds no practice yet: refused
+    // (NotADatabase), or taken to be filled by a bulk transaction (BeginBulk).
+    enum class Empty { Refused, ToFill };
+
     // Throws NotADatabase, WrongVersion or Storage.
-    explicit Writer(const std::filesystem::path& folder);
+    explicit Writer(const std::filesystem::path& folder, Empty empty = Empty::Refused);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -75,6 +79,14 @@ class Writer {
     // A transaction of its own. A transaction whose writes outgrow the database's map is
     // lost with Error (Storage); Write runs it again over a larger map instead.
     Transaction Begin();
+
+    // A transaction for adding many records at once (generate, load, import); on a folder,
+    // as Begin. On a server its records stream through COPY: a refused one (a duplicate key
+    // value) is reported by a later call or by Commit, naming the key, and ends the
+    // transaction, which then keeps nothing. In a server database taken as Empty::ToFill
+    // that holds no practice, the transaction makes the practice first and builds its
+    // indexes after its records: until it commits, the database stays as empty as it was.
+    Transaction BeginBulk();
 
     // Runs `body` in a transaction and commits it. When the writes outgrow the map, the
     // transaction is ended, the map grown, and `body` run again from the start in a new

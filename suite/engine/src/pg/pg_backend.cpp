@@ -97,7 +97,11 @@ class Server final : public Backend {
   public:
     void Create(const std::filesystem::path& path) const override { CreateSchema(path.string()); }
     std::unique_ptr<BackendWriter> OpenWriter(const std::filesystem::path& path) const override {
-        return OpenServerWriter(path.string());
+        return OpenServerWriter(path.string(), false);
+    }
+    std::unique_ptr<BackendWriter> OpenWriterToFill(
+        const std::filesystem::path& path) const override {
+        return OpenServerWriter(path.string(), true);
     }
     std::unique_ptr<Held> HoldDatabase(const std::filesystem::path& path) const override {
         return std::make_unique<ServerHold>(path.string());

@@ -135,9 +135,8 @@ std::string KeyColumn(const Key& key) {
     return "_k" + std::to_string(key.number);
 }
 
-std::string SchemaSql() {
+std::string SchemaSql(bool withIndexes) {
     std::string sql =
-        "BEGIN;"
         "CREATE TABLE daybrook_meta (format text NOT NULL, dictionary integer NOT NULL);"
         "INSERT INTO daybrook_meta VALUES ('" +
         std::string(kFormatName) + "', " + std::to_string(kDictionaryVersion) +
@@ -157,10 +156,8 @@ std::string SchemaSql() {
             sql += ", " + Quoted(f.name) + " " + SqlType(f.type);
         }
         sql += ");";
-        // Index keys of duplicates end with the primary key, so every key's column is unique.
         for (const Key& key : table.keys) {
-            sql += "CREATE UNIQUE INDEX " + Quoted(std::string(table.name) + KeyColumn(key)) +
-                   " ON " + name + " (" + KeyColumn(key) + ");";
+            sql += withIndexes ? IndexSql(table, key) + ";" : "";
         }
         sql += "CREATE TRIGGER " + Quoted(std::string(table.name) + "_news") +
                " AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + name +
@@ -168,7 +165,17 @@ std::string SchemaSql() {
                std::to_string(table.number) + "');";
     }
     // Only the suite's role may connect: any role that can take its locks can stop its reports.
-    return sql + OnlyTheSuitesRoleConnects() + ";COMMIT;";
+    return sql + OnlyTheSuitesRoleConnects() + ";";
+}
+
+std::string IndexName(const Table& table, const Key& key) {
+    return Quoted(std::string(table.name) + KeyColumn(key));
+}
+
+std::string IndexSql(const Table& table, const Key& key) {
+    // Index keys of duplicates end with the primary key, so every key's column is unique.
+    return "CREATE UNIQUE INDEX " + IndexName(table, key) + " ON " + TableName(table) + " (" +
+           KeyColumn(key) + ")";
 }
 
 Found Inspect(Connection& connection, uint32_t& version) {

@@ -30,8 +30,12 @@ std::string TableName(const Table& table);
 std::string KeyColumn(const Key& key);
 
 // The statements that make the schema in an empty database, and let only the connected role
-// connect to it, in one transaction.
-std::string SchemaSql();
+// connect to it, to be run in one transaction; without the keys' indexes unless
+// `withIndexes` (a bulk move builds them after its rows).
+std::string SchemaSql(bool withIndexes);
+// The unique index of a key's column, its name and the statement that builds it.
+std::string IndexName(const Table& table, const Key& key);
+std::string IndexSql(const Table& table, const Key& key);
 
 enum class Found { Ready, Empty, Foreign, WrongVersion };
 // What the connected database holds; `version` is set for WrongVersion. Throws Error(Storage).

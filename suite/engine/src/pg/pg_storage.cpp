@@ -37,10 +37,10 @@ const LockHints& NoLockHints() {
     return none;
 }
 
-// The most bytes of records of one table that a session keeps (QLMDB_TABLE_CACHE_MB, in
-// MiB; 0 keeps none): the largest of the small tables is read whole within it.
+// The most bytes that a session's kept tables take in all (QLMDB_TABLE_CACHE_MB, in MiB;
+// 0 keeps none): a report's private memory stays under 64 MB with 500,000 patients kept.
 size_t TableCacheLimit() {
-    return MebibytesFromEnvironment("QLMDB_TABLE_CACHE_MB", 64);
+    return MebibytesFromEnvironment("QLMDB_TABLE_CACHE_MB", 48);
 }
 
 class ServerStorage final : public Storage {
@@ -175,7 +175,11 @@ class ServerStorage final : public Storage {
         }
         Kept& kept = kept_[static_cast<size_t>(&table - Tables().data())];
         if (!kept.cache && !kept.tooLarge) {
-            kept.cache = TableCache::Load(c_, table, cacheLimit_ / table.recordLength);
+            size_t used = 0;
+            for (const Kept& other : kept_) {
+                used += other.cache ? other.cache->bytes() : 0;
+            }
+            kept.cache = TableCache::Load(c_, table, cacheLimit_ - std::min(used, cacheLimit_));
             kept.tooLarge = !kept.cache;
         }
         return kept.cache.get();
@@ -192,14 +196,14 @@ class ServerStorage final : public Storage {
             }
             cache.Copy(*row, found_.data());
             if (!place.rawPrefix.empty() && !HasRawPrefix(key, place.rawPrefix, found_.data())) {
-                after = *row->indexKey;  // passed over, the place stays where it was
+                after = std::string(row->indexKey);  // passed over, the place stays
                 continue;
             }
             if (locks_.IsLocked(c_, table, row->id)) {
                 return XRB_BUSY;  // not passed: the next step reads it again
             }
             std::memcpy(record, found_.data(), table.recordLength);
-            place.position = *row->indexKey;
+            place.position = row->indexKey;
             return XRB_OK;
         }
     }

@@ -1,10 +1,13 @@
-// Whole small tables from the server: one select of (_id, _raw) in binary, limited to one
-// row more than the table may have to be kept; indexes built in the engine's key order.
+// Whole tables from the server: one binary COPY of (_id, _raw), kept in blocks of bytes;
+// hash and sorted indexes built in the engine's key order on their first use.
 #include "pg_table_cache.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 #include "key_codec.h"
+#include "pg_copy_out.h"
 #include "pg_schema.h"
 #include "qlmdb/error.h"
 
@@ -17,47 +20,88 @@ size_t Mixed(uint64_t key) {
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
+uint64_t Packed(std::string_view value) {
+    uint64_t packed = 0;
+    for (const char c : value) {
+        packed = packed << 8 | static_cast<uint8_t>(c);
+    }
+    return packed;
+}
+
+// FNV-1a over a key too long to pack.
+uint64_t Hashed(std::string_view value) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : value) {
+        h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+    }
+    return h;
+}
+
+[[noreturn]] void WrongLength(const Table& table) {
+    throw Error(ErrorKind::Storage,
+                "a record of " + std::string(table.name) + " on the server has the wrong length");
+}
+
 }  // namespace
 
 std::unique_ptr<TableCache> TableCache::Load(Connection& connection, const Table& table,
-                                             size_t limit) {
-    const std::string name = "all" + std::to_string(table.number);
-    connection.Prepare(name, "SELECT _id, _raw FROM " + TableName(table) + " LIMIT $1::bigint");
-    const std::string most = std::to_string(limit + 1);
-    Result r = connection.Execute(name, {Param{most.c_str(), 0, true}});
-    Check(r.get(), "cannot read " + std::string(table.name));
-    if (static_cast<size_t>(PQntuples(r.get())) > limit) {
-        return nullptr;
-    }
-    return std::unique_ptr<TableCache>(new TableCache(table, std::move(r)));
+                                             size_t budget) {
+    std::unique_ptr<TableCache> cache(new TableCache(table));
+    size_t cost = 0;
+    ForEachCopiedRow(connection, "SELECT _id, _raw FROM " + TableName(table),
+                     [&](std::span<const CopiedValue> values) {
+                         if (values.size() != 2 || values[0].length != 4 || values[1].length < 0 ||
+                             values[1].length > table.recordLength) {
+                             WrongLength(table);
+                         }
+                         cost += static_cast<size_t>(values[1].length) + kCostPerRecord;
+                         if (cost > budget) {
+                             return false;
+                         }
+                         const auto* id = reinterpret_cast<const uint8_t*>(values[0].data);
+                         cache->Keep(static_cast<int32_t>(uint32_t{id[0]} << 24 |
+                                                          uint32_t{id[1]} << 16 |
+                                                          uint32_t{id[2]} << 8 | id[3]),
+                                     values[1].data, static_cast<size_t>(values[1].length));
+                         return true;
+                     });
+    return cost > budget ? nullptr : std::move(cache);
 }
 
-TableCache::TableCache(const Table& table, Result rows)
-    : table_(table),
-      rows_(std::move(rows)),
-      indexes_(table.keys.size()),
-      exact_(table.keys.size()) {
-    PGresult* r = rows_.get();
-    const int n = PQntuples(r);
-    byRow_.reserve(static_cast<size_t>(n));
-    for (int row = 0; row < n; ++row) {
-        const int size = PQgetlength(r, row, 1);
-        if (PQgetlength(r, row, 0) != 4 || size > table.recordLength) {
-            throw Error(ErrorKind::Storage, "a record of " + std::string(table.name) +
-                                                " on the server has the wrong length");
-        }
-        const auto* id = reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 0));
-        byRow_.push_back(Row{reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 1)),
-                             static_cast<uint32_t>(size),
-                             static_cast<int32_t>(uint32_t{id[0]} << 24 | uint32_t{id[1]} << 16 |
-                                                  uint32_t{id[2]} << 8 | id[3]),
-                             nullptr});
+void TableCache::Keep(int32_t id, const char* raw, size_t size) {
+    if (kBlock - blockUsed_ < size) {
+        blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
+        blockUsed_ = 0;
     }
+    const auto block = static_cast<uint32_t>(blocks_.size() - 1);
+    std::memcpy(blocks_.back().get() + blockUsed_, raw, size);
+    places_.push_back(block * kBlock + blockUsed_);
+    sizes_.push_back(static_cast<uint16_t>(size));
+    ids_.push_back(id);
+    blockUsed_ += static_cast<uint32_t>(size);
+}
+
+size_t TableCache::bytes() const {
+    size_t total = blocks_.size() * size_t{kBlock} +
+                   places_.capacity() * (sizeof(uint32_t) + sizeof(uint16_t) + sizeof(int32_t));
+    for (const auto& sorted : sorted_) {
+        total += sorted ? sorted->keys.capacity() + sorted->rows.capacity() * sizeof(uint32_t) : 0;
+    }
+    for (const auto& exact : exact_) {
+        total += exact ? exact->keys.capacity() * (sizeof(uint64_t) + sizeof(uint32_t)) : 0;
+    }
+    return total;
+}
+
+void TableCache::CopyRow(uint32_t row, uint8_t* out) const {
+    const size_t size = sizes_[row];
+    std::memcpy(out, BytesOf(row), size);
+    std::memset(out + size, 0, table_.recordLength - size);
 }
 
 void TableCache::Copy(const Row& row, uint8_t* out) const {
-    RecordFromRaw(table_, reinterpret_cast<const char*>(row.record), static_cast<int>(row.size),
-                  out);  // its size was checked when the table was read
+    std::memcpy(out, row.record, row.size);
+    std::memset(out + row.size, 0, table_.recordLength - row.size);
 }
 
 size_t TableCache::SlotOf(const Key& key) const {
@@ -68,99 +112,116 @@ size_t TableCache::SlotOf(const Key& key) const {
     return k;
 }
 
-const std::vector<TableCache::Entry>& TableCache::IndexOf(const Key& key) {
-    std::unique_ptr<std::vector<Entry>>& index = indexes_[SlotOf(key)];
-    if (!index) {
-        index = std::make_unique<std::vector<Entry>>();
-        index->reserve(byRow_.size());
-        std::vector<uint8_t> record(table_.recordLength);
-        for (size_t row = 0; row < byRow_.size(); ++row) {
-            Copy(byRow_[row], record.data());
-            index->push_back(
-                Entry{IndexKeyOfRecord(table_, key, record.data()), static_cast<int>(row)});
-        }
-        std::sort(index->begin(), index->end(),
-                  [](const Entry& a, const Entry& b) { return a.indexKey < b.indexKey; });
-    }
-    return *index;
+const TableCache::Row* TableCache::Deliver(uint32_t row, std::string_view indexKey) {
+    found_ = Row{BytesOf(row), sizes_[row], ids_[row], indexKey};
+    return &found_;
 }
 
-const TableCache::Row* TableCache::First(const Key& key, const std::string& start,
-                                         const std::string& after) {
-    const std::vector<Entry>& index = IndexOf(key);
-    const auto below = [](const Entry& e, const std::string& v) { return e.indexKey < v; };
-    auto at =
-        after.empty()
-            ? std::lower_bound(index.begin(), index.end(), start, below)
-            : std::upper_bound(index.begin(), index.end(), after,
-                               [](const std::string& v, const Entry& e) { return v < e.indexKey; });
-    if (at == index.end() || at->indexKey.compare(0, start.size(), start) != 0) {
+const TableCache::SortedIndex& TableCache::SortedOf(const Key& key) {
+    std::unique_ptr<SortedIndex>& sorted = sorted_[SlotOf(key)];
+    if (sorted) {
+        return *sorted;
+    }
+    sorted = std::make_unique<SortedIndex>();
+    std::vector<uint8_t> record(table_.recordLength);
+    std::string unsorted;
+    for (uint32_t row = 0; row < Rows(); ++row) {
+        CopyRow(row, record.data());
+        const std::string indexKey = IndexKeyOfRecord(table_, key, record.data());
+        sorted->width = indexKey.size();  // the same for every record of the key
+        unsorted += indexKey;
+    }
+    const size_t width = sorted->width;
+    std::vector<uint32_t> order(Rows());
+    std::iota(order.begin(), order.end(), 0u);
+    const std::string_view all(unsorted);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return all.substr(a * width, width) < all.substr(b * width, width);
+    });
+    sorted->keys.reserve(unsorted.size());
+    for (const uint32_t row : order) {
+        sorted->keys += all.substr(row * width, width);
+    }
+    sorted->rows = std::move(order);
+    return *sorted;
+}
+
+const TableCache::Row* TableCache::First(const Key& key, std::string_view start,
+                                         std::string_view after) {
+    const SortedIndex& index = SortedOf(key);
+    size_t low = 0;
+    size_t high = Rows();
+    while (low < high) {  // the first key at or above `start`, or above `after`
+        const size_t mid = (low + high) / 2;
+        const std::string_view k = index.KeyAt(mid);
+        if (after.empty() ? k < start : k <= after) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    if (low == Rows() || !index.KeyAt(low).starts_with(start)) {
         return nullptr;
     }
-    return Deliver(*at);
+    return Deliver(index.rows[low], index.KeyAt(low));
 }
 
-uint64_t TableCache::Packed(std::string_view value) {
-    uint64_t packed = 0;
-    for (const char c : value) {
-        packed = packed << 8 | static_cast<uint8_t>(c);
+uint64_t TableCache::SlotKey(const Key& key, std::string_view value) const {
+    return key.length <= sizeof(uint64_t) ? Packed(value) : Hashed(value);
+}
+
+const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
+    std::unique_ptr<ExactIndex>& exact = exact_[SlotOf(key)];
+    if (exact) {
+        return *exact;
     }
-    return packed;
+    exact = std::make_unique<ExactIndex>();
+    size_t size = 16;
+    while (size < 2 * Rows()) {
+        size *= 2;
+    }
+    exact->keys.assign(size, 0);
+    exact->rows.assign(size, 0);
+    uint8_t encoded[kMaxIndexKey];
+    std::vector<uint8_t> record(table_.recordLength);
+    for (uint32_t row = 0; row < Rows(); ++row) {
+        CopyRow(row, record.data());
+        const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
+        const uint64_t slotKey =
+            SlotKey(key, std::string_view(reinterpret_cast<const char*>(encoded), n));
+        size_t at = Mixed(slotKey) & (size - 1);
+        while (exact->rows[at] != 0) {
+            at = (at + 1) & (size - 1);
+        }
+        exact->keys[at] = slotKey;
+        exact->rows[at] = row + 1;
+    }
+    return *exact;
 }
 
 const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value) {
-    auto& exact = exact_[SlotOf(key)];
+    const ExactIndex& exact = ExactOf(key);
+    const uint64_t wanted = SlotKey(key, value);
     const bool packed = key.length <= sizeof(uint64_t);
-    if (!exact) {
-        exact = std::make_unique<ExactIndex>();
-        if (packed) {
-            // Straight from the records: a report's finds need no sorted index.
-            size_t size = 16;
-            while (size < 2 * byRow_.size()) {
-                size *= 2;
-            }
-            exact->slots.assign(size, Slot{0, nullptr, 0, 0});
-            uint8_t encoded[kMaxIndexKey];
-            std::vector<uint8_t> record(table_.recordLength);
-            for (const Row& row : byRow_) {
-                Copy(row, record.data());
-                const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
-                const uint64_t packedKey =
-                    Packed(std::string_view(reinterpret_cast<const char*>(encoded), n));
-                size_t at = Mixed(packedKey) & (size - 1);
-                while (exact->slots[at].record != nullptr) {
-                    at = (at + 1) & (size - 1);
-                }
-                exact->slots[at] = Slot{packedKey, row.record, row.size, row.id};
-            }
-        } else {
-            for (const Entry& e : IndexOf(key)) {
-                exact->longKeys.emplace(e.indexKey, static_cast<size_t>(e.row));
-            }
-        }
-    }
-    if (!packed) {
-        const auto found = exact->longKeys.find(value);
-        return found != exact->longKeys.end() ? &byRow_[found->second] : nullptr;
-    }
-    const uint64_t wanted = Packed(value);
-    const size_t mask = exact->slots.size() - 1;
+    const size_t mask = exact.keys.size() - 1;
     for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
-        const Slot& slot = exact->slots[at];
-        if (slot.record == nullptr) {
+        const uint32_t row = exact.rows[at];
+        if (row == 0) {
             return nullptr;
         }
-        if (slot.key == wanted) {
-            found_ = Row{slot.record, slot.size, slot.id, nullptr};
-            return &found_;
+        if (exact.keys[at] != wanted) {
+            continue;
         }
+        if (!packed) {  // a hash: the record's own key says whether it is the one
+            uint8_t encoded[kMaxIndexKey];
+            CopyRow(row - 1, scratch_.data());
+            const size_t n = EncodeKeyOfRecord(key, scratch_.data(), encoded);
+            if (std::string_view(reinterpret_cast<const char*>(encoded), n) != value) {
+                continue;
+            }
+        }
+        return Deliver(row - 1, {});
     }
-}
-
-const TableCache::Row* TableCache::Deliver(const Entry& entry) {
-    found_ = byRow_[static_cast<size_t>(entry.row)];
-    found_.indexKey = &entry.indexKey;
-    return &found_;
 }
 
 }  // namespace qlmdb::internal::pg

@@ -1,5 +1,8 @@
-// A small table read whole from the server, answered locally: finds and set steps over the
-// index keys that the engine computes from the records, as the server's columns hold them.
+// A table read whole from the server, answered locally: finds and set steps over the index
+// keys that the engine computes from the records, as the server's columns hold them. Kept
+// compactly, since a practice's patients run to hundreds of thousands: a record costs the
+// bytes `_raw` holds and 10 more, a key it is found by 24 bytes a record (its hash slots),
+// a key a set walks the key's length and 4 bytes a record.
 #ifndef QLMDB_PG_TABLE_CACHE_H
 #define QLMDB_PG_TABLE_CACHE_H
 
@@ -7,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "pg_connection.h"
@@ -20,59 +22,83 @@ class TableCache {
     struct Row {
         const uint8_t* record;  // the record as `_raw` keeps it: `size` bytes, the rest zeros
         uint32_t size;
-        int32_t id;  // the record's _id, which names its lock
-        const std::string* indexKey;
+        int32_t id;                 // the record's _id, which names its lock
+        std::string_view indexKey;  // set by First only
     };
 
-    // Reads every record of `table` in one statement. Returns nullptr when it has more than
-    // `limit` records (they are not kept). Throws Error(Storage).
+    // What keeping a table costs per record beside its bytes: its place, its id, and the
+    // slots of one key it is found by.
+    static constexpr size_t kCostPerRecord = 10 + 24;
+
+    // Reads every record of `table` in one statement (a binary COPY, streamed). Returns
+    // nullptr when they would cost more than `budget` bytes: they are not kept, and the
+    // statement stops there. Throws Error(Storage).
     static std::unique_ptr<TableCache> Load(Connection& connection, const Table& table,
-                                            size_t limit);
+                                            size_t budget);
+
+    // The bytes the records and the indexes made so far take.
+    size_t bytes() const;
 
     // The first record in `key`'s order whose index key begins with `start` and is above
     // `after` (from the first that begins with `start` when `after` is empty); nullptr
-    // when none. The row is good until the next call, its record as long as the cache.
-    const Row* First(const Key& key, const std::string& start, const std::string& after);
+    // when none. The row is good until the next call, its record and index key as long as
+    // the cache.
+    const Row* First(const Key& key, std::string_view start, std::string_view after);
 
     // The record whose index key under the unique key `key` is `value`; nullptr when none.
-    // A hash lookup (keys of up to 8 bytes in a flat table: one probe and the record), since
-    // the finds of a report ask this millions of times. The row is good until the next
-    // call, its record as long as the cache; its indexKey is not set.
+    // A hash lookup (keys of up to 8 bytes packed in the slot: one probe and the record),
+    // since the finds of a report ask this millions of times. The row is good until the
+    // next call, its record as long as the cache.
     const Row* Exact(const Key& key, std::string_view value);
 
     // The row's whole record (table.recordLength bytes) into `out`.
     void Copy(const Row& row, uint8_t* out) const;
 
   private:
-    struct Entry {
-        std::string indexKey;
-        int row;
-    };
-    TableCache(const Table& table, Result rows);
+    explicit TableCache(const Table& table) : table_(table), sorted_(table.keys.size()),
+                                              exact_(table.keys.size()) {}
+    void Keep(int32_t id, const char* raw, size_t size);
     size_t SlotOf(const Key& key) const;
-    const std::vector<Entry>& IndexOf(const Key& key);
-    const Row* Deliver(const Entry& entry);
+    size_t Rows() const { return ids_.size(); }
+    const uint8_t* BytesOf(uint32_t row) const {
+        return blocks_[places_[row] / kBlock].get() + places_[row] % kBlock;
+    }
+    const Row* Deliver(uint32_t row, std::string_view indexKey);
+    // The record of `row`, padded, into `out`.
+    void CopyRow(uint32_t row, uint8_t* out) const;
 
-    const Table& table_;
-    Result rows_;
-    std::vector<Row> byRow_;
-    // One sorted index per key of the table, made on the key's first use.
-    std::vector<std::unique_ptr<std::vector<Entry>>> indexes_;
-    // Per unique key, made on its first exact find: index key -> record, open addressing
-    // over keys packed in 64 bits (a null record marks a free slot); longer keys in a map.
-    // The slot holds what a find answers, so that a find touches the slot and the record.
-    struct Slot {
-        uint64_t key;
-        const uint8_t* record;
-        uint32_t size;
-        int32_t id;
+    // A key's index keys, all of one length, in key order with the row of each.
+    struct SortedIndex {
+        size_t width = 0;
+        std::string keys;            // Rows() keys of `width` bytes, back to back
+        std::vector<uint32_t> rows;  // the row of each
+        std::string_view KeyAt(size_t i) const {
+            return std::string_view(keys).substr(i * width, width);
+        }
     };
+    const SortedIndex& SortedOf(const Key& key);
+
+    // Open addressing over the index keys (packed in 64 bits when they fit, else hashed and
+    // compared through the sorted index): slots of a power of two, at least twice the rows.
     struct ExactIndex {
-        std::vector<Slot> slots;  // a power of two, at least twice the rows
-        std::unordered_map<std::string_view, size_t> longKeys;
+        std::vector<uint64_t> keys;
+        std::vector<uint32_t> rows;  // row + 1; 0 marks a free slot
     };
-    static uint64_t Packed(std::string_view value);
-    std::vector<std::unique_ptr<ExactIndex>> exact_;
+    const ExactIndex& ExactOf(const Key& key);
+    uint64_t SlotKey(const Key& key, std::string_view value) const;
+
+    // Every record's `_raw`, back to back in blocks (none runs over a block's end), so that
+    // the records never move and growing never holds two copies of them.
+    static constexpr uint32_t kBlock = uint32_t{1} << 20;
+    const Table& table_;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    uint32_t blockUsed_ = kBlock;
+    std::vector<uint32_t> places_;  // block * kBlock + offset of each record's bytes
+    std::vector<uint16_t> sizes_;
+    std::vector<int32_t> ids_;
+    std::vector<std::unique_ptr<SortedIndex>> sorted_;  // per key, made on first use
+    std::vector<std::unique_ptr<ExactIndex>> exact_;    // per unique key, made on first use
+    std::vector<uint8_t> scratch_ = std::vector<uint8_t>(table_.recordLength);
     Row found_{};
 };
 

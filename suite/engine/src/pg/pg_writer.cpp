@@ -7,6 +7,8 @@
 #include <unordered_set>
 
 #include "key_codec.h"
+#include "pg_bulk_move.h"
+#include "pg_copy_in.h"
 #include "pg_news.h"
 #include "pg_schema.h"
 #include "qlmdb/error.h"
@@ -24,21 +26,6 @@ std::string KeyOfIndex(const char* index) {
 [[noreturn]] void ThrowDuplicate(const Table& table, const std::string& key) {
     throw Error(ErrorKind::DuplicateKey,
                 "duplicate value of key " + key + " in " + std::string(table.name));
-}
-
-// After a failed statement inside `savepoint`: rolls back to it, and throws DuplicateKey
-// naming the key, or Storage saying `what` and the server's message.
-[[noreturn]] void Refuse(Connection& c, const PGresult* result, const Table& table,
-                         const std::string& savepoint, const std::string& what) {
-    const std::string state = StateOf(result);
-    const std::string index =
-        state == "23505" ? KeyOfIndex(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)) : "";
-    c.Run("ROLLBACK TO SAVEPOINT " + savepoint);
-    if (state == "23505") {
-        ThrowDuplicate(table, index);
-    }
-    Check(result, what);
-    throw Error(ErrorKind::Storage, what);  // a result Check takes for a success
 }
 
 std::string Placeholders(size_t from, size_t count) {
@@ -95,6 +82,28 @@ uint64_t CountRecords(Connection& connection, const Table& table) {
 
 }  // namespace
 
+void Refuse(Connection& c, const PGresult* result, const Table& table,
+            const std::string& savepoint, const std::string& what) {
+    const std::string state = StateOf(result);
+    const std::string index =
+        state == "23505" ? KeyOfIndex(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)) : "";
+    if (!savepoint.empty()) {
+        c.Run("ROLLBACK TO SAVEPOINT " + savepoint);
+    }
+    if (state == "23505") {
+        ThrowDuplicate(table, index);
+    }
+    Check(result, what);
+    throw Error(ErrorKind::Storage, what);  // a result Check takes for a success
+}
+
+void ClusterLog(Connection& c) {
+    // Key 60 (entry date, entry id): its index's order is the order the report reads in.
+    const Table& log = *TableByName("ProcLog");
+    c.Run("CLUSTER " + TableName(log) + " USING " + IndexName(log, *KeyByNumber(60)) +
+          "; ANALYZE " + TableName(log));
+}
+
 void CreateSchema(const std::string& uri) {
     Connection connection(uri);
     uint32_t version = 0;
@@ -107,7 +116,7 @@ void CreateSchema(const std::string& uri) {
         default:
             throw Error(ErrorKind::Exists, "the database holds a practice already");
     }
-    connection.Run(SchemaSql());
+    connection.Run("BEGIN;" + SchemaSql(true) + "COMMIT;");
 }
 
 std::unique_ptr<Connection> ConnectToPractice(const std::string& uri) {
@@ -205,24 +214,18 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
         }
     }
     c_->Run("SAVEPOINT load");
-    CountRoundTrip();  // the COPY's start; its data streams, and its end waits once more
-    Result start(
-        PQexec(c_->get(),
-               ("COPY " + TableName(table) + " (" + WriteColumns(table) + ") FROM STDIN").c_str()));
-    Check(start.get(), "cannot load " + std::string(table.name));
-    std::string chunk;
-    bool sent = true;
-    for (size_t i = 0; i < count && sent; ++i) {
-        chunk += CopyLine(table, records + i * table.recordLength);
-        if (chunk.size() > (size_t{1} << 20) || i + 1 == count) {
-            sent = PQputCopyData(c_->get(), chunk.data(), static_cast<int>(chunk.size())) == 1;
-            chunk.clear();
+    Result end;
+    {
+        CopyIn copy(*c_, table);
+        std::string chunk;
+        for (size_t i = 0; i < count; ++i) {
+            chunk += CopyLine(table, records + i * table.recordLength);
+            if (chunk.size() > (size_t{1} << 20) || i + 1 == count) {
+                copy.Put(chunk);
+                chunk.clear();
+            }
         }
-    }
-    PQputCopyEnd(c_->get(), sent ? nullptr : "the load was cut short");
-    CountRoundTrip();
-    Result end(PQgetResult(c_->get()));
-    while (Result more{PQgetResult(c_->get())}) {
+        end = copy.End();
     }
     if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
         Refuse(*c_, end.get(), table, "load", "cannot load " + std::string(table.name));
@@ -238,47 +241,86 @@ void ServerTransaction::NoteAdded(const Table& table, uint64_t count) {
 }
 
 void ServerTransaction::Commit() {
+    if (logAdded_ >= kClusterAfter) {
+        ClusterLog(*c_);
+    }
     open_ = false;
     c_->Run("COMMIT");
     TellLocalNews();
-    if (logAdded_ >= kClusterAfter) {
-        // Key 60 (entry date, entry id): its index's order is the order the report reads in.
-        const Table& log = *TableByName("ProcLog");
-        const std::string index = Quoted(std::string(log.name) + KeyColumn(*KeyByNumber(60)));
-        c_->Run("CLUSTER " + TableName(log) + " USING " + index + "; ANALYZE " + TableName(log));
-    }
 }
 
 namespace {
 
 class ServerWriter final : public BackendWriter {
   public:
-    explicit ServerWriter(const std::string& uri) : uri_(uri), reads_(ConnectToPractice(uri)) {}
+    ServerWriter(const std::string& uri, bool toFill) : uri_(uri) {
+        if (!toFill) {
+            reads_ = ConnectToPractice(uri);
+            return;
+        }
+        reads_ = std::make_unique<Connection>(uri);
+        uint32_t version = 0;
+        switch (Inspect(*reads_, version)) {
+            case Found::Ready:
+                break;
+            case Found::Empty:
+                empty_ = true;
+                break;
+            case Found::Foreign:
+                throw Error(ErrorKind::NotADatabase,
+                            "the database holds something else; a practice needs an empty one");
+            case Found::WrongVersion:
+                throw Error(ErrorKind::WrongVersion,
+                            "the server holds a database of dictionary version " +
+                                std::to_string(version));
+        }
+    }
 
     std::unique_ptr<BackendTransaction> Begin() override {
-        if (!writes_) {
-            writes_ = ConnectToPractice(uri_);
-        }
-        return std::make_unique<ServerTransaction>(writes_);
+        RequirePractice();
+        return std::make_unique<ServerTransaction>(Writes());
+    }
+    std::unique_ptr<BackendTransaction> BeginBulk() override {
+        // A practice another move made meanwhile is found by the schema's own refusal.
+        auto transaction = std::make_unique<BulkTransaction>(Writes(), empty_);
+        empty_ = false;  // a failed move leaves no transaction to begin again from
+        return transaction;
     }
     void Run(const std::function<void()>& attempt) override { attempt(); }
     void Reserve(const Table&, uint64_t) override {}  // a server's database grows by itself
     void ForEach(const Table& table, const Key& key,
                  const std::function<void(RecordBytes)>& visit) const override {
-        ForEachRecord(*reads_, table, key, visit);
+        if (!empty_) {
+            ForEachRecord(*reads_, table, key, visit);
+        }
     }
-    uint64_t Count(const Table& table) const override { return CountRecords(*reads_, table); }
+    uint64_t Count(const Table& table) const override {
+        return empty_ ? 0 : CountRecords(*reads_, table);
+    }
 
   private:
+    void RequirePractice() const {
+        if (empty_) {
+            throw Error(ErrorKind::NotADatabase, "the server database holds no practice");
+        }
+    }
+    std::shared_ptr<Connection> Writes() {
+        if (!writes_) {
+            writes_ = std::make_shared<Connection>(uri_);
+        }
+        return writes_;
+    }
+
     std::string uri_;
     std::unique_ptr<Connection> reads_;
     std::shared_ptr<Connection> writes_;
+    bool empty_ = false;  // the database holds no practice yet
 };
 
 }  // namespace
 
-std::unique_ptr<BackendWriter> OpenServerWriter(const std::string& uri) {
-    return std::make_unique<ServerWriter>(uri);
+std::unique_ptr<BackendWriter> OpenServerWriter(const std::string& uri, bool toFill) {
+    return std::make_unique<ServerWriter>(uri, toFill);
 }
 
 }  // namespace qlmdb::internal::pg

@@ -20,13 +20,24 @@ namespace qlmdb::internal::pg {
 // practice already, NotADatabase when it holds anything else, Storage.
 void CreateSchema(const std::string& uri);
 
+// After a failed statement (inside `savepoint`, rolled back to it, unless that is empty):
+// throws DuplicateKey naming the key, or Storage saying `what` and the server's message.
+[[noreturn]] void Refuse(Connection& c, const PGresult* result, const Table& table,
+                         const std::string& savepoint, const std::string& what);
+
+// Puts the log in the order of its entry-date key, which the report walks, and analyzes it:
+// one ACCESS EXCLUSIVE lock of the table until the transaction ends.
+void ClusterLog(Connection& c);
+
 // Connects to the practice at `uri`. Throws Error: NotADatabase, WrongVersion, Storage.
 std::unique_ptr<Connection> ConnectToPractice(const std::string& uri);
 
 // The practice at `uri` opened for writing: the reads over a connection of their own, and
 // the transactions over one more (made at the first), so that a read never sees what an
-// open transaction did. Throws Error: NotADatabase, WrongVersion, Storage.
-std::unique_ptr<BackendWriter> OpenServerWriter(const std::string& uri);
+// open transaction did. `toFill`: an empty database is taken too, and its first bulk
+// transaction makes the practice (until then it reads as empty). Throws Error:
+// NotADatabase, WrongVersion, Storage.
+std::unique_ptr<BackendWriter> OpenServerWriter(const std::string& uri, bool toFill);
 
 // One write transaction (BEGIN at construction, rolled back unless committed). A refused
 // record leaves the transaction usable, as the LMDB writer's does.
@@ -43,8 +54,7 @@ class ServerTransaction final : public BackendTransaction {
     // Through COPY.
     void Load(const Table& table, const uint8_t* records, size_t count) override;
     // After a bulk load of the log (kClusterAfter records or more) puts the log in
-    // entry-date order on the server, since the report walks it so (one ACCESS EXCLUSIVE
-    // lock of the table while it lasts).
+    // entry-date order first (ClusterLog), since the report walks it so.
     void Commit() override;
     static constexpr uint64_t kClusterAfter = 10000;
 

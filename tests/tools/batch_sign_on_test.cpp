@@ -1,6 +1,6 @@
 // The batch tool's sign-on at a terminal, as a user meets it: the password prompt without
 // echo, no core dumps while the password is in memory, and the terminal's echo back after
-// Ctrl-C at the prompt.
+// Ctrl-C at the prompt, and after Ctrl-Z until the tool is continued.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -49,29 +49,81 @@ class BatchSignOnAtATerminal : public daybrook::testing::report::PracticeTest {
         }
         close(master_);
         close(slave_);
+        for (const int fd : {events_[0], events_[1], continue_[0], continue_[1]}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
         PracticeTest::TearDown();
     }
     // Starts the tool on the terminal as its controlling terminal, with core dumps allowed.
     void Start() {
-        const std::string tool = daybrook::testing::BinaryPath("daybrook-report");
         pid_ = fork();
         if (pid_ == 0) {
-            setsid();
-            ioctl(slave_, TIOCSCTTY, 0);
-            dup2(slave_, STDIN_FILENO);
-            dup2(slave_, STDOUT_FILENO);
-            dup2(slave_, STDERR_FILENO);
-            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-            setrlimit(RLIMIT_CORE, &unlimited);
-            // AddressSanitizer turns core dumps off by itself unless told not to.
-            const char* asan = getenv("ASAN_OPTIONS");
-            const std::string options =
-                (asan != nullptr ? std::string(asan) + ":" : "") + "disable_coredump=0";
-            setenv("ASAN_OPTIONS", options.c_str(), 1);
-            execl(tool.c_str(), tool.c_str(), "--user", "clerk", "--from", "03/01/2024", "--to",
-                  "03/04/2024", static_cast<char*>(nullptr));
-            _exit(127);
+            TakeTerminal();
+            ExecTool();
         }
+    }
+    // Starts the tool as a job of a small job-control shell on the terminal, as a user's
+    // shell runs it: the only way Ctrl-Z stops it (the kernel does not stop a process group
+    // without a parent in its session). The shell writes 'S' to Events() when the job stops
+    // and continues it in the foreground at a byte written to Continue(); it ends with the
+    // job's exit status.
+    void StartAsJob() {
+        ASSERT_EQ(pipe(events_), 0);
+        ASSERT_EQ(pipe(continue_), 0);
+        pid_ = fork();
+        if (pid_ != 0) {
+            return;
+        }
+        TakeTerminal();
+        signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal to and fro
+        const pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            ExecTool();
+        }
+        setpgid(job, job);
+        tcsetpgrp(STDIN_FILENO, job);
+        for (int status = 0;;) {
+            if (waitpid(job, &status, WUNTRACED) != job) {
+                _exit(126);
+            }
+            if (!WIFSTOPPED(status)) {
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+            }
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            char byte = 'S';
+            if (write(events_[1], &byte, 1) != 1 || read(continue_[0], &byte, 1) != 1) {
+                _exit(124);
+            }
+            tcsetpgrp(STDIN_FILENO, job);
+            kill(-job, SIGCONT);
+        }
+    }
+    int Events() const { return events_[0]; }
+    int Continue() const { return continue_[1]; }
+    void TakeTerminal() const {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        dup2(slave_, STDIN_FILENO);
+        dup2(slave_, STDOUT_FILENO);
+        dup2(slave_, STDERR_FILENO);
+    }
+    [[noreturn]] static void ExecTool() {
+        const std::string tool = daybrook::testing::BinaryPath("daybrook-report");
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_CORE, &unlimited);
+        // AddressSanitizer turns core dumps off by itself unless told not to.
+        const char* asan = getenv("ASAN_OPTIONS");
+        const std::string options =
+            (asan != nullptr ? std::string(asan) + ":" : "") + "disable_coredump=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+        execl(tool.c_str(), tool.c_str(), "--user", "clerk", "--from", "03/01/2024", "--to",
+              "03/04/2024", static_cast<char*>(nullptr));
+        _exit(127);
     }
     // Everything the tool wrote to the terminal so far.
     const std::string& Screen() {
@@ -93,6 +145,8 @@ class BatchSignOnAtATerminal : public daybrook::testing::report::PracticeTest {
 
     int master_ = -1;
     int slave_ = -1;
+    int events_[2] = {-1, -1};
+    int continue_[2] = {-1, -1};
     pid_t pid_ = -1;
     std::string screen_;
 };
@@ -113,6 +167,27 @@ TEST_F(BatchSignOnAtATerminal, CtrlCAtThePromptLeavesTheEchoOnAndNoCoreDumpIsAll
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_TRUE(EchoOn());
     EXPECT_EQ(ReportText(), "");
+}
+
+TEST_F(BatchSignOnAtATerminal, CtrlZAtThePromptGivesTheEchoBackUntilContinued) {
+    StartAsJob();
+    ASSERT_TRUE(Eventually([&] { return !EchoOn(); }));
+    ASSERT_EQ(write(master_, "\x1A", 1), 1);  // Ctrl-Z
+    pollfd stopped{Events(), POLLIN, 0};
+    ASSERT_EQ(poll(&stopped, 1, 10000), 1) << "the job did not stop";
+    char event = 0;
+    ASSERT_EQ(read(Events(), &event, 1), 1);
+    EXPECT_TRUE(EchoOn());  // the shell's terminal, as it was
+
+    ASSERT_EQ(write(Continue(), "c", 1), 1);  // fg
+    ASSERT_TRUE(Eventually([&] { return !EchoOn(); }));
+    int status = 0;
+    ASSERT_EQ(write(master_, "secret\n", 7), 7);
+    ASSERT_TRUE(Eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Screen();
+    EXPECT_EQ(Screen().find("secret"), std::string::npos) << screen_;
+    EXPECT_TRUE(EchoOn());
 }
 
 TEST_F(BatchSignOnAtATerminal, ThePasswordTypedIsNotShownAndSignsOn) {

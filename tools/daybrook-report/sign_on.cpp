@@ -89,17 +89,53 @@ class NoCoreDumps {
     bool wasDumpable_ = false;
 };
 
-// The terminal's settings while echo is off, for the signal handler to put back.
+// The terminal's settings before echo went off, for the signal handlers to put back, and
+// the settings with echo off, for them to take again.
 termios savedTerminal{};
+termios quietTerminal{};
 
 extern "C" void RestoreTerminalAndEnd(int signal) {
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     raise(signal);  // the handler was reset: the signal now ends the process as it would have
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Ctrl-Z: the shell gets its terminal back as it was, then the process stops as it would
+// have; once continued, the handler is set again.
+extern "C" void RestoreTerminalAndStop(int) {
+    const int savedErrno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the stop takes place here
+    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    errno = savedErrno;
+}
 
-// Echo off on the terminal of standard input, put back on destruction or by a signal.
+// Continued (after Ctrl-Z, or a stop that could not be caught): echo off again.
+extern "C" void TakeTerminalAgain(int) {
+    const int savedErrno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quietTerminal);
+    errno = savedErrno;
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct StopSignal {
+    int signal;
+    void (*handler)(int);
+};
+constexpr StopSignal kStopSignals[] = {{SIGTSTP, RestoreTerminalAndStop},
+                                       {SIGCONT, TakeTerminalAgain}};
+
+// Echo off on the terminal of standard input, put back on destruction or by a signal that
+// ends or stops the process (and taken again when it continues).
 class EchoOff {
   public:
     EchoOff() {
@@ -114,9 +150,16 @@ class EchoOff {
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
             sigaction(kEndingSignals[i], &action, &previous_[i]);
         }
-        termios quiet = savedTerminal;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        quietTerminal = savedTerminal;
+        quietTerminal.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        struct sigaction stop {};
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            stop.sa_handler = kStopSignals[i].handler;
+            sigaction(kStopSignals[i].signal, &stop, &previousStop_[i]);
+        }
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quietTerminal);
     }
     ~EchoOff() {
         if (!active_) {
@@ -126,6 +169,9 @@ class EchoOff {
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
             sigaction(kEndingSignals[i], &previous_[i], nullptr);
         }
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            sigaction(kStopSignals[i].signal, &previousStop_[i], nullptr);
+        }
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -133,6 +179,7 @@ class EchoOff {
   private:
     bool active_ = false;
     struct sigaction previous_[std::size(kEndingSignals)]{};
+    struct sigaction previousStop_[std::size(kStopSignals)]{};
 };
 
 bool ReadPassword(const std::string& user, PasswordBuffer& password) {

@@ -144,6 +144,8 @@ TEST_F(ServerMove, ALoadStoppedAtAnyMomentLeavesTheDatabaseAsItWasAndRunsAgain) 
         const ToolResult again = RunTool({"load", uri, Csv()});
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(Ask(uri, "SELECT count(*) FROM \"ProcLog\""), "40000");
+        const ToolResult check = RunTool({"check", uri});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
     }
 }
 

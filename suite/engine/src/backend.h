@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "practice.h"
+#include "qlmdb/check.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb/writer.h"
 
@@ -78,6 +79,11 @@ class Backend {
     // `key` is any key of `table`; `keyValue` its full length in record layout.
     virtual std::unique_ptr<Held> LockRecord(const std::filesystem::path& path, const Table& table,
                                              const Key& key, const uint8_t* keyValue) const = 0;
+    // The consistency check of daybrook-db check (CheckDatabase in qlmdb/check.h).
+    virtual CheckTotals Check(const std::filesystem::path& path,
+                              const std::function<void(const std::string& finding)>& finding,
+                              const std::function<void(const std::string& where)>& walking)
+        const = 0;
     // For XRB_InitDataBase: an XRB_InitDataBase status; `practice` is set when it is
     // XRB_INIT_READY, `reason` says why when it is not.
     virtual int16_t OpenPractice(std::string_view path, std::shared_ptr<Practice>& practice,

@@ -1,7 +1,7 @@
 // The consistency check: each index walked with a cursor of one read transaction, each entry
 // looked up where it should lead, and each record looked up under every key of its table.
 // Copies are compared in their stored form, which is the same for the same record.
-#include "qlmdb/check.h"
+#include "lmdb_check.h"
 
 #include <lmdb.h>
 
@@ -232,9 +232,11 @@ class Checker {
 
 }  // namespace
 
-CheckTotals CheckDatabase(const std::filesystem::path& folder,
-                          const std::function<void(const std::string&)>& finding,
-                          const std::function<void(const std::string&)>& walking) {
+namespace internal {
+
+CheckTotals CheckFolder(const std::filesystem::path& folder,
+                        const std::function<void(const std::string&)>& finding,
+                        const std::function<void(const std::string&)>& walking) {
     const internal::CheckRunning running;  // the caller says where a damaged page ended it
     const std::shared_ptr<Database> db = Database::Open(folder);
     CheckTotals totals;
@@ -252,4 +254,5 @@ CheckTotals CheckDatabase(const std::filesystem::path& folder,
     return totals;
 }
 
+}  // namespace internal
 }  // namespace qlmdb

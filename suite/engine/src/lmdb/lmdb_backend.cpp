@@ -9,6 +9,7 @@
 
 #include "database.h"
 #include "hold_file.h"
+#include "lmdb_check.h"
 #include "lmdb_holds.h"
 #include "lmdb_writer.h"
 #include "qlmdb/error.h"
@@ -78,6 +79,11 @@ class Folder final : public Backend {
     std::unique_ptr<Held> LockRecord(const std::filesystem::path& path, const Table& table,
                                      const Key& key, const uint8_t* keyValue) const override {
         return LockLmdbRecord(path, table, key, keyValue);
+    }
+    CheckTotals Check(const std::filesystem::path& path,
+                      const std::function<void(const std::string&)>& finding,
+                      const std::function<void(const std::string&)>& walking) const override {
+        return CheckFolder(path, finding, walking);
     }
     int16_t OpenPractice(std::string_view folder, std::shared_ptr<Practice>& practice,
                          std::string& reason) const override {

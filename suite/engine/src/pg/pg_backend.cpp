@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pg_check.h"
 #include "pg_connection.h"
 #include "pg_holds.h"
 #include "pg_schema.h"
@@ -109,6 +110,11 @@ class Server final : public Backend {
     std::unique_ptr<Held> LockRecord(const std::filesystem::path& path, const Table& table,
                                      const Key& key, const uint8_t* keyValue) const override {
         return std::make_unique<ServerRecordLock>(path.string(), table, key, keyValue);
+    }
+    CheckTotals Check(const std::filesystem::path& path,
+                      const std::function<void(const std::string&)>& finding,
+                      const std::function<void(const std::string&)>& walking) const override {
+        return CheckServerPractice(path.string(), finding, walking);
     }
     int16_t OpenPractice(std::string_view uri, std::shared_ptr<Practice>& practice,
                          std::string& reason) const override {

@@ -1,7 +1,9 @@
 // The characters of the suite's single-byte texts (Windows-1252), for the places where a
-// stored text leaves the program as Unicode: the dialogs' controls and the workbook's cells.
+// stored text leaves the program as Unicode (the dialogs' controls, the workbook's cells)
+// or a Unicode text comes in to be compared with stored ones (the batch tool's arguments).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,3 +14,8 @@ char32_t Windows1252Character(unsigned char byte);
 // Appends the UTF-8 form of the Windows-1252 bytes to out; every byte has a character, so
 // this cannot fail.
 void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out);
+
+// The Windows-1252 bytes of a UTF-8 text; nothing when the text is no well-formed UTF-8
+// (overlong forms and surrogates included), holds a character the code page lacks, or holds
+// a zero, which a zero-terminated field cannot carry.
+std::optional<std::string> Utf8AsWindows1252(std::string_view utf8);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/windows1252.h"
 #include "corvane/clock.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_proc.h"
@@ -58,8 +59,11 @@ class OptionsAgreementTest : public QObject {
         BatchArguments arguments;
         arguments.fromDate = c.fromDate;
         arguments.toDate = c.toDate;
-        arguments.fromProvider = c.fromProvider;
-        arguments.toProvider = c.toProvider;
+        // What a person types on the command line is UTF-8.
+        arguments.fromProvider.clear();
+        arguments.toProvider.clear();
+        AppendWindows1252AsUtf8(c.fromProvider, arguments.fromProvider);
+        AppendWindows1252AsUtf8(c.toProvider, arguments.toProvider);
         arguments.fromBilling = BillingNumber(c.fromBilling);
         arguments.toBilling = BillingNumber(c.toBilling);
         const Taken batch = ThroughTheBatchTool(arguments);

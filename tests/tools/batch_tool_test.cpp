@@ -96,6 +96,10 @@ TEST_F(BatchTool, RefusesBadOptionsWithStatusTwo) {
         {"--from-provider b --to-provider A " + std::string(kRange), "greater than the last"},
         {"--from-billing 5 --to-billing 3 " + std::string(kRange), "greater than the last"},
         {"--from-provider ABCDE " + std::string(kRange), "1 to 4 characters"},
+        {"--from-provider \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac " +
+             std::string(kRange),
+         "1 to 4 characters"},
+        {"--from-provider \xe4\xb8\xad " + std::string(kRange), "Windows-1252"},
         {"--kind all --insurance " + std::string(kRange), "--insurance"},
         {"--kind everything " + std::string(kRange), "--kind"},
         {"--out /tmp/" + std::string(290, 'x') + " " + kRange, "287"},

@@ -6,6 +6,7 @@
 #include <regex>
 #include <utility>
 
+#include "common/windows1252.h"
 #include "desktop.h"
 #include "options/date_text.h"
 #include "relative_range.h"
@@ -22,13 +23,19 @@ bool Refuse(const std::string& why) {
     return false;
 }
 
-// An empty argument is no bound, as an emptied field of the dialog.
+// An empty argument is no bound, as an emptied field of the dialog. The argument is UTF-8,
+// the stored IDs Windows-1252: it is compared in the code page's bytes.
 bool CopyProvider(const std::string& text, const char* option, char (&bound)[kProviderBoundSize]) {
-    if (text != kAllProviders && text.size() > kMaxProviderIdLength) {
+    const std::optional<std::string> id = Utf8AsWindows1252(text);
+    if (!id) {
+        return Refuse(std::string(option) + " holds a character that no provider ID can have " +
+                      "(IDs are Windows-1252 texts)");
+    }
+    if (*id != kAllProviders && id->size() > kMaxProviderIdLength) {
         return Refuse(std::string(option) + " must be a provider ID of 1 to 4 characters or " +
                       kAllProviders);
     }
-    TakeProviderBound(text, bound);
+    TakeProviderBound(*id, bound);
     return true;
 }
 

@@ -20,6 +20,8 @@ int16_t InitDatabase() {
     }
     char path[kDataPathSize] = {};
     QLM_GetDataPath(path, kDataPathSize);
+    // A practice on a server waits this long for any answer before it gives up.
+    XRB_SetServerTimeout(QLM_GetProfileInt("GENERAL", "ServerTimeout", 0));
     const int16_t answer = XRB_InitDataBase(path);
     if (answer == XRB_INIT_READY) {
         if (DbStartSession() == 0) {

@@ -47,7 +47,9 @@ enum {
     XRB_HELD = 204,          /* access mode 1: another process holds the database exclusively */
     XRB_IN_USE = 205,        /* access mode 2 refused: another process uses the database */
     XRB_NO_DATABASE = 206,   /* XRB_InitDataBase has not made a database ready */
-    XRB_STORAGE = 207        /* the storage failed (disk, map size, corruption) */
+    XRB_STORAGE = 207,       /* the storage failed (disk, map size, corruption) */
+    XRB_NO_ANSWER = 208      /* the practice's server did not answer within the time limit
+                                (XRB_SetServerTimeout); XRB_GetLastReasonText names it */
 };
 
 int16_t XRB_InitDataBase(const char* path);
@@ -70,8 +72,13 @@ int16_t XRB_GetLastResultNum(XRB_SESSION session);
 int16_t XRB_GetLastErrorNum(XRB_SESSION session);
 int16_t XRB_GetLastFileNum(XRB_SESSION session);
 
+/* The longest wait for any answer of a practice's server, in seconds, for every session of
+ * the process from now on; 0 or less keeps the default, 30. */
+void XRB_SetServerTimeout(int32_t seconds);
+
 /* Why the engine's last refusal happened (XRB_InitDataBase not answering 1, XRB_StartSession
- * answering 0), as one line for the user; empty after a success. Copies at most size - 1
+ * answering 0), or else which server did not answer (XRB_NO_ANSWER), as one line for the
+ * user; empty after a success. Copies at most size - 1
  * bytes into text, always terminated; returns the length copied. */
 int16_t XRB_GetLastReasonText(char* text, int16_t size);
 

@@ -2,10 +2,13 @@
 // the ending that every way out goes through.
 #include "report/run_report.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "common/calendar.h"
 #include "db/db_messages.h"
+#include "qlm32.h"
+#include "qlmdb32.h"
 #include "report/progress.h"
 #include "report/report_options.h"
 #include "report/report_output.h"
@@ -33,6 +36,21 @@ PathText OutputPathOf(const ReportOptions& options) {
 void ReportStoppedWalk(int16_t status, const char* stoppedPath, const char* reportPath) {
     char day[12] = {};
     DateToText(day, g_progressState.currentDay);
+    if (status == XRB_NO_ANSWER) {
+        char reason[256] = {};
+        if (XRB_GetLastReasonText(reason, sizeof reason) == 0) {
+            // A report job's engine noted which server it was, in its own process.
+            char place[260] = {};
+            QLM_GetDataPath(place, sizeof place);
+            std::snprintf(reason, sizeof reason,
+                          "The practice server %.150s did not answer within the time limit: "
+                          "check that it runs.",
+                          place);
+        }
+        ShowMessageBox("The report stopped on %s.\n%s\nThe rows read until then are in [%s].", day,
+                       reason, stoppedPath);
+        return;
+    }
     ShowMessageBox(
         "The report stopped on %s: database error %d.\n"
         "The rows read until then are in [%s], with its totals; [%s] was not replaced.",

@@ -3,12 +3,15 @@
 // command line that does not parse; 4, said by the engine, when a read meets a damaged page).
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "commands.h"
+#include "corvane/profile.h"
 #include "message_text.h"
+#include "qlmdb/server_limits.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ int main(int argc, char** argv) {
     dbtool::AddHoldCommands(app);
     dbtool::AddUsersCommands(app);
     try {
+        // A practice on a server waits this long for any answer before it gives up.
+        qlmdb::SetServerAnswerLimit(
+            std::chrono::seconds(corvane::ProfileInt("GENERAL", "ServerTimeout", 0)));
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0) {

@@ -12,6 +12,7 @@
 #include "practice.h"
 #include "qlmdb/dictionary.h"
 #include "qlmdb32.h"
+#include "server_silence.h"
 #include "storage.h"
 
 namespace qlmdb::internal {
@@ -35,8 +36,12 @@ struct Session {
     int16_t lastError = 0;
     int16_t lastFile = 0;
 
-    // Records the outcome of a call and returns its status.
+    // Records the outcome of a call and returns its status; a storage failure after a
+    // server did not answer is that.
     int16_t Answer(int16_t status, int16_t file) {
+        if (status == XRB_STORAGE && ServerSilent()) {
+            status = XRB_NO_ANSWER;
+        }
         lastResult = status;
         lastError = status;
         lastFile = file;

@@ -1,6 +1,7 @@
 // The XRB calls of qlmdb32.h: sessions, access modes, files, keyed reads and sets over the
 // storage seam. Every call records its outcome in its session (last result, error, file).
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -8,7 +9,9 @@
 #include "engine_state.h"
 #include "fault_hook.h"
 #include "key_codec.h"
+#include "qlmdb/server_limits.h"
 #include "qlmdb32.h"
+#include "server_silence.h"
 
 using qlmdb::Key;
 using qlmdb::Table;
@@ -74,6 +77,7 @@ extern "C" {
 int16_t XRB_InitDataBase(const char* path) {
     std::string& reason = Engine().lastReason;
     reason.clear();
+    ForgetNoAnswer();
     if (const int16_t injected = InjectedStatus(Call::InitDataBase)) {
         reason = "the engine was told to answer " + std::to_string(injected);
         return injected;
@@ -285,11 +289,16 @@ int16_t XRB_GetLastFileNum(XRB_SESSION sessionNo) {
     return session != nullptr ? session->lastFile : 0;
 }
 
+void XRB_SetServerTimeout(int32_t seconds) {
+    qlmdb::SetServerAnswerLimit(std::chrono::milliseconds(seconds > 0 ? 1000LL * seconds : 0));
+}
+
 int16_t XRB_GetLastReasonText(char* text, int16_t size) {
     if (text == nullptr || size <= 0) {
         return 0;
     }
-    const std::string& reason = Engine().lastReason;
+    const std::string reason =
+        !Engine().lastReason.empty() || !ServerSilent() ? Engine().lastReason : NoAnswerReason();
     const size_t n = std::min(reason.size(), static_cast<size_t>(size - 1));
     std::memcpy(text, reason.data(), n);
     text[n] = '\0';

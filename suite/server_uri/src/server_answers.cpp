@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -122,10 +123,7 @@ std::string AdviceFor(const std::string& message) {
                "in ~/.postgresql/root.crt), and name the server as its certificate does";
     }
     if (Says(message, "timeout expired")) {
-        return "the server did not answer: check that it runs and that the network reaches it "
-               "(the wait is the URI's connect_timeout, else [GENERAL] ServerTimeout of the "
-               "profile up to " +
-               std::to_string(kDefaultConnectSeconds) + " s)";
+        return "the server did not answer: check that it runs and that the network reaches it";
     }
     if (Says(message, "CONNECT privilege")) {
         return "the practice lets only the suite's roles connect: have CONNECT granted to this "
@@ -166,10 +164,11 @@ bool Ready(PGconn* conn, short events, Clock::time_point until) {
 }
 
 [[noreturn]] void NotAnswered(PGconn* conn, Milliseconds limit) {
-    throw NoAnswer(Where(conn) + " did not answer within " +
+    std::string where = Where(conn);
+    where[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(where[0])));
+    throw NoAnswer(where + " did not answer within " +
                    std::to_string(std::chrono::ceil<std::chrono::seconds>(limit).count()) +
-                   " s: check that the server runs and that the network reaches it (the wait "
-                   "is [GENERAL] ServerTimeout of the profile, in seconds)");
+                   " s: check that it runs and that the network reaches it.");
 }
 
 }  // namespace
@@ -264,6 +263,13 @@ void Flush(PGconn* conn, Milliseconds limit) {
         // The server may be waiting for us to read before it reads more.
         PQconsumeInput(conn);
     }
+}
+
+void AwaitInput(PGconn* conn, Milliseconds limit) {
+    if (!Ready(conn, POLLIN, Clock::now() + limit)) {
+        NotAnswered(conn, limit);
+    }
+    PQconsumeInput(conn);
 }
 
 Result Await(PGconn* conn, Milliseconds limit) {

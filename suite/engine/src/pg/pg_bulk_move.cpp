@@ -94,8 +94,7 @@ void BulkTransaction::Load(const Table& table, const uint8_t* records, size_t co
 
 void BulkTransaction::BuildIndex(const Table& table, const Key& key) {
     const std::string build = IndexSql(table, key);
-    CountRoundTrip();
-    Result r(PQexec(c_->get(), build.c_str()));
+    Result r = c_->Statement(build, Connection::Wait::Build);
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
         Refuse(*c_, r.get(), table, "", "cannot index " + std::string(table.name));
     }

@@ -4,14 +4,15 @@
 #include <algorithm>
 
 #include "qlmdb/error.h"
+#include "qlmdb/server_limits.h"
+#include "server_silence.h"
 #include "server_uri/server_uri.h"
 
 namespace qlmdb::internal::pg {
 
 Connection::Connection(const std::string& uri) {
     try {
-        conn_ =
-            server_uri::Connect(uri, server_uri::kDefaultAnswerLimit, &CountRoundTrip).release();
+        conn_ = server_uri::Connect(uri, ServerAnswerLimit(), &CountRoundTrip).release();
     } catch (const server_uri::Refused& e) {
         throw Error(ErrorKind::Storage, e.what());
     }
@@ -22,11 +23,38 @@ Connection::~Connection() {
     PQfinish(conn_);
 }
 
-void Connection::Run(const std::string& sql) {
+void Connection::Silent(const std::string& why) {
+    if (!silent_) {
+        silent_ = true;
+        NoteNoAnswer(why);
+    }
+    throw Error(ErrorKind::Storage, why);
+}
+
+Result Connection::Answer(bool sent, Wait wait) {
+    if (silent_) {
+        Silent(NoAnswerReason());
+    }
+    if (!sent) {
+        return nullptr;
+    }
+    try {
+        return server_uri::AwaitLast(conn_, ServerAnswerLimit() * (wait == Wait::Build ? 20 : 1));
+    } catch (const server_uri::NoAnswer& e) {
+        Silent(e.what());
+    }
+}
+
+void Connection::Run(const std::string& sql, Wait wait) {
+    Result r = Statement(sql, wait);
+    Check(r.get(), "the database server");
+}
+
+Result Connection::Statement(const std::string& sql, Wait wait) {
     Settle();
     CountRoundTrip();
-    Result r(PQexec(conn_, sql.c_str()));
-    Check(r.get(), "the database server");
+    const bool sent = !silent_ && PQsendQuery(conn_, sql.c_str()) == 1;
+    return Answer(sent, wait);
 }
 
 Result Connection::Query(const std::string& sql, const std::vector<std::string>& params) {
@@ -36,8 +64,10 @@ Result Connection::Query(const std::string& sql, const std::vector<std::string>&
     for (const std::string& p : params) {
         values.push_back(p.c_str());
     }
-    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                          values.data(), nullptr, nullptr, 0));
+    const bool sent =
+        !silent_ && PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                      values.data(), nullptr, nullptr, 0) == 1;
+    Result r = Answer(sent);
     Check(r.get(), "the database server");
     return r;
 }
@@ -48,7 +78,8 @@ void Connection::Prepare(const std::string& name, const std::string& sql) {
     }
     Settle();
     CountRoundTrip();
-    Result r(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+    const bool sent = !silent_ && PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr) == 1;
+    Result r = Answer(sent);
     Check(r.get(), "cannot prepare a statement");
     prepared_.push_back(name);
 }
@@ -79,8 +110,14 @@ Result Connection::Execute(const std::string& name, const std::vector<Param>& pa
     Settle();
     const ParamArrays p(params);
     CountRoundTrip();
-    return Result(PQexecPrepared(conn_, name.c_str(), p.count, p.values, p.lengths, p.formats,
-                                 binaryResult ? 1 : 0));
+    const bool sent =
+        !silent_ && PQsendQueryPrepared(conn_, name.c_str(), p.count, p.values, p.lengths,
+                                        p.formats, binaryResult ? 1 : 0) == 1;
+    try {
+        return Answer(sent);
+    } catch (const Error&) {
+        return nullptr;  // the reason is noted for the status that follows
+    }
 }
 
 bool Connection::Send(const std::string& name, const std::vector<Param>& params) {
@@ -88,8 +125,8 @@ bool Connection::Send(const std::string& name, const std::vector<Param>& params)
     early_.reset();
     const ParamArrays p(params);
     CountRoundTrip();
-    sent_ =
-        PQsendQueryPrepared(conn_, name.c_str(), p.count, p.values, p.lengths, p.formats, 1) == 1;
+    sent_ = !silent_ && PQsendQueryPrepared(conn_, name.c_str(), p.count, p.values, p.lengths,
+                                            p.formats, 1) == 1;
     return sent_;
 }
 
@@ -105,17 +142,88 @@ void Connection::Settle() {
     }
 }
 
-// The one result of the statement sent, read to its end so the connection is free again.
+// The one result of the statement sent, read to its end so the connection is free again;
+// nullptr when the server did not answer.
 Result Connection::ReceiveOne() {
-    Result first(PQgetResult(conn_));
-    while (PGresult* more = PQgetResult(conn_)) {
-        PQclear(more);
+    try {
+        const auto limit = ServerAnswerLimit();
+        Result first = server_uri::Await(conn_, limit);
+        while (server_uri::Await(conn_, limit)) {
+        }
+        return first;
+    } catch (const server_uri::NoAnswer& e) {
+        try {
+            Silent(e.what());
+        } catch (const Error&) {
+        }
+        return nullptr;
     }
-    return first;
+}
+
+Result Connection::Await() {
+    if (silent_) {
+        Silent(NoAnswerReason());
+    }
+    try {
+        return server_uri::Await(conn_, ServerAnswerLimit());
+    } catch (const server_uri::NoAnswer& e) {
+        Silent(e.what());
+    }
+}
+
+void Connection::PutCopyData(std::string_view data) {
+    int put = 0;
+    try {
+        while (!silent_ &&
+               (put = PQputCopyData(conn_, data.data(), static_cast<int>(data.size()))) == 0) {
+            server_uri::Flush(conn_, ServerAnswerLimit());  // libpq's buffer is full
+        }
+        server_uri::Flush(conn_, ServerAnswerLimit());
+    } catch (const server_uri::NoAnswer& e) {
+        Silent(e.what());
+    }
+    if (silent_) {
+        Silent(NoAnswerReason());
+    }
+    if (put < 0) {
+        throw Error(ErrorKind::Storage, server_uri::StatementFailure(conn_, nullptr, "the data"));
+    }
+}
+
+int Connection::GetCopyData(char** chunk) {
+    if (silent_) {
+        Silent(NoAnswerReason());
+    }
+    const auto limit = ServerAnswerLimit();
+    for (;;) {
+        const int n = PQgetCopyData(conn_, chunk, 1);
+        if (n != 0) {
+            return n;
+        }
+        try {
+            server_uri::AwaitInput(conn_, limit);
+        } catch (const server_uri::NoAnswer& e) {
+            Silent(e.what());
+        }
+    }
+}
+
+void Connection::PutCopyEnd(const char* error) {
+    try {
+        while (!silent_ && PQputCopyEnd(conn_, error) == 0) {
+            server_uri::Flush(conn_, ServerAnswerLimit());
+        }
+    } catch (const server_uri::NoAnswer& e) {
+        Silent(e.what());
+    }
 }
 
 std::vector<std::string> Connection::Notifications(bool& lost) {
     std::vector<std::string> names;
+    if (silent_) {
+        lost = true;
+        return names;
+    }
     lost = PQconsumeInput(conn_) == 0;
     if (sent_ && !PQisBusy(conn_)) {
         Settle();  // libpq reads no news behind an answer that waits to be taken

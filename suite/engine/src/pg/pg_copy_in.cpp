@@ -8,10 +8,9 @@
 namespace qlmdb::internal::pg {
 
 CopyIn::CopyIn(Connection& connection, const Table& table)
-    : conn_(connection.get()), table_(table) {
-    CountRoundTrip();
-    Result start(PQexec(
-        conn_, ("COPY " + TableName(table) + " (" + WriteColumns(table) + ") FROM STDIN").c_str()));
+    : connection_(connection), table_(table) {
+    Result start = connection_.Statement("COPY " + TableName(table) + " (" + WriteColumns(table) +
+                                         ") FROM STDIN");
     if (PQresultStatus(start.get()) != PGRES_COPY_IN) {
         open_ = false;
         Check(start.get(), "cannot load " + std::string(table.name));
@@ -21,15 +20,16 @@ CopyIn::CopyIn(Connection& connection, const Table& table)
 
 CopyIn::~CopyIn() {
     if (open_) {
-        Finish("the load was cut short");
+        try {
+            Finish("the load was cut short");
+        } catch (const Error&) {
+            // A server that is gone or silent ends the COPY with the connection.
+        }
     }
 }
 
 void CopyIn::Put(std::string_view lines) {
-    if (PQputCopyData(conn_, lines.data(), static_cast<int>(lines.size())) != 1) {
-        throw Error(ErrorKind::Storage, "cannot load " + std::string(table_.name) + ": " +
-                                            PQerrorMessage(conn_));
-    }
+    connection_.PutCopyData(lines);
 }
 
 Result CopyIn::End() {
@@ -38,10 +38,10 @@ Result CopyIn::End() {
 
 Result CopyIn::Finish(const char* failure) {
     open_ = false;
-    PQputCopyEnd(conn_, failure);
+    connection_.PutCopyEnd(failure);
     CountRoundTrip();
-    Result end(PQgetResult(conn_));
-    while (Result more{PQgetResult(conn_)}) {
+    Result end = connection_.Await();
+    while (connection_.Await()) {
     }
     return end;
 }

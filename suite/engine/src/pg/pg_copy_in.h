@@ -27,7 +27,7 @@ class CopyIn {
   private:
     Result Finish(const char* failure);
 
-    PGconn* conn_;
+    Connection& connection_;
     const Table& table_;
     bool open_ = true;
 };

@@ -69,10 +69,9 @@ size_t Parse(const std::string& stream, size_t at, bool& ended, bool& stopped,
 void ForEachCopiedRow(Connection& connection, const std::string& select,
                       const std::function<bool(std::span<const CopiedValue>)>& row) {
     PGconn* conn = connection.get();
-    CountRoundTrip();  // the COPY's start; its rows stream, and its end waits once more
     {
-        Result start(
-            PQexec(conn, ("COPY (" + select + ") TO STDOUT (FORMAT binary)").c_str()));
+        // The COPY's start; its rows stream, and its end waits once more.
+        Result start = connection.Statement("COPY (" + select + ") TO STDOUT (FORMAT binary)");
         if (PQresultStatus(start.get()) != PGRES_COPY_OUT) {
             Check(start.get(), "cannot read from the database server");
             Malformed();
@@ -86,7 +85,7 @@ void ForEachCopiedRow(Connection& connection, const std::string& select,
     std::vector<CopiedValue> values;
     char* chunk = nullptr;
     int n = 0;
-    while ((n = PQgetCopyData(conn, &chunk, 0)) > 0) {
+    while ((n = connection.GetCopyData(&chunk)) > 0) {
         if (!stopped) {
             stream.erase(0, at);  // what was parsed goes; an incomplete row stays
             at = 0;
@@ -118,8 +117,8 @@ void ForEachCopiedRow(Connection& connection, const std::string& select,
         }
     }
     CountRoundTrip();
-    Result end(PQgetResult(conn));
-    while (Result more{PQgetResult(conn)}) {
+    Result end = connection.Await();
+    while (connection.Await()) {
     }
     if (stopped) {
         return;

@@ -55,7 +55,7 @@ void ForEachRecord(Connection& connection, const Table& table, const Key& key,
     }
     std::string failure;
     std::vector<uint8_t> record(table.recordLength);
-    while (Result r{PQgetResult(conn)}) {
+    while (Result r = connection.Await()) {
         const ExecStatusType status = PQresultStatus(r.get());
         if (status == PGRES_SINGLE_TUPLE && failure.empty()) {
             const char* raw = PQgetvalue(r.get(), 0, 0);
@@ -82,8 +82,8 @@ uint64_t CountRecords(Connection& connection, const Table& table) {
 
 }  // namespace
 
-void Refuse(Connection& c, const PGresult* result, const Table& table,
-            const std::string& savepoint, const std::string& what) {
+void Refuse(Connection& c, const PGresult* result, const Table& table, const std::string& savepoint,
+            const std::string& what) {
     const std::string state = StateOf(result);
     const std::string index =
         state == "23505" ? KeyOfIndex(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)) : "";
@@ -101,7 +101,8 @@ void ClusterLog(Connection& c) {
     // Key 60 (entry date, entry id): its index's order is the order the report reads in.
     const Table& log = *TableByName("ProcLog");
     c.Run("CLUSTER " + TableName(log) + " USING " + IndexName(log, *KeyByNumber(60)) +
-          "; ANALYZE " + TableName(log));
+              "; ANALYZE " + TableName(log),
+          Connection::Wait::Build);
 }
 
 void CreateSchema(const std::string& uri) {
@@ -141,8 +142,11 @@ ServerTransaction::ServerTransaction(std::shared_ptr<Connection> connection)
 
 ServerTransaction::~ServerTransaction() {
     if (open_) {
-        CountRoundTrip();
-        Result(PQexec(c_->get(), "ROLLBACK"));
+        try {
+            c_->Run("ROLLBACK");
+        } catch (const Error&) {
+            // A server that is gone or silent ends the transaction with the connection.
+        }
     }
 }
 
@@ -270,9 +274,9 @@ class ServerWriter final : public BackendWriter {
                 throw Error(ErrorKind::NotADatabase,
                             "the database holds something else; a practice needs an empty one");
             case Found::WrongVersion:
-                throw Error(ErrorKind::WrongVersion,
-                            "the server holds a database of dictionary version " +
-                                std::to_string(version));
+                throw Error(
+                    ErrorKind::WrongVersion,
+                    "the server holds a database of dictionary version " + std::to_string(version));
         }
     }
 

@@ -52,6 +52,8 @@ using Result = std::unique_ptr<PGresult, ResultFree>;
 // Sends what libpq holds for the server, waiting at most `limit` for the socket to take it.
 // Throws NoAnswer.
 void Flush(PGconn* conn, Milliseconds limit);
+// Waits at most `limit` for more input from the server, and reads it. Throws NoAnswer.
+void AwaitInput(PGconn* conn, Milliseconds limit);
 // The next result of what was sent (nullptr when there is no more), waiting at most `limit`
 // for it; a broken connection gives libpq's failed result. Throws NoAnswer: the connection
 // is then of no further use.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The report through the server backend against what a user of the server would do instead:
 # PostgreSQL's own COPY (SELECT <the report's join>) TO a file, on the same private server and
-# data, over the whole range and over its last 30 days. Interleaved rounds, medians; prints
-# rows/s, the ratios, and the engine's round trips per 1,000 report rows.
+# data, over the whole range and over its last 30 days, and the report with --jobs JOBS
+# against itself with one job. Interleaved rounds, medians; prints rows/s, the ratios, and
+# the engine's round trips per 1,000 report rows (of the one-job run).
 #   bench/report/server.sh [BIN_FOLDER]   (default: build/release/bin, the release preset)
-# Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS (50000), CODES (2000), ROUNDS (5).
+# Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS (50000), CODES (2000), ROUNDS (5),
+# JOBS (6).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,6 +16,7 @@ days=${DAYS:-3650}
 patients=${PATIENTS:-50000}
 codes=${CODES:-2000}
 rounds=${ROUNDS:-5}
+jobs=${JOBS:-6}
 pg_server=$here/../../tests/pg/pg_server.sh
 
 work=$(mktemp -d)
@@ -55,10 +58,15 @@ month=$(date -d "$last - 29 days" +%F)
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The report over $1 (its first day) to the last day; prints its summary line.
+# The report over $1 (its first day) to the last day, one job; prints its summary line.
 run_report() {
     printf 'bench\n' | QLMDB_ROUND_TRIPS="$work/$2.trips" "$bin/daybrook-report" --user bench \
-        --kind all --from "$1" --to "$last" --out "$work/$2.txt"
+        --kind all --from "$1" --to "$last" --jobs 1 --out "$work/$2.txt"
+}
+# The same with JOBS jobs, into a file of its own that must be the one job's.
+run_jobs() {
+    printf 'bench\n' | "$bin/daybrook-report" --user bench \
+        --kind all --from "$1" --to "$last" --jobs "$jobs" --out "$work/$2.jobs.txt"
 }
 run_copy() {
     $sql -v from="$1" -v to="$last" -v out="$server/$2.copy.txt" -f "$here/report_rows_pg.sql"
@@ -70,7 +78,7 @@ timed() {
     summary=$("run_$1" "$3" "$2")
     t1=$(now)
     echo "$t1 - $t0" | bc -l >>"$work/$2.$1"
-    [ "$1" = copy ] || echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$2.rows"
+    [ "$1" != report ] || echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$2.rows"
 }
 
 # Range by range: one untimed run of each contender (so that neither meets the server as the
@@ -80,18 +88,24 @@ timed() {
 measure() {
     for range in whole month; do
         from=$([ "$range" = whole ] && echo "$first" || echo "$month")
-        : >"$work/$range.report" && : >"$work/$range.copy"
+        : >"$work/$range.report" && : >"$work/$range.copy" && : >"$work/$range.jobs"
         run_report "$from" "$range" >/dev/null
         run_copy "$from" "$range"
+        run_jobs "$from" "$range" >/dev/null
         for round in $(seq "$rounds"); do
             if [ $((round % 2)) = 1 ]; then
-                timed report "$range" "$from" && timed copy "$range" "$from"
+                timed report "$range" "$from" && timed copy "$range" "$from" &&
+                    timed jobs "$range" "$from"
             else
-                timed copy "$range" "$from" && timed report "$range" "$from"
+                timed jobs "$range" "$from" && timed copy "$range" "$from" &&
+                    timed report "$range" "$from"
             fi
             echo "round $round, $range: report $(tail -1 "$work/$range.report" | cut -c1-6) s," \
-                 "COPY $(tail -1 "$work/$range.copy" | cut -c1-6) s"
+                 "COPY $(tail -1 "$work/$range.copy" | cut -c1-6) s," \
+                 "--jobs $jobs $(tail -1 "$work/$range.jobs" | cut -c1-6) s"
         done
+        cmp -s "$work/$range.txt" "$work/$range.jobs.txt" ||
+            echo "the file of --jobs $jobs DIFFERS from one job's ($range)"
     done
     echo
     echo "log records: $records over $days days, $1; medians of $rounds rounds"
@@ -100,6 +114,7 @@ measure() {
         copied=$(wc -l <"$server/$range.copy.txt")
         report=$(median <"$work/$range.report")
         copy=$(median <"$work/$range.copy")
+        jobs_time=$(median <"$work/$range.jobs")
         trips=$(cat "$work/$range.trips")
         echo "$range ($([ "$range" = whole ] && echo "$first" || echo "$month")..$last):" \
              "$rows report rows, $copied COPY rows"
@@ -107,6 +122,8 @@ measure() {
              "($report s)"
         echo "  COPY (SELECT)    $(echo "$copied / $copy" | bc -l | xargs printf '%.0f') rows/s" \
              "($copy s); the report at $(echo "$copy / $report" | bc -l | xargs printf '%.2f')x"
+        echo "  --jobs $jobs        $(echo "$rows / $jobs_time" | bc -l | xargs printf '%.0f') rows/s" \
+             "($jobs_time s), $(echo "$report / $jobs_time" | bc -l | xargs printf '%.2f')x one job"
         echo "  round trips      $trips, $(echo "1000 * $trips / $rows" | bc -l |
              xargs printf '%.2f') per 1,000 rows"
     done

@@ -106,7 +106,7 @@ for round in $(seq "$rounds"); do
         taskset -c "$job_cores" "${duckdb_sql[@]}" "$work/$patients/practice.duckdb" \
             "$(sed "s|:out|'$work/$patients/duckdb-jobs.txt'|" <<<"$duckdb_query")" "$jobs"
         t7=$(now)
-        echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$patients/rows"
+        echo "$summary" | sed -nE 's/.*rows written ([0-9]+).*/\1/p' >"$work/$patients/rows"
         # DuckDB's rate means nothing unless it wrote the report's rows: stop at once if not.
         duckdb_rows=$(wc -l <"$work/$patients/duckdb.txt")
         if [ "$duckdb_rows" -ne "$(cat "$work/$patients/rows")" ]; then

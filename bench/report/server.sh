@@ -78,7 +78,7 @@ timed() {
     summary=$("run_$1" "$3" "$2")
     t1=$(now)
     echo "$t1 - $t0" | bc -l >>"$work/$2.$1"
-    [ "$1" != report ] || echo "$summary" | sed -E 's/.*rows written ([0-9]+).*/\1/' >"$work/$2.rows"
+    [ "$1" != report ] || echo "$summary" | sed -nE 's/.*rows written ([0-9]+).*/\1/p' >"$work/$2.rows"
 }
 
 # Range by range: one untimed run of each contender (so that neither meets the server as the

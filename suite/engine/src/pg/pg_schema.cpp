@@ -29,6 +29,8 @@ const char* SqlType(FieldType type) {
     }
 }
 
+constexpr int64_t kLastDay = 3652059;  // 31 December 9999, the last day a date column holds
+
 int64_t IntOf(const Field& f, const uint8_t* record) {
     uint64_t v = 0;
     for (size_t i = 0; i < f.size; ++i) {
@@ -44,7 +46,6 @@ int64_t IntOf(const Field& f, const uint8_t* record) {
 // The ISO text of day number `day` (1 = 1 January of year 1), or nothing outside years
 // 1..9999 and for 0, which is no date.
 std::optional<std::string> DateText(int64_t day) {
-    constexpr int64_t kLastDay = 3652059;  // 31 December 9999
     if (day < 1 || day > kLastDay) {
         return std::nullopt;
     }
@@ -81,24 +82,44 @@ std::optional<std::string> FieldValue(const Field& f, const uint8_t* record) {
     }
 }
 
-void AppendCopyText(std::string& line, const std::string& value) {
-    for (char c : value) {
-        switch (c) {
-            case '\\':
-                line += "\\\\";
-                break;
-            case '\t':
-                line += "\\t";
-                break;
-            case '\n':
-                line += "\\n";
-                break;
-            case '\r':
-                line += "\\r";
-                break;
-            default:
-                line += c;
+// Binary COPY's pieces: integers big-endian, each value after its 32-bit length.
+void AppendBigEndian(std::string& out, uint64_t v, size_t bytes) {
+    for (size_t i = bytes; i-- > 0;) {
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+}
+
+void AppendValue(std::string& out, std::string_view bytes) {
+    AppendBigEndian(out, bytes.size(), 4);
+    out += bytes;
+}
+
+// A field in its type's binary form, as a write's COPY sends it; NULL for no date.
+void AppendField(std::string& out, const Field& f, const uint8_t* record) {
+    if (f.type == FieldType::Char || f.type == FieldType::Text) {
+        AppendValue(out, *FieldValue(f, record));
+        return;
+    }
+    const int64_t v = IntOf(f, record);
+    switch (f.type) {
+        case FieldType::Date: {
+            constexpr int64_t kServerEpoch = 730120;  // 1 January 2000, the server's day 0
+            if (v < 1 || v > kLastDay) {
+                AppendBigEndian(out, 0xFFFFFFFF, 4);  // NULL
+                return;
+            }
+            AppendBigEndian(out, 4, 4);
+            AppendBigEndian(out, static_cast<uint64_t>(v - kServerEpoch), 4);
+            return;
         }
+        case FieldType::Int32:
+            AppendBigEndian(out, 4, 4);
+            AppendBigEndian(out, static_cast<uint64_t>(v), 4);
+            return;
+        default:
+            AppendBigEndian(out, 2, 4);
+            AppendBigEndian(out, static_cast<uint64_t>(v), 2);
+            return;
     }
 }
 
@@ -240,21 +261,16 @@ std::vector<std::optional<std::string>> RowValues(const Table& table, const uint
     return values;
 }
 
-std::string CopyLine(const Table& table, const uint8_t* record) {
-    std::string line;
-    bool first = true;
-    for (const std::optional<std::string>& value : RowValues(table, record)) {
-        if (!first) {
-            line += '\t';
-        }
-        first = false;
-        if (value) {
-            AppendCopyText(line, *value);
-        } else {
-            line += "\\N";
-        }
+void AppendCopyRow(std::string& out, const Table& table, const uint8_t* record) {
+    AppendBigEndian(out, 1 + table.keys.size() + table.fields.size(), 2);
+    AppendValue(out, std::string_view(reinterpret_cast<const char*>(record),
+                                      RawLength(record, table.recordLength)));
+    for (const Key& key : table.keys) {
+        AppendValue(out, IndexKeyOfRecord(table, key, record));
     }
-    return line + '\n';
+    for (const Field& f : table.fields) {
+        AppendField(out, f, record);
+    }
 }
 
 std::string LockedCondition(const Table& table) {

@@ -59,10 +59,10 @@ std::unique_ptr<TableCache> TableCache::Load(Connection& connection, const Table
                              return false;
                          }
                          const auto* id = reinterpret_cast<const uint8_t*>(values[0].data);
-                         cache->Keep(static_cast<int32_t>(uint32_t{id[0]} << 24 |
-                                                          uint32_t{id[1]} << 16 |
-                                                          uint32_t{id[2]} << 8 | id[3]),
-                                     values[1].data, static_cast<size_t>(values[1].length));
+                         cache->Keep(
+                             static_cast<int32_t>(uint32_t{id[0]} << 24 | uint32_t{id[1]} << 16 |
+                                                  uint32_t{id[2]} << 8 | id[3]),
+                             values[1].data, static_cast<size_t>(values[1].length));
                          return true;
                      });
     return cost > budget ? nullptr : std::move(cache);

@@ -55,8 +55,8 @@ class TableCache {
     void Copy(const Row& row, uint8_t* out) const;
 
   private:
-    explicit TableCache(const Table& table) : table_(table), sorted_(table.keys.size()),
-                                              exact_(table.keys.size()) {}
+    explicit TableCache(const Table& table)
+        : table_(table), sorted_(table.keys.size()), exact_(table.keys.size()) {}
     void Keep(int32_t id, const char* raw, size_t size);
     size_t SlotOf(const Key& key) const;
     size_t Rows() const { return ids_.size(); }

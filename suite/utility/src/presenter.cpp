@@ -3,13 +3,17 @@
 
 #include <cstdio>
 
+#include "corvane/printable.h"
+
 namespace corvane {
 namespace {
 
 class StderrPresenter final : public Presenter {
   public:
     int Show(HWND, const Message& message) override {
-        std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), message.text.c_str());
+        // The texts carry paths and options as given: nothing of them steers the terminal.
+        std::fprintf(stderr, "%s: %s\n", EscapeControls(message.caption).c_str(),
+                     EscapeControls(message.text, true).c_str());
         const unsigned buttons = message.style & 0xFu;
         // No one can answer on a console: take the way out wherever there is one.
         return buttons == QLM_MB_OKCANCEL || buttons == QLM_MB_RETRYCANCEL ? QLM_IDCANCEL

@@ -27,6 +27,7 @@ CheckResult CheckWhileShowing(SignOnDialog& dialog, const std::function<CheckRes
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    dialog.hide();  // what follows (a box, the next sign-on) is the modal in front
     return result;
 }
 

@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                              "decode(repeat('00', 2000), 'hex') WHERE _id = 2",
                              "Account _id 2: _raw holds"},
                       Change{"an_index_dropped", "DROP INDEX \"Patient_k20\"",
-                             "Patient key 20 has no valid unique index"}),
+                             "Patient key 20 has no valid unique index"},
+                      Change{"the_primary_key_dropped",
+                             "ALTER TABLE \"Account\" DROP CONSTRAINT \"Account_pkey\"",
+                             "Account has no valid primary key of _id"}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 }  // namespace

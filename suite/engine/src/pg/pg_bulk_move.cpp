@@ -115,6 +115,7 @@ void BulkTransaction::BuildIndexes() {
         const Key& order = *KeyByNumber(kLogOrderKey);
         const bool ordered =
             IsLog(table) && !logInOrder_ && logAdded_ >= ServerTransaction::kClusterAfter;
+        c_->Run("ALTER TABLE " + TableName(table) + " ADD PRIMARY KEY (_id)");
         if (ordered) {
             BuildIndex(table, order);
             ClusterLog(*c_);

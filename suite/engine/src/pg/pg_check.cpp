@@ -45,6 +45,13 @@ class ServerChecker {
 
     void Keys(const Table& table) {
         said_ = 0;
+        Result primary = c_.Query(
+            "SELECT count(*) FROM pg_index WHERE indrelid = $1::regclass AND indisprimary "
+            "AND indisvalid",
+            {TableName(table)});
+        if (std::string_view(PQgetvalue(primary.get(), 0, 0)) != "1") {
+            Say(table, "has no valid primary key of _id");
+        }
         for (const Key& key : table.keys) {
             const std::string column = KeyColumn(key);
             Result twice =

@@ -30,8 +30,8 @@ std::string TableName(const Table& table);
 std::string KeyColumn(const Key& key);
 
 // The statements that make the schema in an empty database, and let only the connected role
-// connect to it, to be run in one transaction; without the keys' indexes unless
-// `withIndexes` (a bulk move builds them after its rows).
+// connect to it, to be run in one transaction; without the keys' indexes and the primary
+// key of `_id` unless `withIndexes` (a bulk move builds them after its rows).
 std::string SchemaSql(bool withIndexes);
 // The unique index of a key's column, its name and the statement that builds it.
 std::string IndexName(const Table& table, const Key& key);

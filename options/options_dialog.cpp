@@ -25,8 +25,8 @@ constexpr int kProviderRead = 28;
 constexpr int kFileNameRead = 28;
 constexpr int16_t kExportPathSize = 259;
 constexpr char kFileNameRefused[] =
-    "The file name cannot contain \"/\" or \"..\".\nType the name of a file for the export "
-    "folder.";
+    "The file name cannot contain \"/\" or be \".\" or \"..\".\nType the name of a file for "
+    "the export folder.";
 
 // The program instance the pickers get; set for the time a dialog runs.
 HINSTANCE g_optionsInstance = nullptr;
@@ -58,6 +58,8 @@ void InitOptionsDialog(HWND dialog) {
     }
     win::Edit_LimitText(win::GetDlgItem(dialog, kFromProvider), kProviderTypingLimit);
     win::Edit_LimitText(win::GetDlgItem(dialog, kToProvider), kProviderTypingLimit);
+    // Only so much of the name is read: what cannot be used cannot be typed.
+    win::Edit_LimitText(win::GetDlgItem(dialog, kFileName), kFileNameRead);
 
     win::CheckDlgButton(dialog, kAutoLaunch, win::BST_CHECKED);
     win::CheckDlgButton(dialog, kEntryDate, win::BST_CHECKED);
@@ -110,7 +112,10 @@ RecordKind SelectedRecordKind(HWND dialog) {
 bool FileNameStaysInFolder(HWND dialog) {
     char name[kFileNameRead * 4 + 1] = {};
     win::GetDlgItemTextUtf8(dialog, kFileName, kFileNameRead, name, sizeof name);
-    if (std::strchr(name, '/') == nullptr && std::strstr(name, "..") == nullptr) {
+    // With no separator the whole name is the one path component: only "." and ".." name a
+    // folder ("a..b.txt" is an ordinary file).
+    if (std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+        std::strcmp(name, "..") != 0) {
         return true;
     }
     MessageBox(dialog, kFileNameRefused, "Error", QLM_MB_OK);

@@ -99,6 +99,12 @@ typedef struct {
 int32_t QLM_AuditAppend(const QlmAuditField* fields, int16_t count, char* reason,
                         int16_t reasonSize);
 
+/* Outside text (a path, an argument) as a console message shows it: every control character
+ * and every byte that is not part of well-formed UTF-8 written as \t, \n, \r or \xNN. Writes
+ * it to out, cut to size and always terminated, and returns its whole length (at most four
+ * times the text's). */
+int32_t QLM_PrintableText(const char* text, char* out, int32_t size);
+
 /* Dates. Date texts go to buffers of at least 11 bytes (the program's are 12). */
 DateNum QLM_SysDate(int16_t zero, void* none);
 DateNum QLM_DateIn(int16_t year, int16_t month, int16_t day);

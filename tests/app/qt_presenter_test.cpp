@@ -3,11 +3,14 @@
 // checked against a real users file.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "corvane/qt_presenter.h"
 #include "corvane/signon_dialog.h"
@@ -228,6 +231,37 @@ class QtPresenterTest : public QObject {
         QCOMPARE(QLM_SignOn(WindowFromWidget(&owner), QLM_RIGHT_UTILITIES, 1),
                  int16_t{QLM_SIGNON_REFUSED});
         QVERIFY2(seen.text.contains("damaged"), qPrintable(seen.text));
+    }
+
+    void aFailedSignOnKeepsTheDialogUpDuringItsWait() {
+        daybrook::testing::TempSuiteHome home;
+        // Long enough that the look below comes during the wait on any machine.
+        home.WriteProfile("[SIGNON]\nFailDelayMs=3000\nFailDelayMaxMs=3000\n");
+        corvane::AddUser("alice", {QLM_RIGHT_UTILITIES}, "s3cret pass");
+        AnswerSignOn("alice", "wrong");
+        // Looks at the screen until it shows the dialog checking, then notes what it shows.
+        bool seenChecking = false;
+        bool inputClosed = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<corvane::SignOnDialog*>(widget);
+                auto* line = dialog != nullptr
+                                 ? dialog->findChild<QLabel*>(corvane::SignOnDialog::kCheckingLine)
+                                 : nullptr;
+                if (line != nullptr && dialog->isVisible() && line->isVisible()) {
+                    seenChecking = true;
+                    inputClosed = !dialog->findChild<QDialogButtonBox*>()->isEnabled();
+                    look.stop();
+                }
+            }
+        });
+        look.start(20);
+        QWidget owner;
+        QCOMPARE(QLM_SignOn(WindowFromWidget(&owner), QLM_RIGHT_UTILITIES, 1),
+                 int16_t{QLM_SIGNON_REFUSED});
+        QVERIFY(seenChecking);
+        QVERIFY(inputClosed);
     }
 
   private:

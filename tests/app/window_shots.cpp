@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,7 +120,8 @@ class AnsweringPresenter final : public corvane::Presenter {
     HWND ActiveWindow() override { return nullptr; }
 };
 
-// Steps taken while the run goes on (the run lets timers through at its drawing repaints).
+// Steps taken while the run goes on, timed from the run's first drawing (the run lets
+// timers through at its drawing repaints).
 void ShootDuringRun(MainWindow& window, QWidget& cover) {
     struct Step {
         int at;
@@ -140,6 +142,36 @@ void ShootDuringRun(MainWindow& window, QWidget& cover) {
         QTimer::singleShot(step.at, &window, step.action);
     }
 }
+
+// The window's progress sink, paced so that the run outlasts the steps however fast the
+// machine: the first drawing repaint starts the steps, and every drawing repaint lets the
+// window system work for a moment, until the last shot is taken.
+class PacedRun final : public ProgressSink {
+  public:
+    PacedRun(MainWindow& window, QWidget& cover) : window_(window), cover_(cover) {}
+    void ForceRepaint(HWND handle) override {
+        window_.ForceRepaint(handle);
+        if (g_progressState.showProgress != 1) {
+            return;
+        }
+        if (!started_.isValid()) {
+            started_.start();
+            ShootDuringRun(window_, cover_);
+        }
+        if (started_.elapsed() < kStepsLast) {
+            QTest::qWait(kPace);
+        }
+    }
+    void SetWaitCursor() override { window_.SetWaitCursor(); }
+    void RestoreCursor() override { window_.RestoreCursor(); }
+
+  private:
+    static constexpr int kStepsLast = 3000;  // ms: past the last step
+    static constexpr int kPace = 10;         // ms of the window system's work per drawing
+    MainWindow& window_;
+    QWidget& cover_;
+    QElapsedTimer started_;
+};
 
 }  // namespace
 
@@ -186,7 +218,8 @@ int main(int argc, char* argv[]) {
     cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     cover.setStyleSheet("background: #3465a4; color: white; font-size: 18px;");
     cover.setGeometry(window.geometry().x() + 60, window.geometry().y() - 20, 300, 90);
-    ShootDuringRun(window, cover);
+    PacedRun paced(window, cover);
+    SetProgressSink(&paced);
     window.Command(1001);
     QTest::qWait(300);
     SaveScreen("run-ended");

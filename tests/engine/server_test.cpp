@@ -323,7 +323,7 @@ TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
 }
 
 // A table is kept at what its stored bytes cost, not its whole records: 4,000 patients are
-// 2.2 MB of whole records and about 150 kB kept, so a budget of 1 MiB keeps them. Its finds
+// 2.2 MB of whole records and under 200 kB kept, so a budget of 1 MiB keeps them. Its finds
 // cost no round trip of their own; a lock or a commit of another session is still seen.
 TEST_F(ServerCache, ATableOfMoreWholeRecordsThanTheBudgetIsKeptByItsStoredBytes) {
     constexpr int32_t kPatients = 4000;

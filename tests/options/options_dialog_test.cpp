@@ -229,6 +229,23 @@ class OptionsDialogTest : public QObject {
         QTest::newRow("sub-folder") << "sub/report.txt";
         QTest::newRow("absolute") << "/tmp/report.txt";
         QTest::newRow("two dots") << "..";
+        QTest::newRow("one dot") << ".";
+    }
+
+    void dotsInsideANameAreAnOrdinaryFile() {
+        open();
+        edit(1040)->setText("a..b.txt");
+        QTest::mouseClick(widget(1), Qt::LeftButton);
+        QCOMPARE(win::DialogResult(dialog_), win::INT_PTR{1});
+        QCOMPARE(std::string(g_reportOptions.outputPath), ExportFolder() + "a..b.txt");
+    }
+
+    void fileNameTypingStopsAt28Characters() {
+        open();
+        QLineEdit* field = edit(kFileName);
+        field->selectAll();
+        QTest::keyClicks(field, QString(40, QChar('n')));
+        QCOMPARE(field->text(), QString(28, QChar('n')));
     }
     void fileNameLeadingOutOfTheFolderIsRefused() {
         QFETCH(QString, name);
@@ -240,7 +257,8 @@ class OptionsDialogTest : public QObject {
         const corvane::Message& shown = presenter_->messages()[0];
         QCOMPARE(shown.source, corvane::MessageSource::Box);
         QCOMPARE(shown.caption, std::string("Error"));
-        QVERIFY(shown.text.find("cannot contain \"/\" or \"..\"") != std::string::npos);
+        QVERIFY(shown.text.find("cannot contain \"/\" or be \".\" or \"..\"") !=
+                std::string::npos);
         QTRY_COMPARE(win::GetFocus(), item(1040));
     }
 

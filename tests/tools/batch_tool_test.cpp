@@ -222,6 +222,31 @@ TEST_F(BatchTool, TheSuitesOwnFilesAreNoReportsName) {
     EXPECT_TRUE(corvane::VerifyAuditFile().intact);
 }
 
+TEST_F(BatchTool, ControlCharactersOfPathsAndOptionsAreEscapedInItsMessages) {
+    const std::vector<std::vector<std::string>> runs = {
+        // A path the run refuses, an option the checks refuse, one the parser refuses.
+        {"--user", "clerk", "--out", "/nowhere/\x1B[2Jx\ty.txt", "--from", "03/01/2024", "--to",
+         "03/04/2024"},
+        {"--user", "clerk", "--from-provider", "\x1B]0;x\x07", "--from", "03/01/2024", "--to",
+         "03/04/2024"},
+        {"--user", "clerk", "--kind", "\x1B[31m", "--from", "03/01/2024", "--to", "03/04/2024"},
+    };
+    for (const auto& arguments : runs) {
+        EXPECT_NE(RunWith(arguments, {}), 0);
+        SCOPED_TRACE(stderr_);
+        EXPECT_EQ(stderr_.find('\x1B'), std::string::npos);
+        EXPECT_EQ(stderr_.find('\x07'), std::string::npos);
+        EXPECT_EQ(stderr_.find('\t'), std::string::npos);
+        if (&arguments == &runs[0]) {
+            EXPECT_NE(stderr_.find("[/nowhere/\\x1B[2Jx\\ty.txt]"), std::string::npos);
+        }
+    }
+    // An argument the parser does not expect, as it quotes it.
+    EXPECT_EQ(RunWith({"--user", "clerk", "\x1B[31m", "--from", "03/01/2024"}, {}), 2);
+    EXPECT_EQ(stderr_.find('\x1B'), std::string::npos) << stderr_;
+    EXPECT_NE(stderr_.find("\\x1B[31m"), std::string::npos) << stderr_;
+}
+
 TEST_F(BatchTool, AProfileOthersMayWriteStopsItBeforeSignOn) {
     chmod((home_.path() + "/CORVANE.INI").c_str(), 0666);
     EXPECT_EQ(Run(std::string("--user clerk ") + kRange), 4);

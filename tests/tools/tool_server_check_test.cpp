@@ -47,20 +47,24 @@ TEST_P(ServerCheck, FindsWhatSqlChangedBehindTheEngine) {
 // date and id.
 INSTANTIATE_TEST_SUITE_P(
     Changes, ServerCheck,
-    ::testing::Values(
-        Change{"a_byte_of_raw",
-               "UPDATE \"Patient\" SET _raw = set_byte(_raw, 10, 35) WHERE _id = 3",
-               "Patient _id 3: column \"lastName\" does not match _raw"},
-        Change{"a_typed_column", "UPDATE \"ProcLog\" SET \"patientId\" = -1 WHERE _id = 5",
-               "ProcLog _id 5: column \"patientId\" does not match _raw"},
-        Change{"a_key_column", "UPDATE \"ProcLog\" SET _k60 = '\\x00'::bytea WHERE _id = 7",
-               "ProcLog _id 7: key 60 does not reach the record"},
-        Change{"a_record_longer_than_its_table",
-               "UPDATE \"Account\" SET _raw = _raw || '\\x01'::bytea || "
-               "decode(repeat('00', 2000), 'hex') WHERE _id = 2",
-               "Account _id 2: _raw holds"},
-        Change{"an_index_dropped", "DROP INDEX \"Patient_k20\"",
-               "Patient key 20 has no valid unique index"}),
+    ::testing::Values(Change{"a_byte_of_raw",
+                             "UPDATE \"Patient\" SET _raw = set_byte(_raw, 10, 35) WHERE _id = 3",
+                             "Patient _id 3: column \"lastName\" does not match _raw"},
+                      Change{"a_typed_column",
+                             "UPDATE \"ProcLog\" SET \"patientId\" = -1 WHERE _id = 5",
+                             "ProcLog _id 5: column \"patientId\" does not match _raw"},
+                      Change{"a_key_column",
+                             "UPDATE \"ProcLog\" SET _k60 = '\\x00'::bytea WHERE _id = 7",
+                             "ProcLog _id 7: key 60 does not reach the record"},
+                      Change{"a_record_longer_than_its_table",
+                             "UPDATE \"Account\" SET _raw = _raw || '\\x01'::bytea || "
+                             "decode(repeat('00', 2000), 'hex') WHERE _id = 2",
+                             "Account _id 2: _raw holds"},
+                      Change{"an_index_dropped", "DROP INDEX \"Patient_k20\"",
+                             "Patient key 20 has no valid unique index"},
+                      Change{"the_primary_key_dropped",
+                             "ALTER TABLE \"Account\" DROP CONSTRAINT \"Account_pkey\"",
+                             "Account has no valid primary key of _id"}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/eventually.h"
 #include "tests/support/pg_server.h"
@@ -35,14 +37,15 @@ class ServerMove : public ::testing::Test {
         practice_ = new TempFolder();
         // Enough log for a load that runs a while: its COPY, index builds and ordering
         // are each long enough to be caught in the act.
-        const ToolResult made = RunTool({"generate", *practice_ / "folder", "--log-records",
-                                         "40000", "--days", "200"});
+        const ToolResult made =
+            RunTool({"generate", *practice_ / "folder", "--log-records", "40000", "--days", "200"});
         ASSERT_EQ(made.status, 0) << made.err;
         for (const char* table : {"ProcLog", "Patient", "Account", "ProcCode", "Definition",
                                   "Provider", "FeeSchedule", "InsPlan", "Coverage"}) {
             const ToolResult rows = RunTool({"export", *practice_ / "folder", table});
             ASSERT_EQ(rows.status, 0) << rows.err;
-            practice_->Write(std::string("csv/") + table + ".csv", rows.out);
+            practice_->Write(std::string("csv/") + table + ".csv",
+                             std::string(table) == "ProcLog" ? Reversed(rows.out) : rows.out);
         }
     }
     static void TearDownTestSuite() {
@@ -52,12 +55,30 @@ class ServerMove : public ::testing::Test {
 
     static std::string Csv() { return *practice_ / "csv"; }
 
+    // The rows of a CSV file after its header in the opposite order: a log out of the order
+    // the report walks, which the load puts in it.
+    static std::string Reversed(const std::string& csv) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < csv.size();) {
+            const size_t end = csv.find('\n', at);
+            lines.push_back(csv.substr(at, end - at + 1));
+            at = end + 1;
+        }
+        std::reverse(lines.begin() + 1, lines.end());
+        std::string out;
+        for (const std::string& line : lines) {
+            out += line;
+        }
+        return out;
+    }
+
     // What the database holds besides the server's own catalogs: relations and functions.
     static std::string Contents(const std::string& uri) {
         return Ask(uri,
                    "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                    "WHERE n.nspname = 'public'") +
-               "/" + Ask(uri, "SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace");
+               "/" +
+               Ask(uri, "SELECT count(*) FROM pg_proc WHERE pronamespace = 'public'::regnamespace");
     }
 
     // Waits until the load's statement on `name` begins with `statement`, asking every
@@ -117,8 +138,8 @@ TEST_F(ServerMove, ALoadStoppedAtAnyMomentLeavesTheDatabaseAsItWasAndRunsAgain) 
         const std::string name = Ask(uri, "SELECT current_database()");
         const std::string before = Contents(uri);
         // The connections to the database but the one that asks.
-        const std::string others = "FROM pg_stat_activity WHERE datname = '" + name +
-                                   "' AND pid <> pg_backend_pid()";
+        const std::string others =
+            "FROM pg_stat_activity WHERE datname = '" + name + "' AND pid <> pg_backend_pid()";
         {
             BackgroundTool load({"load", uri, Csv()});
             ASSERT_TRUE(AtStatement(load, uri, name, moment.statement));

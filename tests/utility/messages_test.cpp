@@ -133,7 +133,12 @@ TEST(Presenters, ConsoleTakesTheWayOutAndRecordingOneRestoresIt) {
     corvane::Presenter& console = corvane::CurrentPresenter();
     EXPECT_EQ(&console, &corvane::ConsolePresenter());
     EXPECT_EQ(corvane::ShowBox(nullptr, "t", "c", QLM_MB_OKCANCEL | 0x30), QLM_IDCANCEL);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(QLM_LockRetry(nullptr, 6), QLM_IDCANCEL);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // The line says what happened, and offers no choice that no one can make.
+    EXPECT_TRUE(Contains(said, "table 6 is in use at another workstation.\nNot retried")) << said;
+    EXPECT_FALSE(Contains(said, "Retry")) << said;
     EXPECT_EQ(corvane::ShowBox(nullptr, "t", "c", QLM_MB_OK | 0x10), QLM_IDOK);
     EXPECT_EQ(QLM_SignOn(nullptr, QLM_RIGHT_UTILITIES, 1), QLM_SIGNON_CLOSED);
     EXPECT_EQ(console.ActiveWindow(), nullptr);

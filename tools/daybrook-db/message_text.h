@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/printable.h"
+
 namespace dbtool {
 
 // Longest part of a value that a message shows, in characters.
 inline constexpr std::size_t kShownValueChars = 32;
 
-// text with every control character (C0, DEL, the C1 range U+0080..U+009F) and every byte
-// that is not part of well-formed UTF-8 written as \t, \n, \r or \xNN; the rest unchanged.
-std::string EscapeControls(std::string_view text);
+// The suite's escaping of control characters, shared with daybrook-report's messages.
+using corvane::EscapeControls;
 
 // A value for a message: its first kShownValueChars characters escaped, with "..." when
 // there were more.

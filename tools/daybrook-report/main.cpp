@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -92,6 +94,22 @@ void AddOptions(CLI::App& app, BatchArguments& a, std::string& user, int& jobs) 
         ->check(CLI::NonNegativeNumber);
 }
 
+// Outside text as the terminal may show it; the line breaks of the tool's own messages stay.
+std::string Printable(const std::string& text) {
+    std::string shown;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        std::string escaped(4 * line.size() + 1, '\0');
+        escaped.resize(static_cast<std::size_t>(QLM_PrintableText(
+            line.c_str(), escaped.data(), static_cast<int32_t>(escaped.size()))));
+        shown += escaped + (end < text.size() ? "\n" : "");
+        from = end + 1;
+    }
+    return shown;
+}
+
 int RunBatch(const ReportOptions& options, const std::string& user, ReportJobs* jobs) {
     if (InitDatabase() != 1) {
         return kNoDatabase;
@@ -115,7 +133,8 @@ int RunBatch(const ReportOptions& options, const std::string& user, ReportJobs* 
     std::printf("Days read %ld, records read %ld, rows written %ld: %s\n",
                 static_cast<long>(g_progressState.daysRead),
                 static_cast<long>(g_progressState.recordsRead),
-                static_cast<long>(g_progressState.recordsWritten), options.outputPath);
+                static_cast<long>(g_progressState.recordsWritten),
+                Printable(options.outputPath).c_str());
     if (outcome.rowsWithMissingRecords > 0) {
         // Blank cells as the data is stored, not a failed run: worth a word, not a status.
         std::printf("Rows that refer to records the database does not hold: %ld (their cells "
@@ -143,7 +162,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
+        // The parser's messages quote the arguments as given: nothing of them steers the
+        // terminal.
+        std::ostringstream said;
+        const int status = app.exit(error, std::cout, said);
+        std::fputs(Printable(said.str()).c_str(), stderr);
         return error.get_exit_code() == 0 ? status : kBadOptions;  // --help and --version: 0
     }
     if (app.count("--range") == 0 && (app.count("--from") == 0 || app.count("--to") == 0)) {

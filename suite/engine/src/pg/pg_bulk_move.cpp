@@ -4,6 +4,7 @@
 // chunk per table.
 #include "pg_bulk_move.h"
 
+#include "key_codec.h"
 #include "pg_copy_in.h"
 #include "pg_schema.h"
 #include "qlmdb/error.h"
@@ -33,8 +34,15 @@ BulkTransaction::BulkTransaction(std::shared_ptr<Connection> connection, bool ma
 
 void BulkTransaction::Add(const Table& table, const uint8_t* record) {
     const size_t t = PlaceOf(table);
-    pending_[t] += CopyLine(table, record);
-    logAdded_ += IsLog(table) ? 1 : 0;
+    AppendCopyRow(pending_[t], table, record);
+    if (IsLog(table)) {
+        ++logAdded_;
+        // A log that comes in the order the report walks (a generated one, or one exported
+        // by entry id) is written in it, and needs no CLUSTER to be put in it.
+        std::string order = IndexKeyOfRecord(table, *KeyByNumber(kLogOrderKey), record);
+        logInOrder_ = logInOrder_ && order >= lastLogOrder_;
+        lastLogOrder_ = std::move(order);
+    }
     if (pending_[t].size() >= kChunk) {
         Send(t);
     }
@@ -104,8 +112,10 @@ void BulkTransaction::BuildIndexes() {
     for (const Table& table : Tables()) {
         // The log is put in order by its entry-date index before its other indexes are
         // built, since putting it in order builds every index of the table again.
-        const Key& order = *KeyByNumber(60);
-        const bool ordered = IsLog(table) && logAdded_ >= ServerTransaction::kClusterAfter;
+        const Key& order = *KeyByNumber(kLogOrderKey);
+        const bool ordered =
+            IsLog(table) && !logInOrder_ && logAdded_ >= ServerTransaction::kClusterAfter;
+        c_->Run("ALTER TABLE " + TableName(table) + " ADD PRIMARY KEY (_id)");
         if (ordered) {
             BuildIndex(table, order);
             ClusterLog(*c_);

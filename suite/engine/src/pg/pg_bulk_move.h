@@ -31,7 +31,7 @@ class BulkTransaction final : public BackendTransaction {
     void Delete(const Table& table, const Key& key, const uint8_t* keyValue) override;
     void Load(const Table& table, const uint8_t* records, size_t count) override;
     // Sends what is buffered, builds the indexes of a practice it made, puts the log in its
-    // entry-date order when the move added enough of it, and commits.
+    // entry-date order when the move added enough of it out of that order, and commits.
     void Commit() override;
 
   private:
@@ -52,7 +52,12 @@ class BulkTransaction final : public BackendTransaction {
     std::vector<std::string> pending_;  // per table (by place in Tables()), COPY text lines
     size_t copying_ = SIZE_MAX;         // the table whose COPY is in progress, if any
     std::unique_ptr<CopyIn> copy_;
+    // The log's key whose order the report walks in (entry date, entry id), and whether the
+    // log records came in it.
+    static constexpr int16_t kLogOrderKey = 60;
     uint64_t logAdded_ = 0;
+    bool logInOrder_ = true;
+    std::string lastLogOrder_;
 };
 
 }  // namespace qlmdb::internal::pg

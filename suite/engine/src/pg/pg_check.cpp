@@ -45,11 +45,18 @@ class ServerChecker {
 
     void Keys(const Table& table) {
         said_ = 0;
+        Result primary = c_.Query(
+            "SELECT count(*) FROM pg_index WHERE indrelid = $1::regclass AND indisprimary "
+            "AND indisvalid",
+            {TableName(table)});
+        if (std::string_view(PQgetvalue(primary.get(), 0, 0)) != "1") {
+            Say(table, "has no valid primary key of _id");
+        }
         for (const Key& key : table.keys) {
             const std::string column = KeyColumn(key);
-            Result twice = c_.Query("SELECT count(*) FROM (SELECT " + column + " FROM " +
-                                    TableName(table) + " GROUP BY " + column +
-                                    " HAVING count(*) > 1) d");
+            Result twice =
+                c_.Query("SELECT count(*) FROM (SELECT " + column + " FROM " + TableName(table) +
+                         " GROUP BY " + column + " HAVING count(*) > 1) d");
             if (const std::string n = PQgetvalue(twice.get(), 0, 0); n != "0") {
                 Say(table, "key " + std::to_string(key.number) + ": " + n +
                                " values are held by more than one record");
@@ -84,20 +91,20 @@ class ServerChecker {
         for (size_t c = 0; c < columns.size(); ++c) {
             const CopiedValue& held = values[c + 2];
             const std::optional<std::string>& wanted = written[c + 1];
-            const bool same = held.length < 0
-                                  ? !wanted
-                                  : wanted && std::string_view(held.data, static_cast<size_t>(
-                                                                              held.length)) ==
-                                                  *wanted;
+            const bool same =
+                held.length < 0
+                    ? !wanted
+                    : wanted &&
+                          std::string_view(held.data, static_cast<size_t>(held.length)) == *wanted;
             if (same) {
                 continue;
             }
-            Say(table, row + ": " +
-                           (c < table.keys.size()
-                                ? "key " + std::to_string(table.keys[c].number) +
-                                      " does not reach the record (its column " + columns[c] +
-                                      " is not the key of _raw)"
-                                : "column " + columns[c] + " does not match _raw"));
+            Say(table,
+                row + ": " +
+                    (c < table.keys.size() ? "key " + std::to_string(table.keys[c].number) +
+                                                 " does not reach the record (its column " +
+                                                 columns[c] + " is not the key of _raw)"
+                                           : "column " + columns[c] + " does not match _raw"));
         }
     }
 

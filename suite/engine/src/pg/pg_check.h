@@ -11,7 +11,7 @@ namespace qlmdb::internal::pg {
 
 // From one snapshot: the dictionary version; every record's `_raw` (a whole record of its
 // table at most) against its `_k` keys and typed columns, as a write would fill them; every
-// key's column unique, with a valid unique index. Throws Error: NotADatabase, WrongVersion,
+// key's column unique, with a valid unique index; `_id` the primary key. Throws Error: NotADatabase, WrongVersion,
 // Storage.
 CheckTotals CheckServerPractice(const std::string& uri,
                                 const std::function<void(const std::string& finding)>& finding,

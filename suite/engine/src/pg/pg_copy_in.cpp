@@ -10,12 +10,15 @@ namespace qlmdb::internal::pg {
 CopyIn::CopyIn(Connection& connection, const Table& table)
     : connection_(connection), table_(table) {
     Result start = connection_.Statement("COPY " + TableName(table) + " (" + WriteColumns(table) +
-                                         ") FROM STDIN");
+                                         ") FROM STDIN (FORMAT binary)");
     if (PQresultStatus(start.get()) != PGRES_COPY_IN) {
         open_ = false;
         Check(start.get(), "cannot load " + std::string(table.name));
         throw Error(ErrorKind::Storage, "cannot load " + std::string(table.name));
     }
+    // The signature, no flags, no header extension.
+    static constexpr char kHeader[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
+    Put(std::string_view(kHeader, sizeof kHeader - 1));
 }
 
 CopyIn::~CopyIn() {
@@ -28,11 +31,12 @@ CopyIn::~CopyIn() {
     }
 }
 
-void CopyIn::Put(std::string_view lines) {
-    connection_.PutCopyData(lines);
+void CopyIn::Put(std::string_view rows) {
+    connection_.PutCopyData(rows);
 }
 
 Result CopyIn::End() {
+    Put(std::string_view("\xFF\xFF", 2));  // the trailer: a row of -1 values
     return Finish(nullptr);
 }
 

@@ -30,8 +30,8 @@ std::string TableName(const Table& table);
 std::string KeyColumn(const Key& key);
 
 // The statements that make the schema in an empty database, and let only the connected role
-// connect to it, to be run in one transaction; without the keys' indexes unless
-// `withIndexes` (a bulk move builds them after its rows).
+// connect to it, to be run in one transaction; without the keys' indexes and the primary
+// key of `_id` unless `withIndexes` (a bulk move builds them after its rows).
 std::string SchemaSql(bool withIndexes);
 // The unique index of a key's column, its name and the statement that builds it.
 std::string IndexName(const Table& table, const Key& key);
@@ -58,8 +58,9 @@ bool RecordFromRaw(const Table& table, const char* raw, int size, uint8_t* out);
 // absent value is NULL (a date of 0 or outside years 1..9999).
 std::string WriteColumns(const Table& table);
 std::vector<std::optional<std::string>> RowValues(const Table& table, const uint8_t* record);
-// The record as one line of COPY's text format (with its line end).
-std::string CopyLine(const Table& table, const uint8_t* record);
+// Appends the record as a row of binary COPY (the columns of WriteColumns): the same values
+// as RowValues, in their types' binary forms.
+void AppendCopyRow(std::string& out, const Table& table, const uint8_t* record);
 
 // A condition, for a statement on `table` aliased t, that is true when another session
 // holds the lock of the row's record (advisory locks listed in pg_locks).

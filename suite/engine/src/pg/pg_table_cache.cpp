@@ -1,4 +1,5 @@
-// Whole tables from the server: one binary COPY of (_id, _raw), kept in blocks of bytes;
+// Whole tables from the server: one binary COPY of (_id, _raw), each record kept in its
+// stored form (zero runs counted, as a folder stores it) in blocks of bytes;
 // hash and sorted indexes built in the engine's key order on their first use.
 #include "pg_table_cache.h"
 
@@ -10,6 +11,7 @@
 #include "pg_copy_out.h"
 #include "pg_schema.h"
 #include "qlmdb/error.h"
+#include "stored_record.h"
 
 namespace qlmdb::internal::pg {
 namespace {
@@ -48,60 +50,56 @@ std::unique_ptr<TableCache> TableCache::Load(Connection& connection, const Table
                                              size_t budget) {
     std::unique_ptr<TableCache> cache(new TableCache(table));
     size_t cost = 0;
-    ForEachCopiedRow(connection, "SELECT _id, _raw FROM " + TableName(table),
-                     [&](std::span<const CopiedValue> values) {
-                         if (values.size() != 2 || values[0].length != 4 || values[1].length < 0 ||
-                             values[1].length > table.recordLength) {
-                             WrongLength(table);
-                         }
-                         cost += static_cast<size_t>(values[1].length) + kCostPerRecord;
-                         if (cost > budget) {
-                             return false;
-                         }
-                         const auto* id = reinterpret_cast<const uint8_t*>(values[0].data);
-                         cache->Keep(static_cast<int32_t>(uint32_t{id[0]} << 24 |
-                                                          uint32_t{id[1]} << 16 |
-                                                          uint32_t{id[2]} << 8 | id[3]),
-                                     values[1].data, static_cast<size_t>(values[1].length));
-                         return true;
-                     });
+    std::vector<uint8_t> record(table.recordLength);
+    ForEachCopiedRow(
+        connection, "SELECT _id, _raw FROM " + TableName(table),
+        [&](std::span<const CopiedValue> values) {
+            if (values.size() != 2 || values[0].length != 4 ||
+                !RecordFromRaw(table, values[1].data, values[1].length, record.data())) {
+                WrongLength(table);
+            }
+            const std::string form = Compact(record.data(), table.recordLength);
+            cost += form.size() + kCostPerRecord;
+            if (cost > budget) {
+                return false;
+            }
+            const auto* id = reinterpret_cast<const uint8_t*>(values[0].data);
+            cache->Keep(static_cast<int32_t>(uint32_t{id[0]} << 24 | uint32_t{id[1]} << 16 |
+                                             uint32_t{id[2]} << 8 | id[3]),
+                        form);
+            return true;
+        });
     return cost > budget ? nullptr : std::move(cache);
 }
 
-void TableCache::Keep(int32_t id, const char* raw, size_t size) {
-    if (kBlock - blockUsed_ < size) {
+void TableCache::Keep(int32_t id, const std::string& form) {
+    if (kBlock - blockUsed_ < form.size()) {
         blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
         blockUsed_ = 0;
     }
     const auto block = static_cast<uint32_t>(blocks_.size() - 1);
-    std::memcpy(blocks_.back().get() + blockUsed_, raw, size);
-    places_.push_back(block * kBlock + blockUsed_);
-    sizes_.push_back(static_cast<uint16_t>(size));
-    ids_.push_back(id);
-    blockUsed_ += static_cast<uint32_t>(size);
+    std::memcpy(blocks_.back().get() + blockUsed_, form.data(), form.size());
+    places_.push_back(Place{block * kBlock + blockUsed_, static_cast<uint16_t>(form.size()), id});
+    blockUsed_ += static_cast<uint32_t>(form.size());
 }
 
 size_t TableCache::bytes() const {
-    size_t total = blocks_.size() * size_t{kBlock} +
-                   places_.capacity() * (sizeof(uint32_t) + sizeof(uint16_t) + sizeof(int32_t));
+    size_t total = blocks_.size() * size_t{kBlock} + places_.capacity() * sizeof(Place);
     for (const auto& sorted : sorted_) {
         total += sorted ? sorted->keys.capacity() + sorted->rows.capacity() * sizeof(uint32_t) : 0;
     }
     for (const auto& exact : exact_) {
-        total += exact ? exact->keys.capacity() * (sizeof(uint64_t) + sizeof(uint32_t)) : 0;
+        total += exact ? exact->slots.capacity() * sizeof(Slot) : 0;
     }
     return total;
 }
 
 void TableCache::CopyRow(uint32_t row, uint8_t* out) const {
-    const size_t size = sizes_[row];
-    std::memcpy(out, BytesOf(row), size);
-    std::memset(out + size, 0, table_.recordLength - size);
+    ExpandKnown(BytesOf(row), out, table_.recordLength);
 }
 
 void TableCache::Copy(const Row& row, uint8_t* out) const {
-    std::memcpy(out, row.record, row.size);
-    std::memset(out + row.size, 0, table_.recordLength - row.size);
+    ExpandKnown(row.record, out, table_.recordLength);
 }
 
 size_t TableCache::SlotOf(const Key& key) const {
@@ -113,7 +111,7 @@ size_t TableCache::SlotOf(const Key& key) const {
 }
 
 const TableCache::Row* TableCache::Deliver(uint32_t row, std::string_view indexKey) {
-    found_ = Row{BytesOf(row), sizes_[row], ids_[row], indexKey};
+    found_ = Row{BytesOf(row), places_[row].size, places_[row].id, indexKey};
     return &found_;
 }
 
@@ -180,8 +178,7 @@ const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
     while (size < 2 * Rows()) {
         size *= 2;
     }
-    exact->keys.assign(size, 0);
-    exact->rows.assign(size, 0);
+    exact->slots.assign(size, Slot{0, 0});
     uint8_t encoded[kMaxIndexKey];
     std::vector<uint8_t> record(table_.recordLength);
     for (uint32_t row = 0; row < Rows(); ++row) {
@@ -190,11 +187,10 @@ const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
         const uint64_t slotKey =
             SlotKey(key, std::string_view(reinterpret_cast<const char*>(encoded), n));
         size_t at = Mixed(slotKey) & (size - 1);
-        while (exact->rows[at] != 0) {
+        while (exact->slots[at].row != 0) {
             at = (at + 1) & (size - 1);
         }
-        exact->keys[at] = slotKey;
-        exact->rows[at] = row + 1;
+        exact->slots[at] = Slot{slotKey, row + 1};
     }
     return *exact;
 }
@@ -203,13 +199,14 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
     const ExactIndex& exact = ExactOf(key);
     const uint64_t wanted = SlotKey(key, value);
     const bool packed = key.length <= sizeof(uint64_t);
-    const size_t mask = exact.keys.size() - 1;
+    const size_t mask = exact.slots.size() - 1;
     for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
-        const uint32_t row = exact.rows[at];
+        const Slot& slot = exact.slots[at];
+        const uint32_t row = slot.row;
         if (row == 0) {
             return nullptr;
         }
-        if (exact.keys[at] != wanted) {
+        if (slot.key != wanted) {
             continue;
         }
         if (!packed) {  // a hash: the record's own key says whether it is the one

@@ -1,8 +1,9 @@
 // A table read whole from the server, answered locally: finds and set steps over the index
 // keys that the engine computes from the records, as the server's columns hold them. Kept
-// compactly, since a practice's patients run to hundreds of thousands: a record costs the
-// bytes `_raw` holds and 10 more, a key it is found by 24 bytes a record (its hash slots),
-// a key a set walks the key's length and 4 bytes a record.
+// compactly, since a practice's patients run to hundreds of thousands: a record costs its
+// stored form (its zero runs counted: a generated patient about 22 bytes, an account 9) and
+// 10 bytes more, a key it is found by 24 bytes a record (its hash slots), a key a set walks
+// the key's length and 4 bytes a record.
 #ifndef QLMDB_PG_TABLE_CACHE_H
 #define QLMDB_PG_TABLE_CACHE_H
 
@@ -20,7 +21,7 @@ namespace qlmdb::internal::pg {
 class TableCache {
   public:
     struct Row {
-        const uint8_t* record;  // the record as `_raw` keeps it: `size` bytes, the rest zeros
+        const uint8_t* record;  // the record's stored form (stored_record.h), `size` bytes
         uint32_t size;
         int32_t id;                 // the record's _id, which names its lock
         std::string_view indexKey;  // set by First only
@@ -55,13 +56,13 @@ class TableCache {
     void Copy(const Row& row, uint8_t* out) const;
 
   private:
-    explicit TableCache(const Table& table) : table_(table), sorted_(table.keys.size()),
-                                              exact_(table.keys.size()) {}
-    void Keep(int32_t id, const char* raw, size_t size);
+    explicit TableCache(const Table& table)
+        : table_(table), sorted_(table.keys.size()), exact_(table.keys.size()) {}
+    void Keep(int32_t id, const std::string& form);
     size_t SlotOf(const Key& key) const;
-    size_t Rows() const { return ids_.size(); }
+    size_t Rows() const { return places_.size(); }
     const uint8_t* BytesOf(uint32_t row) const {
-        return blocks_[places_[row] / kBlock].get() + places_[row] % kBlock;
+        return blocks_[places_[row].at / kBlock].get() + places_[row].at % kBlock;
     }
     const Row* Deliver(uint32_t row, std::string_view indexKey);
     // The record of `row`, padded, into `out`.
@@ -80,9 +81,21 @@ class TableCache {
 
     // Open addressing over the index keys (packed in 64 bits when they fit, else hashed and
     // compared through the sorted index): slots of a power of two, at least twice the rows.
+    // Packed, so that a find reads one slot and one place, each in one cache line at most
+    // twice.
+#pragma pack(push, 1)
+    struct Slot {
+        uint64_t key;
+        uint32_t row;  // row + 1; 0 marks a free slot
+    };
+    struct Place {
+        uint32_t at;  // block * kBlock + offset of the record's bytes
+        uint16_t size;
+        int32_t id;
+    };
+#pragma pack(pop)
     struct ExactIndex {
-        std::vector<uint64_t> keys;
-        std::vector<uint32_t> rows;  // row + 1; 0 marks a free slot
+        std::vector<Slot> slots;
     };
     const ExactIndex& ExactOf(const Key& key);
     uint64_t SlotKey(const Key& key, std::string_view value) const;
@@ -93,9 +106,7 @@ class TableCache {
     const Table& table_;
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     uint32_t blockUsed_ = kBlock;
-    std::vector<uint32_t> places_;  // block * kBlock + offset of each record's bytes
-    std::vector<uint16_t> sizes_;
-    std::vector<int32_t> ids_;
+    std::vector<Place> places_;
     std::vector<std::unique_ptr<SortedIndex>> sorted_;  // per key, made on first use
     std::vector<std::unique_ptr<ExactIndex>> exact_;    // per unique key, made on first use
     std::vector<uint8_t> scratch_ = std::vector<uint8_t>(table_.recordLength);

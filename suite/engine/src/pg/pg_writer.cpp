@@ -223,7 +223,7 @@ void ServerTransaction::Load(const Table& table, const uint8_t* records, size_t 
         CopyIn copy(*c_, table);
         std::string chunk;
         for (size_t i = 0; i < count; ++i) {
-            chunk += CopyLine(table, records + i * table.recordLength);
+            AppendCopyRow(chunk, table, records + i * table.recordLength);
             if (chunk.size() > (size_t{1} << 20) || i + 1 == count) {
                 copy.Put(chunk);
                 chunk.clear();

@@ -2,6 +2,9 @@
 #include "corvane/qt_presenter.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <functional>
+#include <thread>
 
 #include "corvane/signon_dialog.h"
 #include "corvane/users.h"
@@ -9,6 +12,26 @@
 #include "qt_window.h"
 
 namespace corvane {
+namespace {
+
+// Runs check on a thread of its own while the dialog stays up, saying that it checks, and
+// the window system repaints: a failure's wait (up to 30 s) never leaves the screen empty.
+// Input waits until the check is done.
+CheckResult CheckWhileShowing(SignOnDialog& dialog, const std::function<CheckResult()>& check) {
+    dialog.ShowChecking();
+    QEventLoop loop;
+    CheckResult result = CheckResult::Unavailable;
+    std::thread worker([&] {
+        result = check();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    dialog.hide();  // what follows (a box, the next sign-on) is the modal in front
+    return result;
+}
+
+}  // namespace
 
 int QtPresenter::Show(HWND owner, const Message& message) {
     return ShowQtMessageBox(WidgetFromWindow(owner), message.text, message.caption, message.style);
@@ -22,7 +45,8 @@ int QtPresenter::SignOn(HWND owner, int right) {
     const std::string name = dialog.userName();
     std::string password = dialog.password();
     std::string why;
-    const CheckResult result = CheckUser(name, password, right, &why);
+    const CheckResult result =
+        CheckWhileShowing(dialog, [&] { return CheckUser(name, password, right, &why); });
     password.assign(password.size(), '\0');
 
     switch (result) {

@@ -3,12 +3,17 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace corvane {
 
 SignOnDialog::SignOnDialog(QWidget* parent)
-    : QDialog(parent), userName_(new QLineEdit(this)), password_(new QLineEdit(this)) {
+    : QDialog(parent),
+      userName_(new QLineEdit(this)),
+      password_(new QLineEdit(this)),
+      checking_(new QLabel(tr("Checking the user name and password..."), this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(tr("Sign On"));
     setModal(true);
     userName_->setObjectName(kUserNameField);
@@ -17,15 +22,17 @@ SignOnDialog::SignOnDialog(QWidget* parent)
     password_->setEchoMode(QLineEdit::Password);
     password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
                                    Qt::ImhNoPredictiveText);
+    checking_->setObjectName(kCheckingLine);
+    checking_->hide();
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* form = new QFormLayout(this);
     form->addRow(tr("&User name:"), userName_);
     form->addRow(tr("&Password:"), password_);
-    form->addRow(buttons);
+    form->addRow(checking_);
+    form->addRow(buttons_);
     userName_->setFocus();
 }
 
@@ -40,6 +47,21 @@ std::string SignOnDialog::userName() const {
 
 std::string SignOnDialog::password() const {
     return password_->text().toStdString();
+}
+
+void SignOnDialog::ShowChecking() {
+    password_->clear();  // taken already: no copy waits in the field
+    userName_->setEnabled(false);
+    password_->setEnabled(false);
+    buttons_->setEnabled(false);
+    checking_->show();
+    show();
+}
+
+void SignOnDialog::reject() {
+    if (checking_->isHidden()) {
+        QDialog::reject();
+    }
 }
 
 }  // namespace corvane

@@ -77,12 +77,7 @@ TEST_P(EngineTest, ReadsShowWhatAnotherProcessWroteSinceTheyWereMade) {
 // busy, and a record another process adds afterwards must be found.
 TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
     constexpr int32_t kPatients = 3000;
-    std::vector<std::byte> records;
-    for (int32_t id = 1; id <= kPatients; ++id) {
-        const Record r = Patient(id, PatientName(id));
-        records.insert(records.end(), r.Bytes().begin(), r.Bytes().end());
-    }
-    writer->BulkLoad(19, qlmdb::RecordBytes(records.data(), records.size()));
+    LoadPatients(kPatients);
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 19);
     Record buffer(19);

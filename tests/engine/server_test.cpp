@@ -327,13 +327,7 @@ TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
 // cost no round trip of their own; a lock or a commit of another session is still seen.
 TEST_F(ServerCache, ATableOfMoreWholeRecordsThanTheBudgetIsKeptByItsStoredBytes) {
     constexpr int32_t kPatients = 4000;
-    std::vector<std::byte> patients;
-    for (int32_t id = 1; id <= kPatients; ++id) {
-        const Record p = Patient(id, PatientName(id));
-        patients.insert(patients.end(), p.Bytes().begin(), p.Bytes().end());
-    }
-    writer->BulkLoad(19, qlmdb::RecordBytes(patients.data(), patients.size()));
-    ASSERT_GT(patients.size(), size_t{1} << 20);
+    ASSERT_GT(LoadPatients(kPatients), size_t{1} << 20);
     const ScopedVariable budget("QLMDB_TABLE_CACHE_MB", "1");
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 19);

@@ -42,7 +42,8 @@ class KeyedReadsTest : public DbLayerTest {
         EXPECT_EQ(shown.source, corvane::MessageSource::LockMessage);
         EXPECT_EQ(shown.value1, error);
         EXPECT_EQ(shown.value2, file);
-        EXPECT_NE(shown.text.find("table 19 "), std::string::npos) << shown.text;
+        EXPECT_NE(shown.text.find("the patient table (table 19) "), std::string::npos)
+            << shown.text;
         EXPECT_EQ(presenter_.owners()[0], kActiveWindow);
     }
     RecordBuilder patient_{"Patient"};

@@ -79,7 +79,17 @@ TEST(LockRetry, RetryReadsAgainAnythingElseGivesUp) {
     EXPECT_EQ(prompt.source, MessageSource::LockRetry);
     EXPECT_EQ(prompt.style & 0xFu, unsigned{QLM_MB_RETRYCANCEL});
     EXPECT_EQ(prompt.value1, 52);
-    EXPECT_TRUE(Contains(prompt.text, "52"));
+    EXPECT_TRUE(Contains(prompt.text, "the procedure log table (table 52)")) << prompt.text;
+}
+
+TEST(TableText, NamesTheTablesTheSuiteKnowsAndNumbersTheOthers) {
+    EXPECT_EQ(corvane::TableText(19), "the patient table (table 19)");
+    EXPECT_EQ(corvane::TableText(282), "the insurance coverage table (table 282)");
+    EXPECT_EQ(corvane::TableText(36), "table 36");
+    EXPECT_EQ(corvane::MessageText(QLM_MSG_TABLE_OPEN_ALREADY, 70, 0),
+              "The account table (table 70) is open already.");
+    EXPECT_EQ(corvane::MessageText(QLM_MSG_TABLE_OPEN_CARRY_ON, 36, 0),
+              "Table 36 was opened with a warning; the program carries on.");
 }
 
 TEST(LockMessage, NamesTableErrorAndFile) {
@@ -90,7 +100,7 @@ TEST(LockMessage, NamesTableErrorAndFile) {
     EXPECT_EQ(message.source, MessageSource::LockMessage);
     EXPECT_EQ(message.value1, 12);
     EXPECT_EQ(message.value2, 4);
-    EXPECT_TRUE(Contains(message.text, "table 19")) << message.text;
+    EXPECT_TRUE(Contains(message.text, "the patient table (table 19)")) << message.text;
     EXPECT_TRUE(Contains(message.text, "error 12, file 4")) << message.text;
 }
 
@@ -137,7 +147,7 @@ TEST(Presenters, ConsoleTakesTheWayOutAndRecordingOneRestoresIt) {
     EXPECT_EQ(QLM_LockRetry(nullptr, 6), QLM_IDCANCEL);
     const std::string said = ::testing::internal::GetCapturedStderr();
     // The line says what happened, and offers no choice that no one can make.
-    EXPECT_TRUE(Contains(said, "table 6 is in use at another workstation.\nNot retried")) << said;
+    EXPECT_TRUE(Contains(said, "(table 6) is in use at another workstation.\nNot retried")) << said;
     EXPECT_FALSE(Contains(said, "Retry")) << said;
     EXPECT_EQ(corvane::ShowBox(nullptr, "t", "c", QLM_MB_OK | 0x10), QLM_IDOK);
     EXPECT_EQ(QLM_SignOn(nullptr, QLM_RIGHT_UTILITIES, 1), QLM_SIGNON_CLOSED);

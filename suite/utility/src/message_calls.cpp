@@ -36,7 +36,7 @@ int16_t QLM_LockRetry(HWND window, int16_t tableNo) {
     message.value1 = tableNo;
     message.style = QLM_MB_RETRYCANCEL | QLM_MB_ICONEXCLAMATION;
     message.caption = "Record in Use";
-    message.text = "A record of table " + std::to_string(tableNo) +
+    message.text = "A record of " + corvane::TableText(tableNo) +
                    " is in use at another workstation.\nRetry to read it again, or Cancel.";
     const int answer = Present(window, message);
     return static_cast<int16_t>(answer == QLM_IDRETRY ? int{QLM_LOCK_READ_AGAIN}
@@ -50,7 +50,7 @@ int16_t QLM_LockMessage(HWND window, int16_t tableNo, int16_t error, int16_t fil
     message.value2 = fileNo;
     message.style = QLM_MB_OK | QLM_MB_ICONHAND;
     message.caption = corvane::MessageCaption(QLM_KIND_ERROR);
-    message.text = "A record of table " + std::to_string(tableNo) + " could not be read.\n(error " +
+    message.text = "A record of " + corvane::TableText(tableNo) + " could not be read.\n(error " +
                    std::to_string(error) + ", file " + std::to_string(fileNo) + ")";
     return Present(window, message);
 }

@@ -43,7 +43,40 @@ std::string Numbers(long error, long file) {
     return "\n(error " + std::to_string(error) + ", file " + std::to_string(file) + ")";
 }
 
+// The practice tables the suite names, by their first key number.
+const char* TableNameOfKey(long firstKeyNo) {
+    struct Named {
+        long firstKeyNo;
+        const char* name;
+    };
+    static constexpr Named kNamed[] = {
+        {1, "procedure code"}, {6, "provider"},         {19, "patient"},
+        {44, "definition"},    {52, "procedure log"},   {70, "account"},
+        {106, "fee schedule"}, {268, "insurance plan"}, {282, "insurance coverage"},
+    };
+    for (const Named& named : kNamed) {
+        if (named.firstKeyNo == firstKeyNo) {
+            return named.name;
+        }
+    }
+    return nullptr;
+}
+
+// text with its first letter in upper case, for the start of a sentence.
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string TableText(long tableNo) {
+    const std::string number = "table " + std::to_string(tableNo);
+    const char* name = TableNameOfKey(tableNo);
+    return name != nullptr ? std::string("the ") + name + " table (" + number + ")" : number;
+}
 
 std::string MessageText(int number, long value1, long value2) {
     if (number >= QLM_MSG_OPEN_FIRST && number <= QLM_MSG_OPEN_LAST) {
@@ -72,9 +105,9 @@ std::string MessageText(int number, long value1, long value2) {
         case QLM_MSG_DATE_INVALID:
             return "This is not a valid date. Please enter it as MM/DD/YYYY.";
         case QLM_MSG_TABLE_OPEN_ALREADY:
-            return "Table " + std::to_string(value1) + " is open already.";
+            return Capitalised(TableText(value1)) + " is open already.";
         case QLM_MSG_TABLE_OPEN_CARRY_ON:
-            return "Table " + std::to_string(value1) +
+            return Capitalised(TableText(value1)) +
                    " was opened with a warning; the program carries on.";
         case QLM_MSG_RANGE_ORDER:
             return "The first value of the range must not be greater than the last.";

@@ -55,6 +55,8 @@ void SignOnDialog::ShowChecking() {
     password_->setEnabled(false);
     buttons_->setEnabled(false);
     checking_->show();
+    // Not modal: nothing is asked now, and input waits anyway while the check runs.
+    setWindowModality(Qt::NonModal);
     show();
 }
 

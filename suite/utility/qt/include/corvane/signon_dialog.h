@@ -25,7 +25,7 @@ class SignOnDialog final : public QDialog {
     std::string userName() const;
     std::string password() const;
 
-    // Shows the dialog again, without a modal loop, with its fields and buttons disabled
+    // Shows the dialog again, not modal, with its fields and buttons disabled
     // and the checking line shown: the window stays up for the check and a failure's wait.
     void ShowChecking();
 

@@ -58,7 +58,7 @@ for round in $(seq "$rounds"); do
 done
 
 for records in $sizes; do
-    rows=$(sed -E 's/.*rows written ([0-9]+):.*/\1/' "$work/$records/summary.txt")
+    rows=$(sed -nE 's/.*rows written ([0-9]+):.*/\1/p' "$work/$records/summary.txt")
     # The workbook's Report sheet: the header's six rows, the headings, the rows, two empty
     # rows and the two totals.
     sheet_rows=$(python3 -c '

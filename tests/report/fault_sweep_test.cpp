@@ -1,8 +1,8 @@
-// The fault sweep: a small report command (probe, tables, walk, lookups, closes) is run once
-// for every engine call it makes, with that one call answering each status the engine can
-// give, once, six times and for ever. Whatever the fault, the command ends, closes every
-// table and its session, and never shows a failure as success: a complete report is the
-// whole walk, ending with its totals; any other outcome has told the user.
+// The fault sweep, on both backends: a small report command (probe, tables, walk, lookups, closes)
+// is run once for every engine call it makes, with that one call answering each status the engine
+// can give, once, six times and for ever. Whatever the fault, the command ends, closes every table
+// and its session, and never shows a failure as success: a complete report is the whole walk,
+// ending with its totals; any other outcome has told the user.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "report/exclusive_use.h"
 #include "report/progress.h"
 #include "report/run_report.h"
+#include "tests/support/pg_server.h"
 
 namespace {
 
@@ -70,8 +71,13 @@ struct CommandOutcome {
     bool stopShown = false;
 };
 
-class FaultSweep : public PracticeTest {
+// On the suite folder's LMDB database, and on a database of the run's server.
+class FaultSweep : public PracticeTest, public ::testing::WithParamInterface<bool> {
   protected:
+    std::string PracticePlace() override {
+        return GetParam() ? daybrook::testing::NewServerDatabase() : "";
+    }
+
     // One report command as the main window runs it, after its options were taken.
     CommandOutcome RunCommand(const ReportOptions& options) {
         namespace fs = std::filesystem;
@@ -97,7 +103,7 @@ class FaultSweep : public PracticeTest {
     }
 };
 
-TEST_F(FaultSweep, EveryFaultOfEveryCallEndsAsTheFailureTableSays) {
+TEST_P(FaultSweep, EveryFaultOfEveryCallEndsAsTheFailureTableSays) {
     ReportOptions options = OptionsFor(2024, 3, 1, 2024, 3, 4);
     options.recordKind = RecordKind::LedgerTransactions;
     options.includeInsurance = 1;
@@ -189,5 +195,10 @@ TEST_F(FaultSweep, EveryFaultOfEveryCallEndsAsTheFailureTableSays) {
     }
     std::printf("fault sweep: %d runs\n", runs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, FaultSweep, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& backend) {
+                             return backend.param ? "Server" : "Folder";
+                         });
 
 }  // namespace

@@ -75,10 +75,11 @@ bool AllTablesClosed() {
 }
 
 void PracticeTest::SetUp() {
-    home_.WriteProfile();
-    const ProcessResult load =
-        RunProcess({BinaryPath("daybrook-db"), "load", home_.path() + "/data",
-                    SourceFolder() + "/tests/fixtures/practice"});
+    const std::string place = PracticePlace();
+    home_.WriteProfile(place.empty() ? "" : "[GENERAL]\nDataPath=" + place + "\n");
+    const ProcessResult load = RunProcess({BinaryPath("daybrook-db"), "load",
+                                           place.empty() ? home_.path() + "/data" : place,
+                                           SourceFolder() + "/tests/fixtures/practice"});
     ASSERT_EQ(load.status, 0) << load.err;
     ASSERT_EQ(InitDatabase(), 1);
     char exportFolder[260] = {};

@@ -19,6 +19,9 @@ class PracticeTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // Where the practice lives: a server database's URI, which becomes DataPath; empty for
+    // the suite folder's data/ (the default).
+    virtual std::string PracticePlace() { return {}; }
 
     // Options over the practice: entry dates from..to (YYYY, MM, DD each), all providers
     // and billing types, recordKind All, output to the export folder's "tallyrun.txt".

@@ -3,15 +3,17 @@
 #include "app/wrapper_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <QDir>
-#include <QSettings>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "app/library_load.h"
 #include "app/program_folder.h"
 #include "desktop.h"
 
@@ -52,33 +54,14 @@ std::string WithoutTrailingSeparator(std::string folder) {
     return folder;
 }
 
-// The library's full name in folder: exactly one separator between them.
-std::string FullLibraryName(const std::string& folder) {
-    if (folder.empty()) {
-        return NETWRAPPER_FILE_NAME;
-    }
-    return IsSeparator(folder.back()) ? folder + NETWRAPPER_FILE_NAME
-                                      : folder + "/" + NETWRAPPER_FILE_NAME;
+// The user's settings file of the suite, where the desktop keeps its registry key.
+std::string UserSettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
+           "/Corvane Dental Systems, Inc./CORVANE.conf";
 }
 
-// Loads the file of exactly that name (a name without a folder through the system's
-// library search), never a "lib" or ".so" variant of it. Returns the module, or null with
-// the system's error code: errno of the loader, else (the library search leaves none) "not
-// found" when the loader says so, else a bad executable format.
-void* TryLoad(const std::string& fileName, long* errorCode) {
-    errno = 0;
-    if (void* module = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        return module;
-    }
-    const int error = errno;
-    const char* reason = ::dlerror();
-    if (error != 0) {
-        *errorCode = error;
-    } else {
-        const bool notFound = reason != nullptr && std::strstr(reason, std::strerror(ENOENT));
-        *errorCode = notFound ? ENOENT : ENOEXEC;
-    }
-    return nullptr;
+void ShowRefusal(const std::string& text) {
+    MessageBox(GetActiveWindow(), text.c_str(), "Corvane Loader", QLM_MB_OK | QLM_MB_ICONHAND);
 }
 
 void ShowLoadFailure(long errorCode) {
@@ -93,16 +76,26 @@ void ShowLoadFailure(long errorCode) {
 }  // namespace
 
 int32_t GetExePath(char* folder) {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       "Corvane Dental Systems, Inc.", "CORVANE");
-    // The file as a person writes it: "[GENERAL]" then "ExePath=". Qt reads a [General]
-    // section, in any letter case, as the file's top level, so the key is looked up there.
-    const std::string registered = settings.value("ExePath").toString().toStdString();
-    if (StoreFolder(folder, registered) != 0) {
-        return static_cast<int32_t>(registered.size());
+    return GetExePath(folder, nullptr);
+}
+
+int32_t GetExePath(char* folder, std::string* refusal) {
+    // The file as a person writes it: "[GENERAL]" then "ExePath=". One byte more than a
+    // folder may have: a value that fills it does not fit, and is a failed read.
+    char registered[kExePathSize + 1] = {};
+    char why[512] = {};
+    QLM_ReadUserSettings(UserSettingsPath().c_str(), "GENERAL", "ExePath", registered,
+                         sizeof registered, why, sizeof why);
+    if (why[0] != '\0') {
+        // A file someone else could have written names no folder, not even the INI's.
+        if (refusal != nullptr) {
+            *refusal = why;
+        }
+        return StoreFolder(folder, "");
     }
-    // One byte more than a folder may have: a value that fills it does not fit, and is a
-    // failed read.
+    if (const int32_t length = StoreFolder(folder, registered); length != 0) {
+        return length;
+    }
     const std::string installed = InstalledProgramFolder();
     char fromIni[kExePathSize + 1] = {};
     GetPrivateProfileString("GENERAL", "ExePath", installed.c_str(), fromIni, sizeof fromIni,
@@ -115,30 +108,38 @@ int32_t LoadWrapperLibrary() {
         return 1;
     }
     char folder[kExePathSize];
-    GetExePath(folder);
+    std::string settingsRefusal;
+    GetExePath(folder, &settingsRefusal);
+    if (!settingsRefusal.empty()) {
+        ShowRefusal(settingsRefusal);
+        return 0;
+    }
     const std::string folderText(folder);
+    ProgramFolder program;
     if (!folderText.empty()) {
-        // Code comes only from a folder that no one but its user (or root) could have filled.
-        if (const std::string why = ProgramFolderRefusal(folderText); !why.empty()) {
-            const std::string text =
-                "The program folder " + folderText + " is not used: " + why + ".";
-            MessageBox(GetActiveWindow(), text.c_str(), "Corvane Loader",
-                       QLM_MB_OK | QLM_MB_ICONHAND);
+        // Code comes only from a folder that no one but its user (or root) could have filled,
+        // and it is the checked file itself that is loaded, whatever its path names by now.
+        program = OpenProgramFolder(WithoutTrailingSeparator(folderText));
+        if (!program.refusal.empty()) {
+            ShowRefusal("The program folder " + folderText + " is not used: " + program.refusal +
+                        ".");
             return 0;
         }
     }
 
     const QString previousDirectory = QDir::currentPath();
-    if (!folderText.empty()) {
-        QDir::setCurrent(QString::fromStdString(WithoutTrailingSeparator(folderText)));
-    }
-    long errorCode = 0;
-    void* module = TryLoad(FullLibraryName(folderText), &errorCode);
+    // A folder without the right to enter it still supplies the library, by its descriptor.
+    const bool inFolder = program.folder.valid() && ::fchdir(program.folder.get()) == 0;
+    long errorCode = ENOENT;
+    void* module =
+        program.library.valid() ? LoadOpenLibrary(program.library.get(), &errorCode) : nullptr;
     if (module == nullptr) {
         // The system's own search; on this platform it never looks in the working directory.
-        module = TryLoad(NETWRAPPER_FILE_NAME, &errorCode);
+        module = LoadLibraryFile(NETWRAPPER_FILE_NAME, &errorCode);
     }
-    QDir::setCurrent(previousDirectory);
+    if (inFolder) {
+        QDir::setCurrent(previousDirectory);
+    }
 
     if (module == nullptr) {
         ShowLoadFailure(errorCode);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "netwrapper.h"
 
@@ -26,6 +27,9 @@ extern WrapperLoaderState g_wrapperLoader;
 // settings value that does not fit the buffer with its terminator counts as missing; such an
 // INI value gives an empty text. Returns the length of the text.
 int32_t GetExePath(char* folder);
+// The same; when the user's settings file is not trusted, the folder is empty and refusal
+// gets the sentence that names the file and says why (else it is left as it is).
+int32_t GetExePath(char* folder, std::string* refusal);
 
 // Loads netwrapper.dll from the program folder, or by its bare name through the system's
 // library search, with the working directory set to the program folder meanwhile (and then

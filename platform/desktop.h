@@ -28,6 +28,15 @@ HWND GetActiveWindow(void);
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, const char* fileName);
 
+/* Where the desktop reads the user's registry, the stand-in reads the user's settings file at
+ * path (INI syntax): key of section into buffer of size bytes, cut to fit and terminated; ""
+ * when the file, the section or the key is missing. The file is trusted as the suite's
+ * profile is: one that fails those checks reads as missing, and why (when given) gets the
+ * sentence that names it and says why, cut to whySize bytes and terminated; else "".
+ * Returns the length copied. */
+uint32_t QLM_ReadUserSettings(const char* path, const char* section, const char* key,
+                              char* buffer, uint32_t size, char* why, uint32_t whySize);
+
 /* The stand-in's one call with no desktop counterpart: boxes and sign-on are shown as windows
  * of the running Qt application (1) or on the console (0, the start-up state, for batch
  * tools). The desktop program turns it on once its application object exists and off before

@@ -1,8 +1,8 @@
 // The application tests' suite folder, practice and settings.
 #include "app_suite.h"
 
-#include <QSettings>
 #include <QTest>
+#include <QtGlobal>
 
 #include "app/program_seams.h"
 #include "app/wrapper_loader.h"
@@ -15,7 +15,7 @@
 namespace daybrook::testing {
 
 AppSuite::AppSuite(bool withPractice) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+    qputenv("XDG_CONFIG_HOME", settings_.path().toLocal8Bit());  // the user's settings file
     ForgetWrapperLibrary();
     RegisterProgramFolder(PROGRAM_FOLDER);
     if (withPractice) {

@@ -1,7 +1,5 @@
 // Tests of start-up with real widgets and a real practice: the update check, the database,
 // the sign-on loop, the backup warning, and the main window that only then appears.
-#include <dlfcn.h>
-#include <link.h>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +13,7 @@
 #include "app_suite.h"
 #include "corvane/users.h"
 #include "db/db_layer.h"
+#include "loaded_library.h"
 #include "report/report_options.h"
 #include "resources/app/app_resources.h"
 
@@ -131,10 +130,8 @@ class StartupTest : public QObject {
         ShowWatcher watcher;
         QCOMPARE(RunWinMain(), kStartupRefused);
         // Whatever the system's own search found, nothing came from the planted folder.
-        link_map* loaded = nullptr;
-        QVERIFY(g_wrapperLoader.module == nullptr ||
-                (dlinfo(g_wrapperLoader.module, RTLD_DI_LINKMAP, &loaded) == 0 &&
-                 !QString(loaded->l_name).startsWith(planted.path())));
+        QVERIFY(!QString::fromStdString(daybrook::testing::MappedFileOf(g_wrapperLoader.module))
+                     .startsWith(planted.path()));
         QVERIFY(suite.presenter().signOns().empty());
         QCOMPARE(watcher.shown, 0);
         const std::string& last = suite.presenter().messages().back().text;

@@ -1,29 +1,35 @@
 // Tests of the wrapper library loader: where the program folder comes from, both loads, the
 // failure message, the working directory, and the forwarder's answers.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/library_load.h"
+#include "app/program_folder.h"
 #include "app/wrapper_loader.h"
+#include "loaded_library.h"
 #include "settings_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/recording_presenter.h"
 
 namespace fs = std::filesystem;
+using daybrook::testing::MappedFileOf;
 using daybrook::testing::RecordingPresenter;
 using daybrook::testing::TempSuiteHome;
 
 namespace {
+
+constexpr uid_t kOtherAccount = 65534;  // nobody
 
 // A fresh loader, a private settings store and suite folder, and a folder for libraries.
 class LoaderTest : public ::testing::Test {
@@ -31,7 +37,7 @@ class LoaderTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(settingsDir_.isValid());
         ASSERT_TRUE(programDir_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+        qputenv("XDG_CONFIG_HOME", settingsDir_.path().toLocal8Bit());  // the user's settings
         ForgetLoadedLibrary();
         startDirectory_ = QDir::currentPath();
     }
@@ -45,18 +51,10 @@ class LoaderTest : public ::testing::Test {
     static void ForgetLoadedLibrary() { g_wrapperLoader = WrapperLoaderState{}; }
 
     // The file the loaded library was mapped from.
-    static std::string LoadedFile() {
-        link_map* map = nullptr;
-        if (g_wrapperLoader.module == nullptr ||
-            ::dlinfo(g_wrapperLoader.module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
-            return "";
-        }
-        return map->l_name;
-    }
+    static std::string LoadedFile() { return MappedFileOf(g_wrapperLoader.module); }
 
     void Register(const std::string& exePath) const {
-        daybrook::testing::WriteSettingsExePath(settingsDir_.path().toStdString(),
-                                                exePath.c_str());
+        daybrook::testing::WriteSettingsExePath(settingsDir_.path().toStdString(), exePath.c_str());
     }
 
     // The program folder as a new process reads it from this test's settings and profile.
@@ -78,6 +76,19 @@ class LoaderTest : public ::testing::Test {
     }
 
     std::string ProgramDir() const { return fs::canonical(programDir_.path().toStdString()); }
+
+    // A new folder (name may hold folders) under the program folder, holding a copy of
+    // builtFile as netwrapper.dll; all of them only the owner may write, whatever the umask.
+    std::string FolderWithLibrary(const std::string& name, const char* builtFile) const {
+        const fs::path folder = ProgramDir() + "/" + name;
+        fs::create_directories(folder);
+        for (fs::path made = folder; made != ProgramDir(); made = made.parent_path()) {
+            fs::permissions(made, fs::perms(0755));
+        }
+        fs::copy_file(builtFile, folder / "netwrapper.dll", fs::copy_options::overwrite_existing);
+        fs::permissions(folder / "netwrapper.dll", fs::perms(0755));
+        return folder.string();
+    }
 
     // The working directory the loaded fake library saw while it was loaded.
     static std::string LoadDirectory() {
@@ -189,10 +200,10 @@ TEST_F(LoaderTest, LoadsOnceAndKeepsTheLibrary) {
     Register(ProgramDir());
     ASSERT_EQ(LoadWrapperLibrary(), 1);
     void* first = g_wrapperLoader.module;
+    EXPECT_EQ(LoadedFile(), ProgramDir() + "/netwrapper.dll");
     fs::remove(ProgramDir() + "/netwrapper.dll");
     EXPECT_EQ(LoadWrapperLibrary(), 1) << "a loaded library is not looked for again";
     EXPECT_EQ(g_wrapperLoader.module, first);
-    EXPECT_EQ(LoadedFile(), ProgramDir() + "/netwrapper.dll");
 }
 
 TEST_F(LoaderTest, ALibraryWithoutTheEntryPointPassesTheCheckSilently) {
@@ -277,6 +288,160 @@ TEST_F(LoaderTest, AFolderOthersCouldHaveFilledLoadsNothing) {
     presenter_.Clear();
     Register(ProgramDir());
     EXPECT_EQ(SmartCheckForUpdates(0), 2) << "a folder others may only read is fine";
+}
+
+TEST_F(LoaderTest, AFolderAboveOrALibraryOthersCouldChangeLoadsNothing) {
+    struct Case {
+        const char* what;
+        const char* changed;  // "outer" (a folder above the program folder) or "library"
+        mode_t mode;
+        uid_t owner;
+        const char* reason;  // after the changed entry's name; nullptr: it loads
+    };
+    const Case cases[] = {
+        {"a folder above writable by others", "outer", 0777, 0, "others may write to "},
+        {"a folder above of another user", "outer", 0755, kOtherAccount, ""},
+        {"a sticky folder above", "outer", 01777, 0, nullptr},
+        {"a library writable by everyone", "library", 0666, 0, "others may write to "},
+        {"a library writable by its group", "library", 0664, 0, "others may write to "},
+        {"a library of another user", "library", 0755, kOtherAccount, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetLoadedLibrary();
+        presenter_.Clear();
+        const std::string outer = ProgramDir() + "/" + c.what;
+        const std::string folder =
+            FolderWithLibrary(std::string(c.what) + "/inner", FAKE_WRAPPER_FILE);
+        const std::string changed =
+            std::string(c.changed) == "outer" ? outer : folder + "/netwrapper.dll";
+        ASSERT_EQ(chmod(changed.c_str(), c.mode), 0);
+        ASSERT_EQ(chown(changed.c_str(), c.owner == 0 ? geteuid() : c.owner, 0), 0);
+        Register(folder);
+
+        if (c.reason == nullptr) {
+            EXPECT_EQ(SmartCheckForUpdates(0), 2);
+            EXPECT_TRUE(presenter_.messages().empty());
+            continue;
+        }
+        EXPECT_EQ(SmartCheckForUpdates(0), 0);
+        EXPECT_EQ(g_wrapperLoader.module, nullptr);
+        ASSERT_EQ(presenter_.messages().size(), 1u);
+        const std::string name =
+            std::string(c.changed) == "outer" ? outer : std::string("its netwrapper.dll");
+        const std::string why = c.reason[0] != '\0' ? c.reason + name + " (chmod go-w)"
+                                                    : name + " belongs to another user";
+        EXPECT_EQ(presenter_.messages()[0].text,
+                  "The program folder " + folder + " is not used: " + why + ".");
+    }
+}
+
+TEST_F(LoaderTest, ALinkOrAFifoAsTheLibraryLoadsNothing) {
+    const std::string folder = FolderWithLibrary("planted", FAKE_WRAPPER_FILE);
+    const std::string library = ProgramDir() + "/netwrapper.dll";
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& target, const std::string& at);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link",
+         [](const std::string& target, const std::string& at) { fs::create_symlink(target, at); },
+         "its netwrapper.dll is a symbolic link"},
+        {"a FIFO", [](const std::string&, const std::string& at) { mkfifo(at.c_str(), 0600); },
+         "its netwrapper.dll is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetLoadedLibrary();
+        presenter_.Clear();
+        fs::remove(library);
+        c.plant(folder + "/netwrapper.dll", library);
+        Register(ProgramDir());
+        EXPECT_EQ(SmartCheckForUpdates(0), 0);
+        EXPECT_EQ(g_wrapperLoader.module, nullptr);
+        ASSERT_EQ(presenter_.messages().size(), 1u);
+        EXPECT_EQ(presenter_.messages()[0].text,
+                  "The program folder " + ProgramDir() + " is not used: " + c.reason + ".");
+    }
+}
+
+TEST_F(LoaderTest, AFolderSwappedAfterItsCheckStillLoadsTheCheckedFile) {
+    const std::string trusted = FolderWithLibrary("trusted", FAKE_WRAPPER_FILE);
+    const std::string planted = FolderWithLibrary("planted", FAKE_WRAPPER_WITHOUT_ENTRY_FILE);
+    ASSERT_EQ(chown(planted.c_str(), kOtherAccount, kOtherAccount), 0);
+    ASSERT_EQ(chown((planted + "/netwrapper.dll").c_str(), kOtherAccount, kOtherAccount), 0);
+    const ProgramFolder checked = OpenProgramFolder(trusted);
+    ASSERT_EQ(checked.refusal, "");
+    ASSERT_TRUE(checked.library.valid());
+
+    // The other account's folder now stands at the checked path, the checked one at its own.
+    ASSERT_EQ(renameat2(AT_FDCWD, trusted.c_str(), AT_FDCWD, planted.c_str(), RENAME_EXCHANGE), 0);
+    EXPECT_EQ(OpenProgramFolder(trusted).refusal, "it belongs to another user");
+
+    long errorCode = 0;
+    void* module = LoadOpenLibrary(checked.library.get(), &errorCode);
+    ASSERT_NE(module, nullptr) << errorCode;
+    EXPECT_EQ(MappedFileOf(module), planted + "/netwrapper.dll") << "where the checked file is now";
+    EXPECT_NE(::dlsym(module, "_SmartCheckForUpdates"), nullptr) << "the planted file has none";
+}
+
+TEST_F(LoaderTest, ADescriptorNumberReusedAfterAnEarlierLoadLoadsTheNewFile) {
+    // The same descriptor number, hence the same name under /proc/self/fd, for two files.
+    constexpr int kNumber = 200;
+    const ProgramFolder first =
+        OpenProgramFolder(FolderWithLibrary("first", FAKE_WRAPPER_WITHOUT_ENTRY_FILE));
+    ASSERT_EQ(dup2(first.library.get(), kNumber), kNumber);
+    long errorCode = 0;
+    void* firstModule = LoadOpenLibrary(kNumber, &errorCode);
+    ASSERT_NE(firstModule, nullptr) << errorCode;
+    ASSERT_EQ(::dlsym(firstModule, "_SmartCheckForUpdates"), nullptr);
+
+    const std::string second = FolderWithLibrary("second", FAKE_WRAPPER_FILE);
+    const ProgramFolder checked = OpenProgramFolder(second);
+    ASSERT_EQ(dup2(checked.library.get(), kNumber), kNumber);
+    void* secondModule = LoadOpenLibrary(kNumber, &errorCode);
+    close(kNumber);
+    ASSERT_NE(secondModule, nullptr) << errorCode;
+    EXPECT_NE(secondModule, firstModule);
+    EXPECT_EQ(MappedFileOf(secondModule), second + "/netwrapper.dll");
+    EXPECT_NE(::dlsym(secondModule, "_SmartCheckForUpdates"), nullptr);
+}
+
+TEST_F(LoaderTest, ASettingsFileOthersCouldHaveWrittenNamesNoFolder) {
+    InstallLibrary(FAKE_WRAPPER_FILE);
+    WriteIniExePath(ProgramDir());  // not taken instead either
+    const std::string file = daybrook::testing::SettingsFilePath(settingsDir_.path().toStdString());
+    struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"writable by others", 0666, 0, "others may write to it (chmod go-w)"},
+        {"writable by its group", 0620, 0, "others may write to it (chmod go-w)"},
+        {"of another user", 0644, kOtherAccount, "it belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetLoadedLibrary();
+        presenter_.Clear();
+        Register(ProgramDir());
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        ASSERT_EQ(chown(file.c_str(), c.owner == 0 ? geteuid() : c.owner, 0), 0);
+
+        char folder[kExePathSize];
+        EXPECT_EQ(GetExePath(folder), 0);
+        EXPECT_STREQ(folder, "");
+        EXPECT_EQ(SmartCheckForUpdates(0), 0);
+        EXPECT_EQ(g_wrapperLoader.module, nullptr);
+        ASSERT_EQ(presenter_.messages().size(), 1u);
+        EXPECT_EQ(presenter_.messages()[0].caption, "Corvane Loader");
+        EXPECT_EQ(presenter_.messages()[0].text,
+                  "The settings file " + file + " is not used: " + c.reason + ".");
+        ASSERT_EQ(chown(file.c_str(), geteuid(), 0), 0);
+    }
 }
 
 TEST_F(LoaderTest, OnlyTheExactFileNameIsLoaded) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "corvane/home.h"
 #include "corvane/launcher.h"
@@ -69,9 +70,13 @@ std::optional<std::string> ProfileValueIn(std::istream& in, const std::string& s
 }
 
 std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
-                                            const std::string& key) {
+                                            const std::string& key, std::string* refusal) {
     // A profile that is not trusted steers nothing: every key reads as missing.
-    std::istringstream in(detail::ReadProfileFile(path).content);
+    detail::ProfileText text = detail::ReadProfileFile(path);
+    if (refusal != nullptr) {
+        *refusal = std::move(text.refusal);
+    }
+    std::istringstream in(std::move(text.content));
     return ProfileValueIn(in, section, key);
 }
 

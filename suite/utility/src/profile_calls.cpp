@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "corvane/home.h"
@@ -94,6 +95,24 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
     }
     const auto value = corvane::ProfileValueFrom(file, section, key);
     return static_cast<uint32_t>(CopyCut(value.value_or(fallback), buffer, size));
+}
+
+uint32_t QLM_ReadUserSettings(const char* path, const char* section, const char* key, char* buffer,
+                              uint32_t size, char* why, uint32_t whySize) {
+    if (buffer == nullptr || size == 0) {
+        return 0;
+    }
+    std::string refusal;
+    const auto value = path != nullptr && section != nullptr && key != nullptr
+                           ? corvane::ProfileValueFrom(path, section, key, &refusal)
+                           : std::nullopt;
+    if (why != nullptr && whySize > 0) {
+        CopyCut(refusal.empty()
+                    ? refusal
+                    : "The settings file " + std::string(path) + " is not used: " + refusal + ".",
+                why, whySize);
+    }
+    return static_cast<uint32_t>(CopyCut(value.value_or(""), buffer, size));
 }
 
 int16_t QLM_GetDataPath(char* buffer, int16_t size) {

@@ -34,7 +34,7 @@ ProfileText ReadProfileFile(const std::string& path) {
         why = std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
         why = "it is not a regular file";
-    } else if (info.st_uid != ::geteuid()) {
+    } else if (info.st_uid != ::geteuid() && info.st_uid != 0) {
         why = "it belongs to another user";
     } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         why = "others may write to it (chmod go-w)";

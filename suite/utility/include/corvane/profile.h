@@ -27,13 +27,15 @@ std::optional<std::string> ProfileValueIn(std::istream& in, const std::string& s
                                           const std::string& key);
 
 // The value of key in section of the profile file at path; nullopt when the file cannot be
-// read, is not trusted (see ProfileRefusal) or has no such key.
+// read, is not trusted (see ProfileRefusal) or has no such key. refusal, when given, gets
+// why the file is not trusted, one line; empty when it is (or is missing).
 std::optional<std::string> ProfileValueFrom(const std::string& path, const std::string& section,
-                                            const std::string& key);
+                                            const std::string& key,
+                                            std::string* refusal = nullptr);
 
 // Why the suite's profile cannot be trusted, as a sentence that names it; nullopt when it
-// can, or is missing. Trusted: the user's own regular file (not a link, a FIFO or a device),
-// which group and others may not write, of at most 64 KiB.
+// can, or is missing. Trusted: a regular file of the user or of root (not a link, a FIFO or a
+// device), which group and others may not write, of at most 64 KiB.
 std::optional<std::string> ProfileRefusal();
 
 // The same in the suite's profile (ProfilePath()).

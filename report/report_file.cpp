@@ -98,6 +98,8 @@ void ReportFile::Discard() {
         ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
         temporaryName_.clear();
     }
+    // Before the folder closes: the guard removes its file through it.
+    guard_.reset();
     if (folderFd_ >= 0) {
         ::close(folderFd_);
         folderFd_ = -1;
@@ -144,6 +146,7 @@ bool ReportFile::Create(const char* path) {
     const mode_t mode = shared ? kGroupMode : kPrivateMode;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporaryName_ = TemporaryName();
+        const HeldInterruptions held;
         fd_ = ::openat(folderFd_, temporaryName_.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd_ < 0) {
@@ -152,6 +155,8 @@ bool ReportFile::Create(const char* path) {
             if (error != EEXIST) {
                 return Refuse(std::strerror(error));
             }
+        } else {
+            guard_.emplace(folderFd_, temporaryName_.c_str());
         }
     }
     if (fd_ < 0) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "report/file_digest.h"
+#include "report/unfinished_report.h"
 
 // The name beside a report's for the file of a run that stopped early: "tallyrun.txt" gives
 // "tallyrun.stopped.txt", a name without an extension gets ".stopped".
@@ -26,7 +27,8 @@ class ReportFile {
     // reason in Refusal(), when the folder cannot be opened, belongs to another user or may
     // be written by others (by others but its group when shared), or when path names
     // anything but a regular file of this user (a link, a FIFO, a device, a folder).
-    // Returns false when refused.
+    // Returns false when refused. Until it is closed, a run that Ctrl-C, SIGTERM or SIGHUP
+    // ends takes the new file with it.
     bool Create(const char* path);
     bool IsOpen() const { return fd_ >= 0; }
     // True once a write has failed; nothing more reaches the file after that.
@@ -70,6 +72,7 @@ class ReportFile {
     std::string placedPath_;
     std::string temporaryName_;
     std::string refusal_;
+    std::optional<UnfinishedReportGuard> guard_;  // while temporaryName_ names a file
     std::optional<FileDigest> digest_;
     std::string sha256Hex_;
     char buffer_[kBufferSize];

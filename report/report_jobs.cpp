@@ -22,6 +22,7 @@
 #include "report/progress.h"
 #include "report/report_tables.h"
 #include "report/row_wire.h"
+#include "report/unfinished_report.h"
 
 namespace {
 
@@ -316,8 +317,7 @@ WalkResult ReportJobs::EndAsWorkerEnded(Worker& worker, const WalkResult& soFar)
     worker.pid = -1;
     EndWorkers(true);
     if (WIFSIGNALED(status)) {
-        std::signal(WTERMSIG(status), SIG_DFL);
-        ::raise(WTERMSIG(status));
+        EndBySignal(WTERMSIG(status));
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
         std::_Exit(WEXITSTATUS(status));

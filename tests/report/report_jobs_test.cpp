@@ -1,7 +1,7 @@
 // The batch report split over jobs: a generated practice of a month, in a folder and on the
 // test run's server, reported with one job and with several, and the two runs compared byte
 // for byte: a whole report, a patient kept busy by another module's lock, a walk that the
-// engine stops on a chosen day, and a run cancelled with Ctrl-C.
+// engine stops on a chosen day, and a run cancelled with Ctrl-C, which leaves nothing behind.
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -104,11 +105,23 @@ class ReportJobs : public ::testing::TestWithParam<Backend> {
         EXPECT_NE(lock->ReadLine().find("Locked"), std::string::npos);
         return lock;
     }
-    std::string Output() const { return home_.path() + "/report.txt"; }
-    std::string Stopped() const { return home_.path() + "/report.stopped.txt"; }
+    std::string Output() const { return home_.path() + "/" + outputName_; }
+    std::string Stopped() const {
+        const std::filesystem::path name(outputName_);
+        return home_.path() + "/" + name.stem().string() + ".stopped" + name.extension().string();
+    }
+    // The names in the folder of the report, hidden ones included.
+    std::set<std::string> ReportFolder() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
 
     daybrook::testing::TempSuiteHome home_;
     std::string data_;
+    std::string outputName_ = "report.txt";
 };
 
 TEST_P(ReportJobs, WriteTheFileOfOneJob) {
@@ -140,10 +153,10 @@ TEST_P(ReportJobs, StopOnTheDayTheEngineStopped) {
     EXPECT_NE(several.stoppedFile.find("Days Read = [17]"), std::string::npos);
 }
 
-// The processes of this test's own that have ended or still run, as a subreaper adopts them.
-std::vector<pid_t> AdoptedReports() {
+// The report processes whose parent is parent, running or ended.
+std::vector<pid_t> ReportsOf(pid_t parentPid) {
     std::vector<pid_t> found;
-    const std::string parent = std::to_string(::getpid());
+    const std::string parent = std::to_string(parentPid);
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string pid, name, state, ppid;
@@ -154,16 +167,37 @@ std::vector<pid_t> AdoptedReports() {
     return found;
 }
 
+// The processes of this test's own that have ended or still run, as a subreaper adopts them.
+std::vector<pid_t> AdoptedReports() {
+    return ReportsOf(::getpid());
+}
+
 TEST_P(ReportJobs, EndEveryJobWhenCancelled) {
     // Jobs whose run ends come to this process, which can then see them end.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    for (const char* jobs : {"1", kSeveralJobs}) {
+    // Ctrl-C, the SIGTERM of a logout and the SIGHUP of a closed terminal, sent to the run or
+    // only to its jobs (the run then ends as they did).
+    enum class Target { Run, Jobs };
+    struct Case {
+        const char* jobs;
+        const char* output;
+        int signal;
+        Target target;
+    };
+    for (const Case& c : {Case{"1", "report.txt", SIGINT, Target::Run},
+                          Case{kSeveralJobs, "report.txt", SIGINT, Target::Run},
+                          Case{"1", "report.xlsx", SIGTERM, Target::Run},
+                          Case{kSeveralJobs, "report.xlsx", SIGHUP, Target::Run},
+                          Case{kSeveralJobs, "report.txt", SIGTERM, Target::Jobs}}) {
+        const std::string jobs = c.jobs;
+        outputName_ = c.output;
         WriteProfile("");
         ASSERT_EQ(Report("1", "--kind all").status, 0);
         const std::string previous = ReadFile(Output());
         // Every read of the busy patient now waits about two seconds.
         WriteProfile("[QLCTREEM]\nRETRY=10\nPAUSE=200\n");
         const auto lock = LockPatient(3);
+        const std::set<std::string> before = ReportFolder();
         BackgroundProcess run(Arguments(jobs, "--kind all"), {}, "secret\n");
         const std::string audit = home_.path() + "/audit.jsonl";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -172,9 +206,22 @@ TEST_P(ReportJobs, EndEveryJobWhenCancelled) {
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        const int status = run.Stop(SIGINT);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << jobs << ": " << status;
-        EXPECT_EQ(ReadFile(Output()), previous) << jobs;
+        // The run's new file is there when the signal comes.
+        while (ReportFolder() == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(ReportFolder(), before) << jobs << " " << outputName_;
+        if (c.target == Target::Jobs) {
+            const std::vector<pid_t> runJobs = ReportsOf(run.pid());
+            ASSERT_FALSE(runJobs.empty());
+            for (const pid_t job : runJobs) {
+                ::kill(job, c.signal);
+            }
+        }
+        // Signal 0 sends nothing: the run is only waited for, and its wait status read.
+        const int status = run.Stop(c.target == Target::Jobs ? 0 : c.signal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << jobs << ": " << status;
+        EXPECT_EQ(ReadFile(Output()), previous) << jobs << " " << outputName_;
         // Its jobs end on their own, their run gone, and none of them writes the file.
         while (!AdoptedReports().empty() && std::chrono::steady_clock::now() < deadline) {
             for (const pid_t job : AdoptedReports()) {
@@ -184,6 +231,8 @@ TEST_P(ReportJobs, EndEveryJobWhenCancelled) {
         }
         EXPECT_TRUE(AdoptedReports().empty()) << jobs;
         EXPECT_EQ(ReadFile(Output()), previous) << jobs;
+        // Nothing of the run is left beside it: no temporary file with its rows.
+        EXPECT_EQ(ReportFolder(), before) << jobs << " " << outputName_;
     }
 }
 

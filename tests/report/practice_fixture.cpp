@@ -1,6 +1,8 @@
 // The practice fixture of the report's tests.
 #include "practice_fixture.h"
 
+#include <sodium.h>
+
 #include <cstring>
 
 #include "db/db_layer.h"
@@ -113,6 +115,14 @@ std::string PracticeTest::Expected(const std::string& name) {
 
 int32_t PracticeTest::Run(const ReportOptions& options) {
     return WriteReport(nullptr, options).result;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[2 * crypto_hash_sha256_BYTES + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
 }
 
 }  // namespace daybrook::testing::report

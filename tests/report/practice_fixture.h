@@ -55,4 +55,7 @@ std::string WorkbookDifferences(const std::string& workbook, const std::string& 
 // Whether the database layer holds no table open.
 bool AllTablesClosed();
 
+// The SHA-256 of bytes as 64 hex digits, as the audit trail records a report's.
+std::string Sha256Hex(const std::string& bytes);
+
 }  // namespace daybrook::testing::report

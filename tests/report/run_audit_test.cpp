@@ -3,7 +3,6 @@
 // written; no patient text in it. (A cancelled run, which never gets here, is the main
 // window's test.)
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -24,15 +23,8 @@ namespace {
 
 using daybrook::testing::ReadFile;
 using daybrook::testing::report::PracticeTest;
+using daybrook::testing::report::Sha256Hex;
 using qlmdb::faults::Call;
-
-std::string Sha256Hex(const std::string& bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    char hex[2 * crypto_hash_sha256_BYTES + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
-}
 
 class RunAudit : public PracticeTest {};
 

@@ -5,7 +5,6 @@
 // audit's SHA-256, and a stopped walk said in the workbook itself.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@ using daybrook::testing::ReadFile;
 using daybrook::testing::report::ExpectedFileCase;
 using daybrook::testing::report::ExpectedFileCases;
 using daybrook::testing::report::PracticeTest;
+using daybrook::testing::report::Sha256Hex;
 
 class Workbook : public PracticeTest {
   protected:
@@ -59,14 +59,6 @@ std::set<std::string> FilesIn(const std::string& folder) {
         closedir(dir);
     }
     return names;
-}
-
-std::string Sha256Hex(const std::string& bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    char hex[2 * crypto_hash_sha256_BYTES + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
 }
 
 TEST(WorkbookName, OnlyANameEndingInXlsxAsksForAWorkbook) {

@@ -1,6 +1,8 @@
 // The dictionary: lookups by number, key number and name, and layouts that fit their records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "qlmdb/dictionary.h"
 
 namespace {
@@ -63,6 +65,29 @@ TEST(Dictionary, FieldsFitTheirRecordsAndKeysTheirFields) {
             EXPECT_EQ(length, k.length) << t.name << " key " << k.number;
         }
     }
+}
+
+// A reference names the whole value of another table's unique key, so that the finds a walk
+// leads to are what the read cache holds.
+TEST(Dictionary, ReferencesNameUniqueKeysOfOtherTables) {
+    size_t references = 0;
+    for (const qlmdb::Table& t : qlmdb::Tables()) {
+        for (const qlmdb::Reference& r : t.references) {
+            ++references;
+            const qlmdb::Key* key = qlmdb::KeyByNumber(r.keyNo);
+            ASSERT_NE(key, nullptr) << t.name << " refers to key " << r.keyNo;
+            EXPECT_TRUE(key->unique) << t.name << " refers to key " << r.keyNo;
+            EXPECT_NE(qlmdb::TableForNumber(r.keyNo), &t);
+            EXPECT_EQ(r.size, key->length) << t.name << " refers to key " << r.keyNo;
+            const auto field =
+                std::find_if(t.fields.begin(), t.fields.end(),
+                             [&](const qlmdb::Field& f) { return f.offset == r.offset; });
+            ASSERT_NE(field, t.fields.end()) << t.name << " offset " << r.offset;
+            EXPECT_EQ(field->size, r.size) << t.name << "." << field->name;
+            EXPECT_EQ(field->type, FieldType::Int32) << t.name << "." << field->name;
+        }
+    }
+    EXPECT_EQ(references, 5u);  // the log's patient, guarantor twice, code and coverage
 }
 
 }  // namespace

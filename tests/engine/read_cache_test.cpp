@@ -111,6 +111,56 @@ TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
     EXPECT_EQ(buffer.GetText("lastName"), "P5");
 }
 
+// A walk of the log starts loading the read cache's places of the patients its records name,
+// once finds have read patients in that snapshot (the other tables the log refers to hold
+// nothing yet), and none with the cache off; what the walk and the finds read is the same.
+class LogWalkTest : public LmdbEngineTest {
+  protected:
+    static constexpr int32_t kPatients = 600;
+    static constexpr int32_t kEntries = 40;
+
+    // The places loaded by a walk of the log after finds of every fifth patient, with a read
+    // cache of `budgetMiB`.
+    uint64_t PrefetchesOfAWalkAfterFinds(const char* budgetMiB) {
+        const ScopedVariable budget("QLMDB_READ_CACHE_MB", budgetMiB);
+        for (int32_t id = 1; id <= kPatients; ++id) {
+            Add(Patient(id, PatientName(id)), 19);
+        }
+        for (int32_t id = 1; id <= kEntries; ++id) {
+            Add(LogEntry(id, 7, 7).Set("patientId", 11 * id).Set("guarantorId", 11 * id + 1), 52);
+        }
+        writer.reset();  // the folder is opened again, and its reader reads the budget
+        writer = std::make_unique<qlmdb::Writer>(dir.db());
+        const XRB_SESSION s = Session();
+        const XRB_FILE patients = Open(s, 19);
+        const XRB_FILE log = Open(s, 52);
+        const int32_t day = 7;
+        uint64_t before = qlmdb::SpeedPaths().cachePrefetches;
+        EXPECT_EQ(Walk(s, log, 60, &day, 4, "entryId", 52).size(), size_t{kEntries});
+        EXPECT_EQ(qlmdb::SpeedPaths().cachePrefetches, before) << "nothing known to load";
+        Record patient(19);
+        for (int32_t id = 1; id <= kPatients; id += 5) {
+            EXPECT_EQ(XRB_FindRec(patients, 20, &id, patient.data()), XRB_OK) << id;
+        }
+        before = qlmdb::SpeedPaths().cachePrefetches;
+        EXPECT_EQ(Walk(s, log, 60, &day, 4, "patientId", 52).back(), 11 * kEntries);
+        const uint64_t prefetches = qlmdb::SpeedPaths().cachePrefetches - before;
+        for (const int32_t id : {11, 12, 11 * kEntries + 1}) {
+            EXPECT_EQ(XRB_FindRec(patients, 20, &id, patient.data()), XRB_OK) << id;
+            EXPECT_EQ(patient.GetText("lastName"), PatientName(id));
+        }
+        return prefetches;
+    }
+};
+
+TEST_F(LogWalkTest, AWalkOfTheLogLoadsThePlacesOfThePatientsItNames) {
+    EXPECT_EQ(PrefetchesOfAWalkAfterFinds("48"), uint64_t{2 * kEntries});  // patient, guarantor
+}
+
+TEST_F(LogWalkTest, AWalkWithTheReadCacheOffLoadsNoPlaces) {
+    EXPECT_EQ(PrefetchesOfAWalkAfterFinds("0"), 0u);
+}
+
 // The resident part of the process's mappings of the file at path, in bytes (its lines of
 // /proc/self/smaps); 0 when it is not mapped.
 size_t ResidentBytesOfMapped(const std::string& path) {

@@ -204,6 +204,35 @@ TEST_F(ReadCacheTest, AFullCacheLetsOneKeysEntriesGo) {
     }
 }
 
+// A prefetch loads a place only where the key holds values of that snapshot: by id or hashed.
+TEST_F(ReadCacheTest, APrefetchLoadsOnlyAPlaceOfTheSnapshotsValues) {
+    ReadCache cache(size_t{1} << 20);
+    Remember(cache, 5, Form(5), kShortForm, 1);
+    Remember(cache, 1 << 30, Form(6), kLongForm, 1);
+    struct Case {
+        int32_t value;
+        uint64_t snapshot;
+        int16_t key;
+        bool loads;
+    };
+    const Case cases[] = {{5, 1, kKey, true},
+                          {6, 1, kKey, true},
+                          {1 << 30, 1, kKey, true},
+                          {(1 << 30) + 1, 1, kKey, true},
+                          {5, 2, kKey, false},
+                          {5, 1, kOtherKey, false},
+                          {5, 1, ReadCache::kKeySlots, false}};
+    for (const Case& c : cases) {
+        const uint64_t before = qlmdb::SpeedPaths().cachePrefetches;
+        cache.Prefetch(c.key, reinterpret_cast<const uint8_t*>(&c.value), sizeof c.value,
+                       c.snapshot);
+        EXPECT_EQ(qlmdb::SpeedPaths().cachePrefetches - before, c.loads ? 1u : 0u)
+            << c.value << " in snapshot " << c.snapshot << " of key " << c.key;
+    }
+    EXPECT_EQ(Lookup(cache, 5), Known::Found);  // a hint: the answers stay
+    EXPECT_EQ(Lookup(cache, 6), Known::No);
+}
+
 // Off: nothing is kept, and a find's answer costs no work of the cache's.
 TEST_F(ReadCacheTest, ABudgetOfNothingKeepsNothing) {
     const qlmdb::SpeedPathCounts before = qlmdb::SpeedPaths();
@@ -214,10 +243,13 @@ TEST_F(ReadCacheTest, ABudgetOfNothingKeepsNothing) {
     Remember(cache, 1 << 30, Form(2));
     EXPECT_EQ(Lookup(cache, 1), Known::No);
     EXPECT_EQ(Lookup(cache, 1 << 30), Known::No);
+    const int32_t one = 1;
+    cache.Prefetch(kKey, reinterpret_cast<const uint8_t*>(&one), sizeof one, 1);
     const qlmdb::SpeedPathCounts after = qlmdb::SpeedPaths();
     EXPECT_EQ(after.cacheFills, before.cacheFills);
     EXPECT_EQ(after.cacheDrops, before.cacheDrops);
     EXPECT_EQ(after.cacheHits, before.cacheHits);
+    EXPECT_EQ(after.cachePrefetches, before.cachePrefetches);
 }
 
 }  // namespace

@@ -123,12 +123,22 @@ constexpr std::array kCoverageFields = {I32("coverageId", 0), I32("planId", 18),
 constexpr std::array kCoverageId = {SegmentOf(kCoverageFields[0])};
 constexpr std::array kCoverageKeys = {Key{283, true, 4, kCoverageId}};
 
+// What a log record names: its patient, its guarantor (a patient with an account), the code
+// of a procedure and the coverage it was billed to.
+constexpr Reference RefersTo(const Field& f, const Key& key) {
+    return {f.offset, f.size, key.number};
+}
+constexpr std::array kProcLogReferences = {
+    RefersTo(kProcLogFields[0], kPatientKeys[0]), RefersTo(kProcLogFields[2], kPatientKeys[0]),
+    RefersTo(kProcLogFields[2], kAccountKeys[0]), RefersTo(kProcLogFields[5], kProcCodeKeys[0]),
+    RefersTo(kProcLogFields[6], kCoverageKeys[0])};
+
 constexpr std::array kTables = {
     Table{1, 5, "ProcCode", 469, kProcCodeFields, kProcCodeKeys},
     Table{6, 8, "Provider", 667, kProviderFields, kProviderKeys},
     Table{19, 28, "Patient", 558, kPatientFields, kPatientKeys},
     Table{44, 45, "Definition", 54, kDefinitionFields, kDefinitionKeys},
-    Table{52, 61, "ProcLog", 165, kProcLogFields, kProcLogKeys},
+    Table{52, 61, "ProcLog", 165, kProcLogFields, kProcLogKeys, kProcLogReferences},
     Table{70, 71, "Account", 144, kAccountFields, kAccountKeys},
     Table{106, 107, "FeeSchedule", 16, kFeeScheduleFields, kFeeScheduleKeys},
     Table{268, 275, "InsPlan", 468, kInsPlanFields, kInsPlanKeys},

@@ -74,12 +74,6 @@ size_t DenseSizeFor(uint64_t key, size_t count) {
 
 }  // namespace
 
-uint64_t ReadCache::Pack(const uint8_t* value, size_t length) {
-    uint64_t key = 0;
-    std::memcpy(&key, value, length);
-    return key;
-}
-
 size_t ReadCache::Home(uint64_t key, unsigned bits) {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
@@ -131,6 +125,28 @@ ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t l
     }
     form = answer;
     return Known::Found;
+}
+
+void ReadCache::Prefetch(int16_t keyNo, const uint8_t* value, size_t length,
+                         uint64_t snapshot) const {
+    const auto slot = static_cast<size_t>(keyNo);
+    if (slot >= kKeySlots || length > kMaxKeyBytes) {
+        return;
+    }
+    const Index& index = indexes_[slot];
+    if (index.snapshot != snapshot) {
+        return;
+    }
+    const uint64_t key = Pack(value, length);
+    if (key < index.denseSize) {
+        const size_t width = index.wide ? wide_slot::kBytes : sizeof(Answer);
+        __builtin_prefetch(index.dense.data() + key * width);
+    } else if (index.bits != 0) {
+        __builtin_prefetch(&index.slots[Home(key, index.bits)]);
+    } else {
+        return;
+    }
+    Bump(g_speed.cachePrefetches);
 }
 
 size_t ReadCache::Count(int16_t keyNo, uint64_t snapshot) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "zeroed_pages.h"
@@ -33,6 +34,10 @@ class ReadCache {
     // unknown.
     Known Lookup(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                  const uint8_t*& form) const;
+    // Starts loading the place where Lookup will look for `value`, so that the finds that
+    // follow wait for memory together instead of one after another; does nothing when the
+    // key holds nothing of `snapshot`. A hint: it changes no answer.
+    void Prefetch(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot) const;
     // How many values of key `keyNo` are known in `snapshot`.
     size_t Count(int16_t keyNo, uint64_t snapshot) const;
     // Whether the budget could hold `values` values at the most a value may take.
@@ -70,7 +75,18 @@ class ReadCache {
         std::unique_ptr<Slot[]> slots;
     };
 
-    static uint64_t Pack(const uint8_t* value, size_t length);
+    // The key value as a number (its record bytes, little-endian); the ids of 4 bytes
+    // without a call.
+    static uint64_t Pack(const uint8_t* value, size_t length) {
+        uint64_t key = 0;
+        if (length == sizeof(uint32_t)) [[likely]] {
+            uint32_t id;
+            std::memcpy(&id, value, sizeof id);
+            return id;
+        }
+        std::memcpy(&key, value, length);
+        return key;
+    }
     static size_t Home(uint64_t key, unsigned bits);
     static Answer Hashed(const Index& index, uint64_t key);
     // Sets the array's slot of `key`; true when it was unknown.

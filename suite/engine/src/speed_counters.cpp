@@ -15,8 +15,9 @@ SpeedPathCounts SpeedPaths() {
         return c.load(std::memory_order_relaxed);
     };
     const internal::SpeedCounters& s = internal::g_speed;
-    return {read(s.cacheHits), read(s.cacheFills),     read(s.tableFills),     read(s.cacheDrops),
-            read(s.mapTrims),  read(s.pagesReadAhead), read(s.lockChecksAsked)};
+    return {read(s.cacheHits),      read(s.cacheFills),      read(s.tableFills),
+            read(s.cacheDrops),     read(s.cachePrefetches), read(s.mapTrims),
+            read(s.pagesReadAhead), read(s.lockChecksAsked)};
 }
 
 }  // namespace qlmdb

@@ -13,6 +13,7 @@ struct SpeedCounters {
     std::atomic<uint64_t> cacheFills{0};
     std::atomic<uint64_t> tableFills{0};
     std::atomic<uint64_t> cacheDrops{0};
+    std::atomic<uint64_t> cachePrefetches{0};
     std::atomic<uint64_t> mapTrims{0};
     std::atomic<uint64_t> pagesReadAhead{0};
     std::atomic<uint64_t> lockChecksAsked{0};

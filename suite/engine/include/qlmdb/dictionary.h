@@ -44,6 +44,14 @@ struct Key {
     std::span<const Segment> segments;
 };
 
+// A field whose value is the key value of a record of another table, by that table's unique
+// key `keyNo`: a walk of the table is followed by finds of those records.
+struct Reference {
+    uint16_t offset;  // of the field in the record
+    uint16_t size;    // the field's bytes: the key's length
+    int16_t keyNo;
+};
+
 struct Table {
     int16_t number;         // the table's own engine number, the lowest of its range
     int16_t lastNumber;     // the highest key number of its range; numbers in between name it too
@@ -51,6 +59,7 @@ struct Table {
     uint16_t recordLength;
     std::span<const Field> fields;  // in offset order
     std::span<const Key> keys;      // keys[0] is unique: the record's identity (primary key)
+    std::span<const Reference> references = {};
 };
 
 // Every table of the dictionary, in table-number order. Valid for the whole process.

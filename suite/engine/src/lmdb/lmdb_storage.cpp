@@ -245,12 +245,22 @@ class LmdbStorage final : public Storage {
                                          const uint8_t* data, void* record) {
         assert(BeginsWith(found, place.prefix) && ComesAfter(found, place.position));
         std::memcpy(record, data, length);
+        PrefetchReferences(*place.table, data);
         NoteWalked(found.mv_data);
         std::string& position = place.position;
         if (position.size() == found.mv_size) {
             CopyShortBytes(position.data(), found.mv_data, found.mv_size);
         } else {
             position.assign(static_cast<const char*>(found.mv_data), found.mv_size);
+        }
+    }
+
+    // The records a walk's record refers to are what the caller finds next: their places in
+    // the read cache start loading now, so that those finds wait for memory together instead
+    // of one after another (a hint: it changes no answer).
+    void PrefetchReferences(const Table& table, const uint8_t* record) const {
+        for (const Reference& r : table.references) {
+            cache_.Prefetch(r.keyNo, record + r.offset, r.size, generation_);
         }
     }
 

@@ -110,6 +110,9 @@ bool ReportFile::Create(const char* path) {
     Discard();
     failed_ = false;
     used_ = 0;
+    written_ = 0;
+    writtenBack_ = 0;
+    writebacksStarted_ = 0;
     refusal_.clear();
     sha256Hex_.clear();
     const std::string whole = path != nullptr ? path : "";
@@ -188,8 +191,22 @@ bool ReportFile::Flush() {
         }
         next += written;
         left -= static_cast<int>(written);
+        written_ += written;
+    }
+    if (!failed_ && written_ - writtenBack_ >= kWritebackBytes) {
+        StartWriteback();
     }
     return !failed_;
+}
+
+void ReportFile::StartWriteback() {
+    // Only a start: the close's fsync waits for these bytes and reports a failure to write
+    // them, so an error here changes nothing.
+    if (::sync_file_range(fd_, writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE) ==
+        0) {
+        ++writebacksStarted_;
+    }
+    writtenBack_ = written_;
 }
 
 void ReportFile::WriteBytes(std::string_view bytes) {

@@ -53,20 +53,29 @@ class ReportFile {
     bool CloseStopped();
     // Where the last successful close put the file (path, or the stopped name beside it).
     const std::string& PlacedPath() const { return placedPath_; }
+    // How many times the file's written bytes were handed to the disk before the close.
+    int WritebacksStarted() const { return writebacksStarted_; }
     // The SHA-256 of the whole file as 64 hex digits once Close succeeded; empty otherwise.
     const std::string& Sha256Hex() const { return sha256Hex_; }
 
   private:
     bool CloseAs(const std::string& name);
     bool Flush();
+    void StartWriteback();
     bool Refuse(std::string why);
     void Discard();
 
     static constexpr int kBufferSize = 1 << 16;
+    // Written bytes are handed to the disk every this many, while the run goes on, so that
+    // the close, which must wait until the file is on disk, waits for the last of them only.
+    static constexpr off_t kWritebackBytes = off_t{8} << 20;
     int folderFd_ = -1;
     int fd_ = -1;
     bool failed_ = false;
     int used_ = 0;
+    off_t written_ = 0;        // bytes written to the file,
+    off_t writtenBack_ = 0;    // of which the disk was asked to write these
+    int writebacksStarted_ = 0;
     std::string folder_;  // as path gave it, with its last '/'; empty for none
     std::string name_;
     std::string placedPath_;

@@ -1,5 +1,5 @@
-// The report file writer: CRLF line ends, large output intact through the buffer and hashed
-// as written, a full disk reported instead of ignored, and the file put in place only as a
+// The report file writer: CRLF line ends, large output intact through the buffer, hashed
+// and handed to the disk as written, a full disk reported instead of ignored, and the file put in place only as a
 // new private file of this user, never through a link, never into someone else's file or
 // folder.
 #include <gtest/gtest.h>
@@ -106,6 +106,24 @@ TEST_F(ReportFileTest, LargeOutputPassesThroughTheBufferIntact) {
     char hex[2 * crypto_hash_sha256_BYTES + 1];
     sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
     EXPECT_EQ(file.Sha256Hex(), hex);
+}
+
+// A long report is handed to the disk every 8 MiB while it is written, so that the close
+// waits for the rest only; what reaches the file is the same.
+TEST_F(ReportFileTest, ALongReportIsHandedToTheDiskAsItIsWritten) {
+    const std::string row = std::string(1000, 'r') + "\r\n";
+    constexpr int kRows = 20 << 10;  // about 20 MiB
+    ReportFile file;
+    ASSERT_TRUE(file.Create(path_.c_str()));
+    for (int i = 0; i < kRows; ++i) {
+        file.WriteBytes(row);
+    }
+    EXPECT_EQ(file.WritebacksStarted(), 2);  // at 8 and 16 MiB
+    ASSERT_TRUE(file.Close());
+    const std::string written = Contents();
+    ASSERT_EQ(written.size(), row.size() * kRows);
+    EXPECT_EQ(written.find_first_not_of("r\r\n"), std::string::npos);
+    EXPECT_EQ(written.substr(written.size() - row.size()), row);
 }
 
 TEST_F(ReportFileTest, RefusesWhatIsNotAPrivatePlaceForTheReport) {

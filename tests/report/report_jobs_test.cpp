@@ -1,7 +1,8 @@
 // The batch report split over jobs: a generated practice of a month, in a folder and on the
 // test run's server, reported with one job and with several, and the two runs compared byte
 // for byte: a whole report, a patient kept busy by another module's lock, a walk that the
-// engine stops on a chosen day, and a run cancelled with Ctrl-C, which leaves nothing behind.
+// engine stops on a chosen day, and a run cancelled with Ctrl-C, which leaves nothing behind;
+// the server round trips a run counts are those of all its jobs.
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -151,6 +152,26 @@ TEST_P(ReportJobs, StopOnTheDayTheEngineStopped) {
               std::string::npos)
         << several.err;
     EXPECT_NE(several.stoppedFile.find("Days Read = [17]"), std::string::npos);
+}
+
+// The server's round trips that a run writes (QLMDB_ROUND_TRIPS) are those of all its jobs:
+// each job's session signs on and reads the kept tables itself, so several jobs make more
+// than one. A folder practice makes none, with any number of jobs.
+TEST_P(ReportJobs, CountTheRoundTripsOfEveryJob) {
+    const auto roundTrips = [&](const std::string& jobs) {
+        const std::string file = home_.path() + "/trips." + jobs;
+        EXPECT_EQ(Report(jobs, "--kind all", {"QLMDB_ROUND_TRIPS=" + file}).status, 0);
+        return std::stoull(ReadFile(file));
+    };
+    const uint64_t one = roundTrips("1");
+    const uint64_t several = roundTrips(kSeveralJobs);
+    if (GetParam() == Backend::Server) {
+        EXPECT_GT(one, 0u);
+        EXPECT_GT(several, one);
+    } else {
+        EXPECT_EQ(one, 0u);
+        EXPECT_EQ(several, 0u);
+    }
 }
 
 // The report processes whose parent is parent, running or ended.

@@ -9,8 +9,9 @@
 
 namespace qlmdb {
 
-// The statements, prepares and exchanges this process has sent to any practice's server and
-// waited for, so far (all sessions, writers, holds and locks). Reading it costs nothing.
+// The statements, prepares and exchanges this process, and the processes it forked (the
+// report's jobs), have sent to any practice's server and waited for, so far (all sessions,
+// writers, holds and locks). Reading it costs nothing.
 uint64_t ServerRoundTrips();
 
 }  // namespace qlmdb

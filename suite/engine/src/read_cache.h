@@ -78,12 +78,12 @@ class ReadCache {
     // The key value as a number (its record bytes, little-endian); the ids of 4 bytes
     // without a call.
     static uint64_t Pack(const uint8_t* value, size_t length) {
-        uint64_t key = 0;
         if (length == sizeof(uint32_t)) [[likely]] {
             uint32_t id;
             std::memcpy(&id, value, sizeof id);
             return id;
         }
+        uint64_t key = 0;
         std::memcpy(&key, value, length);
         return key;
     }

@@ -201,6 +201,83 @@ class ServerCache : public EngineFixture {
     int16_t FindPatient(XRB_FILE f, int32_t id, Record& into) {
         return XRB_FindRec(f, 20, &id, into.data());
     }
+
+    // The patient and the guarantor of log entry `id` (of LoadPractice's `patients`).
+    static int32_t PatientOf(int32_t id, int32_t patients) { return 1 + 7 * id % patients; }
+    static int32_t GuarantorOf(int32_t id, int32_t patients) { return 1 + 13 * id % patients; }
+
+    // Patients 1 to `patients` with an account each, and the log's entries 1 to `entries`
+    // on one day, each of PatientOf and GuarantorOf; in bulk loads.
+    void LoadPractice(int32_t patients, int32_t entries) {
+        LoadPatients(patients);
+        std::vector<std::byte> accounts;
+        for (int32_t id = 1; id <= patients; ++id) {
+            Record account(70);
+            account.Set("guarantorId", id).Set("billingType", 1);
+            accounts.insert(accounts.end(), account.Bytes().begin(), account.Bytes().end());
+        }
+        writer->BulkLoad(70, qlmdb::RecordBytes(accounts.data(), accounts.size()));
+        std::vector<std::byte> log;
+        for (int32_t id = 1; id <= entries; ++id) {
+            Record entry = LogEntry(id, 700000, 700000);
+            entry.Set("patientId", PatientOf(id, patients))
+                .Set("guarantorId", GuarantorOf(id, patients));
+            log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
+        }
+        writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    }
+
+    // The lookups a walk makes for each entry, as the report does.
+    enum Lookup { kPatient = 1, kGuarantor = 2, kAccount = 4 };
+    struct WalkCost {
+        size_t rows = 0;
+        uint64_t stepTrips = 0;  // of the walk's own steps
+        uint64_t findTrips = 0;  // of the lookups of the entries past the first few
+    };
+    // The entries whose lookups teach a session the references (a few that ask the server).
+    static constexpr size_t kLearning = 8;
+
+    // Walks the whole log of LoadPractice(`patients`, ...) in entry-date order in a new
+    // session, each entry's `lookups` made and checked.
+    WalkCost WalkLog(int lookups, int32_t patients) {
+        const XRB_SESSION s = Session();
+        const XRB_FILE log = Open(s, 52);
+        const XRB_FILE people = Open(s, 19);
+        const XRB_FILE accounts = Open(s, 70);
+        Record entry(52);
+        Record patient(19);
+        Record account(70);
+        WalkCost cost;
+        uint64_t allFinds = 0;
+        const uint64_t walk = RoundTripsOf([&] {
+            XRB_SET set = XRB_StartSet(log, 60, 0, nullptr, entry.data(), 0);
+            ASSERT_NE(set, 0u);
+            do {
+                ++cost.rows;
+                const auto id = static_cast<int32_t>(entry.GetInt("entryId"));
+                const uint64_t finds = RoundTripsOf([&] {
+                    for (const auto& [lookup, who] : {std::pair{kPatient, PatientOf(id, patients)},
+                                                      {kGuarantor, GuarantorOf(id, patients)}}) {
+                        if ((lookups & lookup) != 0) {
+                            ASSERT_EQ(FindPatient(people, who, patient), XRB_OK) << id;
+                            ASSERT_EQ(patient.GetText("lastName"), PatientName(who));
+                        }
+                    }
+                    const int32_t guarantor = GuarantorOf(id, patients);
+                    if ((lookups & kAccount) != 0) {
+                        ASSERT_EQ(XRB_FindRec(accounts, 71, &guarantor, account.data()), XRB_OK);
+                        ASSERT_EQ(account.GetInt("guarantorId"), guarantor);
+                    }
+                });
+                allFinds += finds;
+                cost.findTrips += cost.rows > kLearning ? finds : 0;
+            } while (XRB_NextRecInSet(set, entry.data()) != 0);
+            XRB_EndSet(set);
+        });
+        cost.stepTrips = walk - allFinds;
+        XRB_EndSession(s);
+        return cost;
+    }
 };
 
 TEST_F(ServerCache, KeptTablesAnswerFindsAndSetsWithoutRoundTrips) {
@@ -323,8 +400,10 @@ TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
 }
 
 // A table is kept at what its stored bytes cost, not its whole records: 4,000 patients are
-// 2.2 MB of whole records and under 200 kB kept, so a budget of 1 MiB keeps them. Its finds
-// cost no round trip of their own; a lock or a commit of another session is still seen.
+// 2.2 MB of whole records and under 200 kB kept, so a budget of 1 MiB keeps them. It is read
+// whole once its finds have cost what reading it would (a few dozen round trips, far fewer
+// than its finds); from then on its finds cost no round trip of their own, and a lock or a
+// commit of another session is still seen.
 TEST_F(ServerCache, ATableOfMoreWholeRecordsThanTheBudgetIsKeptByItsStoredBytes) {
     constexpr int32_t kPatients = 4000;
     ASSERT_GT(LoadPatients(kPatients), size_t{1} << 20);
@@ -332,7 +411,15 @@ TEST_F(ServerCache, ATableOfMoreWholeRecordsThanTheBudgetIsKeptByItsStoredBytes)
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 19);
     Record patient(19);
-    ASSERT_EQ(FindPatient(f, 1, patient), XRB_OK);  // reads the table
+    const uint64_t readWhole = qlmdb::SpeedPaths().tablesReadWhole;
+    constexpr int32_t kFinds = kPatients / 7;
+    const uint64_t first = RoundTripsOf([&] {
+        for (int32_t id = 1; id <= kPatients; id += 7) {
+            ASSERT_EQ(FindPatient(f, id, patient), XRB_OK);
+        }
+    });
+    EXPECT_LT(first, uint64_t{kFinds} / 4) << first << " round trips";
+    EXPECT_EQ(qlmdb::SpeedPaths().tablesReadWhole - readWhole, 1u);
 
     EXPECT_EQ(RoundTripsOf([&] {
                   for (int32_t id = 1; id <= kPatients; id += 7) {
@@ -354,7 +441,68 @@ TEST_F(ServerCache, ATableOfMoreWholeRecordsThanTheBudgetIsKeptByItsStoredBytes)
     EXPECT_EQ(FindPatient(f, kPatients, patient), XRB_OK);
 }
 
-// Past the budget even so, a table is not kept, and each find asks the server.
+// Past the kept size, a page of the log has the records its entries refer to fetched with
+// it: one statement per table, however many fields refer to it (the patient and the
+// guarantor), so that the lookups past the first few entries (which teach the session the
+// references, and then fetch what the rest of their page refers to) ask nothing at all. The
+// walk alone shows the round trips of the log's own pages; every page refers to patients that
+// no page before it did.
+TEST_F(ServerCache, APageFetchesWhatItsEntriesReferToInOneStatementPerTable) {
+    constexpr int32_t kPatients = 5000;
+    constexpr size_t kEntries = 3000;
+    constexpr uint64_t kPagesAfterFirst = 6;  // 64, 128, 256, 512, 1024 and the rest
+    LoadPractice(kPatients, kEntries);
+    const ScopedVariable noCache("QLMDB_TABLE_CACHE_MB", "0");
+    const WalkCost alone = WalkLog(0, kPatients);
+    ASSERT_EQ(alone.rows, kEntries);
+    const struct {
+        int lookups;
+        uint64_t tables;
+    } cases[] = {{kPatient, 1}, {kPatient | kGuarantor, 1}, {kPatient | kGuarantor | kAccount, 2}};
+    for (const auto& c : cases) {
+        const WalkCost walk = WalkLog(c.lookups, kPatients);
+        EXPECT_EQ(walk.rows, kEntries) << c.lookups;
+        EXPECT_EQ(walk.findTrips, 0u) << c.lookups;
+        EXPECT_EQ(walk.stepTrips, alone.stepTrips + c.tables * kPagesAfterFirst) << c.lookups;
+    }
+}
+
+// A fetched record is answered as a kept one is: once their news arrives, a lock of another
+// session makes it busy and a commit of another session is seen.
+TEST_F(ServerCache, AFetchedRecordIsBusyWhileLockedAndGoesWithACommit) {
+    constexpr int32_t kPatients = 5000;
+    LoadPractice(kPatients, 3000);
+    const ScopedVariable noCache("QLMDB_TABLE_CACHE_MB", "0");
+    const XRB_SESSION s = Session();
+    const XRB_FILE log = Open(s, 52);
+    const XRB_FILE people = Open(s, 19);
+    Record entry(52);
+    Record patient(19);
+    XRB_SET set = XRB_StartSet(log, 60, 0, nullptr, entry.data(), 0);
+    ASSERT_NE(set, 0u);
+    while (entry.GetInt("entryId") < 200) {  // inside the page of entries 97 to 224
+        const auto id = static_cast<int32_t>(entry.GetInt("entryId"));
+        ASSERT_EQ(FindPatient(people, PatientOf(id, kPatients), patient), XRB_OK);
+        ASSERT_EQ(XRB_NextRecInSet(set, entry.data()), 1);
+    }
+    const int32_t locked = PatientOf(210, kPatients);
+    const int32_t deleted = PatientOf(220, kPatients);
+    ASSERT_EQ(RoundTripsOf([&] { ASSERT_EQ(FindPatient(people, locked, patient), XRB_OK); }), 0u);
+
+    Helper locker({"lock", dir.db(), "20", std::to_string(locked)});
+    ASSERT_EQ(locker.firstLine(), "ready");
+    EXPECT_TRUE(Eventually([&] { return FindPatient(people, locked, patient) == XRB_BUSY; }));
+    locker.Kill();
+    EXPECT_TRUE(Eventually([&] { return FindPatient(people, locked, patient) == XRB_OK; }));
+
+    Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = " + std::to_string(deleted));
+    EXPECT_TRUE(
+        Eventually([&] { return FindPatient(people, deleted, patient) == XRB_NO_RECORD; }));
+    EXPECT_EQ(FindPatient(people, locked, patient), XRB_OK);
+    XRB_EndSet(set);
+}
+
+// Past the budget even so, a table is not kept, and each find outside a walk asks the server.
 TEST_F(ServerCache, ATablePastTheBudgetIsAskedForEachFind) {
     AddPatients(3);
     const ScopedVariable noCache("QLMDB_TABLE_CACHE_MB", "0");

@@ -17,7 +17,7 @@ SpeedPathCounts SpeedPaths() {
     const internal::SpeedCounters& s = internal::g_speed;
     return {read(s.cacheHits),      read(s.cacheFills),      read(s.tableFills),
             read(s.cacheDrops),     read(s.cachePrefetches), read(s.mapTrims),
-            read(s.pagesReadAhead), read(s.lockChecksAsked)};
+            read(s.pagesReadAhead), read(s.tablesReadWhole), read(s.lockChecksAsked)};
 }
 
 }  // namespace qlmdb

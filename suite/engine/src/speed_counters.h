@@ -16,6 +16,7 @@ struct SpeedCounters {
     std::atomic<uint64_t> cachePrefetches{0};
     std::atomic<uint64_t> mapTrims{0};
     std::atomic<uint64_t> pagesReadAhead{0};
+    std::atomic<uint64_t> tablesReadWhole{0};
     std::atomic<uint64_t> lockChecksAsked{0};
 };
 

@@ -18,6 +18,7 @@ struct SpeedPathCounts {
     uint64_t cachePrefetches = 0;
     uint64_t mapTrims = 0;        // checks of the map that let walked pages go
     uint64_t pagesReadAhead = 0;  // set pages asked of a server before the walk reached them
+    uint64_t tablesReadWhole = 0;  // tables a server session read whole and kept
     // Reads whose record lock check asked the kernel (the counts of a folder's record locks
     // said that a lock may be the record's); every other read's check was a load or two.
     uint64_t lockChecksAsked = 0;

@@ -3,9 +3,12 @@
 // read on past its prefix (the next set on the key starts in them), and pages grow as the
 // set goes on, so that a long walk costs few round trips, and once they are at their
 // largest the next is read while this one is delivered. A page is good until news of a
-// commit to its table, or of a lock, arrives. Every table but the procedure log, up to a
-// size, is read whole once and answered locally until news of a commit to it arrives; its
-// records' locks come from a local lock set.
+// commit to its table, or of a lock, arrives. The other tables' records that a page refers to
+// are fetched with it, one statement per key (pg_fetched_rows.h, by the references that
+// pg_references.h learns), so that its finds ask nothing; a table whose asking has cost as
+// much as reading it whole would (pg_whole_reads.h) is read whole, up to a size, and answered
+// locally until news of a commit to it arrives. Kept and fetched records' locks come from a
+// local lock set.
 #include "pg_storage.h"
 
 #include <algorithm>
@@ -13,14 +16,18 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cache_limits.h"
 #include "key_codec.h"
+#include "pg_fetched_rows.h"
 #include "pg_lock_set.h"
 #include "pg_news.h"
+#include "pg_references.h"
 #include "pg_schema.h"
 #include "pg_table_cache.h"
+#include "pg_whole_reads.h"
 #include "qlmdb32.h"
 #include "speed_counters.h"
 
@@ -59,18 +66,33 @@ class ServerStorage final : public Storage {
         EncodeKeyValue(key, keyValue, encoded);
         const std::string value(reinterpret_cast<const char*>(encoded), key.length);
         try {
-            if (TableCache* cache = CacheOf(table)) {
-                const TableCache::Row* row =
-                    key.unique ? cache->Exact(key, value) : cache->First(key, value, {});
-                if (row == nullptr) {
-                    return XRB_NO_RECORD;
+            if (!IsLog(table)) {
+                if (TableCache* cache = KeptCache(table)) {
+                    return FindKept(*cache, table, key, value, record);
                 }
-                if (locks_.IsLocked(c_, table, row->id)) {
-                    return XRB_BUSY;
+                int32_t id = 0;
+                switch (fetched_.Look(key, value, found_.data(), id)) {
+                    case FetchedRows::Answer::Absent:
+                        return XRB_NO_RECORD;
+                    case FetchedRows::Answer::Found:
+                        return FindFetched(table, id, record);
+                    case FetchedRows::Answer::Unknown:
+                        break;
                 }
-                cache->Copy(*row, found_.data());
-                record = found_.data();
-                return XRB_OK;
+                for (const Table* source : references_.Missed(table, key, keyValue)) {
+                    FetchForLast(*source);
+                }
+                switch (fetched_.Look(key, value, found_.data(), id)) {
+                    case FetchedRows::Answer::Absent:
+                        return XRB_NO_RECORD;
+                    case FetchedRows::Answer::Found:
+                        return FindFetched(table, id, record);
+                    case FetchedRows::Answer::Unknown:
+                        break;
+                }
+                if (TableCache* cache = Whole(table, WholeReads::kRoundTrip)) {
+                    return FindKept(*cache, table, key, value, record);
+                }
             }
         } catch (const std::exception&) {
             return XRB_STORAGE;
@@ -93,6 +115,7 @@ class ServerStorage final : public Storage {
         if (*PQgetvalue(r.get(), 0, 1) != 0) {
             return XRB_BUSY;
         }
+        Saw(table, found_.data());
         record = found_.data();
         return XRB_OK;
     }
@@ -102,7 +125,7 @@ class ServerStorage final : public Storage {
         const Table& table = *place.table;
         const Key& key = *place.key;
         try {
-            if (TableCache* cache = CacheOf(table)) {
+            if (TableCache* cache = IsLog(table) ? nullptr : KeptCache(table)) {
                 return NextCached(*cache, place, record);
             }
         } catch (const std::exception&) {
@@ -116,6 +139,15 @@ class ServerStorage final : public Storage {
             if (page == nullptr || page->next == page->count) {
                 if (page != nullptr && page->count < page->limit) {
                     return XRB_NO_RECORD;  // the page reached the end of the index
+                }
+                try {
+                    const double pageCost =
+                        WholeReads::kRoundTrip + NextLimit(page) * WholeReads::kFetchedRow;
+                    if (TableCache* cache = IsLog(table) ? nullptr : Whole(table, pageCost)) {
+                        return NextCached(*cache, place, record);
+                    }
+                } catch (const std::exception&) {
+                    return XRB_STORAGE;
                 }
                 page = Fetch(place, page);
                 if (page == nullptr) {
@@ -146,6 +178,7 @@ class ServerStorage final : public Storage {
                 page->Drop();  // not passed: the next step asks the server again
                 return XRB_BUSY;
             }
+            Saw(table, data);
             std::memcpy(record, data, table.recordLength);
             place.position.assign(indexKey, indexLength);
             page->expect = place.position;
@@ -164,26 +197,128 @@ class ServerStorage final : public Storage {
     struct Kept {
         std::unique_ptr<TableCache> cache;
         bool tooLarge = false;
+        bool asked = false;  // the server was asked for its records
     };
 
-    // The table's records kept locally, read now when they are not; nullptr for the
-    // procedure log and for a table over the limit. Throws Error(Storage).
-    TableCache* CacheOf(const Table& table) {
-        // The log grows with every day of the practice; the others stay small.
-        if (table.name == "ProcLog") {
-            return nullptr;
-        }
-        Kept& kept = kept_[static_cast<size_t>(&table - Tables().data())];
-        if (!kept.cache && !kept.tooLarge) {
+    // The log grows with every day of the practice and is never kept; its pages are what
+    // the other tables' records are fetched for.
+    static bool IsLog(const Table& table) { return table.name == "ProcLog"; }
+
+    static size_t PlaceOf(const Table& table) {
+        return static_cast<size_t>(&table - Tables().data());
+    }
+
+    // The table's records when they are kept locally; nullptr when not (yet).
+    TableCache* KeptCache(const Table& table) { return kept_[PlaceOf(table)].cache.get(); }
+
+    // Charges what asking the server for records of `table` is about to cost; once that has
+    // reached what reading it whole costs, the table is read whole and kept (when the limit
+    // can hold it) and returned in place of the asking. Throws Error(Storage).
+    TableCache* Whole(const Table& table, double micros) {
+        Kept& kept = kept_[PlaceOf(table)];
+        kept.asked = true;
+        if (whole_.Charge(c_, table, micros) && !kept.tooLarge) {
             size_t used = 0;
             for (const Kept& other : kept_) {
                 used += other.cache ? other.cache->bytes() : 0;
             }
-            kept.cache = TableCache::Load(c_, table, cacheLimit_ - std::min(used, cacheLimit_));
+            const size_t room = cacheLimit_ - std::min(used, cacheLimit_);
+            kept.cache = room > 0 ? TableCache::Load(c_, table, room) : nullptr;
             kept.tooLarge = !kept.cache;
+            if (kept.cache) {
+                Bump(g_speed.tablesReadWhole);
+                fetched_.Forget(table.number);
+            }
         }
+        UpdateLearning();
         return kept.cache.get();
     }
+
+    int16_t FindKept(TableCache& cache, const Table& table, const Key& key,
+                     const std::string& value, const uint8_t*& record) {
+        const TableCache::Row* row =
+            key.unique ? cache.Exact(key, value) : cache.First(key, value, {});
+        if (row == nullptr) {
+            return XRB_NO_RECORD;
+        }
+        if (locks_.IsLocked(c_, table, row->id)) {
+            return XRB_BUSY;
+        }
+        cache.Copy(*row, found_.data());
+        Saw(table, found_.data());
+        record = found_.data();
+        return XRB_OK;
+    }
+
+    int16_t FindFetched(const Table& table, int32_t id, const uint8_t*& record) {
+        if (locks_.IsLocked(c_, table, id)) {
+            return XRB_BUSY;
+        }
+        Saw(table, found_.data());
+        record = found_.data();
+        return XRB_OK;
+    }
+
+    // A record delivered or found: what the references are learned from, while a table
+    // that was asked for is not kept (the finds then have something to learn).
+    void Saw(const Table& table, const uint8_t* record) {
+        if (learning_) {
+            references_.Saw(table, record);
+        }
+    }
+
+    void UpdateLearning() {
+        learning_ = std::any_of(kept_.begin(), kept_.end(),
+                                [](const Kept& kept) { return kept.asked && !kept.cache; });
+    }
+
+    // Fetches the records that `records` (whole records of `source`, a page just read or
+    // records fetched for one) refer to and the session neither keeps nor fetched already:
+    // one statement per key they are found by, and so on for what those refer to, up to a
+    // depth (a log entry's coverage, and the coverage's plan). A table whose asking has cost
+    // as much as reading it whole is read whole instead. Throws Error(Storage).
+    void FetchReferences(const Table& source, const std::vector<std::string>& records,
+                         int depth) {
+        if (depth > 0) {
+            lastFetched_[PlaceOf(source)] = records;
+        }
+        const std::vector<const Reference*> references = references_.From(source);
+        std::vector<const Key*> done;
+        for (const Reference* reference : references) {
+            const Key& key = *reference->key;
+            const Table& target = *TableForNumber(key.number);
+            if (std::find(done.begin(), done.end(), &key) != done.end() || KeptCache(target)) {
+                continue;
+            }
+            done.push_back(&key);
+            std::vector<std::string> values;
+            std::unordered_set<std::string> wanted;
+            uint8_t encoded[kMaxIndexKey];
+            for (const Reference* same : references) {
+                if (same->key != &key) {
+                    continue;
+                }
+                for (const std::string& r : records) {
+                    EncodeKeyValue(key, reinterpret_cast<const uint8_t*>(r.data()) + same->offset,
+                                   encoded);
+                    std::string value(reinterpret_cast<const char*>(encoded), key.length);
+                    if (!fetched_.Knows(key, value) && wanted.insert(value).second) {
+                        values.push_back(std::move(value));
+                    }
+                }
+            }
+            const double cost = WholeReads::kRoundTrip +
+                                static_cast<double>(values.size()) * WholeReads::kFetchedRow;
+            if (values.empty() || Whole(target, cost)) {
+                continue;
+            }
+            const std::vector<std::string> fetched = fetched_.Fetch(c_, target, key, values);
+            if (depth < kDeepestReference) {
+                FetchReferences(target, fetched, depth + 1);
+            }
+        }
+    }
+
 
     int16_t NextCached(TableCache& cache, SetPlace& place, void* record) {
         const Table& table = *place.table;
@@ -230,6 +365,13 @@ class ServerStorage final : public Storage {
     static constexpr int kFirstPage = 32;
     static constexpr int kLargestPage = 1024;
     static constexpr size_t kPages = 16;
+    // A log entry refers to a coverage, which refers to a plan.
+    static constexpr int kDeepestReference = 2;
+
+    // The size of the page that follows `done` (nullptr at a set's start).
+    static int NextLimit(const Page* done) {
+        return done != nullptr ? std::min(done->limit * 2, kLargestPage) : kFirstPage;
+    }
 
     // Prepares the key's statements on first use.
     void Prepare(const Table& table, const Key& key) {
@@ -310,7 +452,7 @@ class ServerStorage final : public Storage {
     Page* Fetch(SetPlace& place, Page* done) {
         const Key& key = *place.key;
         Prepare(*place.table, key);
-        const int limit = done != nullptr ? std::min(done->limit * 2, kLargestPage) : kFirstPage;
+        const int limit = NextLimit(done);
         const std::string after =
             done != nullptr && done->count > 0 ? LastKeyOf(*done) : place.position;
         Result r = TakeAhead(*place.table, key, after, limit);
@@ -340,6 +482,15 @@ class ServerStorage final : public Storage {
         page->from = after.empty() ? place.prefix : after;
         page->expect = place.position;
         page->used = ++uses_;
+        lastPage_[PlaceOf(*place.table)] = page;
+        try {
+            if (learning_) {
+                FetchReferences(*place.table, RecordsOf(*place.table, *page), 0);
+            }
+        } catch (const std::exception&) {
+            page->Drop();
+            return nullptr;
+        }
         if (limit == kLargestPage && page->count == limit) {
             SendAhead(*place.table, key, page);
         }
@@ -376,6 +527,31 @@ class ServerStorage final : public Storage {
             return nullptr;
         }
         return r;
+    }
+
+    // A reference from `source` is trusted now: the records of the page read last from it,
+    // or of what was fetched last of it, are fetched by it (the ones they refer to through
+    // the references trusted before are known already). Throws Error(Storage).
+    void FetchForLast(const Table& source) {
+        const Page* page = lastPage_[PlaceOf(source)];
+        if (page != nullptr && page->mark != 0 && page->table == source.number) {
+            FetchReferences(source, RecordsOf(source, *page), 0);
+        } else {
+            FetchReferences(source, std::vector<std::string>(lastFetched_[PlaceOf(source)]), 1);
+        }
+    }
+
+    // The records of a page, whole.
+    static std::vector<std::string> RecordsOf(const Table& table, const Page& page) {
+        std::vector<std::string> records;
+        std::vector<uint8_t> record(table.recordLength);
+        for (int row = 0; row < page.count; ++row) {
+            if (RecordFromRaw(table, PQgetvalue(page.rows.get(), row, 1),
+                              PQgetlength(page.rows.get(), row, 1), record.data())) {
+                records.emplace_back(reinterpret_cast<const char*>(record.data()), record.size());
+            }
+        }
+        return records;
     }
 
     // The index key of a page's last row (it has one).
@@ -448,6 +624,13 @@ class ServerStorage final : public Storage {
                 kept_[t].cache.reset();
             }
         }
+        fetched_.Forget(tableNo);
+        for (size_t t = 0; t < lastFetched_.size(); ++t) {
+            if (tableNo == 0 || Tables()[t].number == tableNo) {
+                lastFetched_[t].clear();
+            }
+        }
+        UpdateLearning();
         if (tableNo == 0) {
             locks_.MarkStale();
         }
@@ -466,6 +649,14 @@ class ServerStorage final : public Storage {
     Connection& c_;
     const size_t cacheLimit_;
     std::vector<Kept> kept_ = std::vector<Kept>(Tables().size());  // by place in Tables()
+    WholeReads whole_;
+    References references_;
+    FetchedRows fetched_;
+    // By place in Tables(): the page read last of a table, and the records fetched last.
+    std::vector<const Page*> lastPage_ = std::vector<const Page*>(Tables().size());
+    std::vector<std::vector<std::string>> lastFetched_ =
+        std::vector<std::vector<std::string>>(Tables().size());
+    bool learning_ = false;
     LockSet locks_;
     std::array<bool, 512> prepared_{};  // by key number
     // The record of the last find or set step, padded to its length (what a find answers

@@ -1,0 +1,59 @@
+// The records a session fetched by key for the pages it read: the ones a page's records refer
+// to that the session does not keep, asked for in one statement per key (`_k = ANY($1)`,
+// binary), and the key values that statement found no record for. Good until news of a
+// commit to their table, as kept records are; at most kMostRows a key, the oldest let go
+// before a statement adds more.
+#ifndef QLMDB_PG_FETCHED_ROWS_H
+#define QLMDB_PG_FETCHED_ROWS_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "pg_connection.h"
+#include "qlmdb/dictionary.h"
+
+namespace qlmdb::internal::pg {
+
+class FetchedRows {
+  public:
+    // A few pages' worth of references: flat memory at any practice size.
+    static constexpr size_t kMostRows = 16384;
+
+    enum class Answer { Unknown, Absent, Found };
+
+    // What was fetched for `value` (the encoded key value) of `key`. For Found, the record
+    // (padded to its length) is in `out` and its _id in `id`.
+    Answer Look(const Key& key, std::string_view value, uint8_t* out, int32_t& id) const;
+
+    // Whether `value` of `key` was fetched already (found or not).
+    bool Knows(const Key& key, std::string_view value) const;
+
+    // Fetches the records of `table` whose `key` is one of `values` (encoded, distinct, none
+    // known), in one statement; returns them, whole. Throws Error(Storage).
+    std::vector<std::string> Fetch(Connection& connection, const Table& table, const Key& key,
+                                   const std::vector<std::string>& values);
+
+    // Lets go of what was fetched of table `tableNo`, or of every table for 0.
+    void Forget(int16_t tableNo);
+
+  private:
+    struct Row {
+        int32_t id = 0;
+        std::string form;  // the stored form (stored_record.h); empty when absent
+        bool found = false;
+    };
+    struct ByKey {
+        const Table* table = nullptr;
+        std::unordered_map<std::string, Row> rows;  // by encoded key value
+    };
+    const ByKey* Of(const Key& key) const;
+
+    std::unordered_map<int16_t, ByKey> byKey_;  // by key number
+};
+
+}  // namespace qlmdb::internal::pg
+
+#endif

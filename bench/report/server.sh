@@ -11,7 +11,9 @@
 # Each practice size in turn; interleaved rounds, medians.
 #   bench/report/server.sh [BIN_FOLDER]   (default: build/release/bin, the release preset)
 # Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS ("50000 500000"), CODES (2000),
-# ROUNDS (5, the report's), LOAD_ROUNDS (3), SERVER_CORE (3), CLIENT_CORE (2).
+# ROUNDS (5, the report's), LOAD_ROUNDS (3), SERVER_CORE (3), CLIENT_CORE (2); BASELINE_BIN,
+# another build's bin folder, whose daybrook-report runs in the same rounds (the change
+# measured against the build before it), its round trips and whether its files are the same.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -108,6 +110,10 @@ run_report() {
     printf 'bench\n' | QLMDB_ROUND_TRIPS="$w/$2.trips" pinned "$bin/daybrook-report" \
         --user bench --kind all --from "$1" --to "$last" --out "$w/$2.txt"
 }
+run_baseline() {
+    printf 'bench\n' | QLMDB_ROUND_TRIPS="$w/$2.baseline.trips" pinned "$BASELINE_BIN/daybrook-report" \
+        --user bench --kind all --from "$1" --to "$last" --out "$w/$2.baseline.txt"
+}
 run_copy() {
     pinned psql -q -X -v ON_ERROR_STOP=1 "$uri" -v from="$1" -v to="$last" \
         -v out="$server/$patients.$2.copy.txt" -f "$here/report_rows_pg.sql"
@@ -119,7 +125,7 @@ timed() {
     summary=$("run_$1" "$3" "$2")
     t1=$(now)
     echo "$t1 - $t0" | bc -l >>"$w/$2.$1"
-    [ "$1" = copy ] || echo "$summary" | sed -nE 's/.*rows written ([0-9]+).*/\1/p' | head -n 1 \
+    [ "$1" != report ] || echo "$summary" | sed -nE 's/.*rows written ([0-9]+).*/\1/p' | head -n 1 \
         >"$w/$2.rows"
 }
 
@@ -169,7 +175,7 @@ for patients in $practices; do
     # memory), then rounds of both, the first of each round alternating.
     for range in whole month; do
         from=$([ "$range" = whole ] && echo "$first" || echo "$month")
-        : >"$w/$range.report" && : >"$w/$range.copy"
+        : >"$w/$range.report" && : >"$w/$range.copy" && : >"$w/$range.baseline"
         printf 'bench\n' | "$here/private_peak.sh" "$w/$range.peak" taskset -c "$client_core" \
             "$bin/daybrook-report" --user bench --kind all --from "$from" --to "$last" \
             --out "$w/$range.txt" >/dev/null
@@ -177,11 +183,14 @@ for patients in $practices; do
         for round in $(seq "$rounds"); do
             if [ $((round % 2)) = 1 ]; then
                 timed report "$range" "$from" && timed copy "$range" "$from"
+                [ -z "${BASELINE_BIN:-}" ] || timed baseline "$range" "$from"
             else
+                [ -z "${BASELINE_BIN:-}" ] || timed baseline "$range" "$from"
                 timed copy "$range" "$from" && timed report "$range" "$from"
             fi
             echo "round $round, $range: report $(tail -1 "$w/$range.report" | cut -c1-6) s," \
-                 "COPY $(tail -1 "$w/$range.copy" | cut -c1-6) s"
+                 "COPY $(tail -1 "$w/$range.copy" | cut -c1-6) s" \
+                 "${BASELINE_BIN:+baseline $(tail -1 "$w/$range.baseline" | cut -c1-6) s}"
         done
     done
 
@@ -211,6 +220,16 @@ for patients in $practices; do
              "($copy s); the report at $(echo "$copy / $report" | bc -l | xargs printf '%.2f')x"
         echo "  round trips      $trips, $(echo "1000 * $trips / $rows" | bc -l |
              xargs printf '%.2f') per 1,000 rows"
+        if [ -n "${BASELINE_BIN:-}" ]; then
+            baseline=$(median <"$w/$range.baseline")
+            echo "  baseline         $(echo "$rows / $baseline" | bc -l | xargs printf '%.0f')" \
+                 "rows/s ($baseline s), at $(echo "$copy / $baseline" | bc -l |
+                 xargs printf '%.2f')x; $(cat "$w/$range.baseline.trips") round trips;" \
+                 "the report at $(echo "$baseline / $report" | bc -l | xargs printf '%.2f')x" \
+                 "the baseline's speed; same rows: $(tail -n +5 "$w/$range.baseline.txt" |
+                 head -n "$rows" | cmp -s - <(tail -n +5 "$w/$range.txt" | head -n "$rows") &&
+                 echo yes || echo NO)"
+        fi
     done
     $admin -c "DROP DATABASE IF EXISTS move$load_rounds" -c "DROP DATABASE IF EXISTS move_peak" \
         >/dev/null

@@ -42,38 +42,44 @@ int32_t IdOf(const char* bytes) {
 
 }  // namespace
 
-const FetchedRows::ByKey* FetchedRows::Of(const Key& key) const {
-    const auto it = byKey_.find(key.number);
-    return it == byKey_.end() ? nullptr : &it->second;
+const FetchedRows::Row* FetchedRows::Held(const Key& key, std::string_view value) const {
+    const auto of = byKey_.find(key.number);
+    if (of == byKey_.end()) {
+        return nullptr;
+    }
+    const std::string wanted(value);
+    for (const Rows* rows : {&of->second.newer, &of->second.older}) {
+        if (const auto it = rows->find(wanted); it != rows->end()) {
+            return &it->second;
+        }
+    }
+    return nullptr;
 }
 
 FetchedRows::Answer FetchedRows::Look(const Key& key, std::string_view value, uint8_t* out,
                                       int32_t& id) const {
-    const ByKey* of = Of(key);
-    if (of == nullptr) {
+    const Row* row = Held(key, value);
+    if (row == nullptr) {
         return Answer::Unknown;
     }
-    const auto it = of->rows.find(std::string(value));
-    if (it == of->rows.end()) {
-        return Answer::Unknown;
-    }
-    if (!it->second.found) {
+    if (!row->found) {
         return Answer::Absent;
     }
-    ExpandKnown(it->second.form.data(), out, of->table->recordLength);
-    id = it->second.id;
+    ExpandKnown(row->form.data(), out, TableForNumber(key.number)->recordLength);
+    id = row->id;
     return Answer::Found;
 }
 
 bool FetchedRows::Knows(const Key& key, std::string_view value) const {
-    const ByKey* of = Of(key);
-    return of != nullptr && of->rows.contains(std::string(value));
+    return Held(key, value) != nullptr;
 }
 
 std::vector<std::string> FetchedRows::Fetch(Connection& connection, const Table& table,
                                             const Key& key,
-                                            const std::vector<std::string>& values) {
-    const std::string name = "a" + std::to_string(key.number);
+                                            const std::vector<std::string>& values,
+                                            bool whole) {
+    std::string name = "a";  // (a literal + to_string trips a false -Wrestrict of GCC 12)
+    name += std::to_string(key.number);
     connection.Prepare(name, "SELECT t._id, t._raw FROM " + TableName(table) + " t WHERE t." +
                                  KeyColumn(key) + " = ANY($1::bytea[])");
     const std::string array = ByteaArray(values);
@@ -85,11 +91,8 @@ std::vector<std::string> FetchedRows::Fetch(Connection& connection, const Table&
     }
     ByKey& of = byKey_[key.number];
     of.table = &table;
-    if (of.rows.size() + values.size() > kMostRows) {
-        of.rows.clear();
-    }
     for (const std::string& value : values) {
-        of.rows.try_emplace(value);  // absent unless a row below says otherwise
+        of.newer.try_emplace(value);  // absent unless a row below says otherwise
     }
     std::vector<std::string> records;
     std::vector<uint8_t> record(table.recordLength);
@@ -102,11 +105,21 @@ std::vector<std::string> FetchedRows::Fetch(Connection& connection, const Table&
                                                 " on the server has the wrong length");
         }
         const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
-        of.rows[std::string(reinterpret_cast<const char*>(encoded), n)] =
+        of.newer[std::string(reinterpret_cast<const char*>(encoded), n)] =
             Row{IdOf(PQgetvalue(r.get(), row, 0)), Compact(record.data(), table.recordLength), true};
-        records.emplace_back(reinterpret_cast<const char*>(record.data()), record.size());
+        if (whole) {
+            records.emplace_back(reinterpret_cast<const char*>(record.data()), record.size());
+        }
     }
     return records;
+}
+
+void FetchedRows::MakeRoom(const Key& key, size_t count) {
+    if (const auto it = byKey_.find(key.number);
+        it != byKey_.end() && it->second.newer.size() + count > kMostRows / 2) {
+        it->second.older = std::move(it->second.newer);
+        it->second.newer.clear();
+    }
 }
 
 void FetchedRows::Forget(int16_t tableNo) {

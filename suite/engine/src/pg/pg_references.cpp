@@ -63,4 +63,9 @@ std::vector<const Reference*> References::From(const Table& source) const {
     return from;
 }
 
+bool References::Counted(const Table& source) const {
+    return std::any_of(references_.begin(), references_.end(),
+                       [&](const Reference& reference) { return reference.source == &source; });
+}
+
 }  // namespace qlmdb::internal::pg

@@ -35,6 +35,9 @@ class References {
 
     // The references from `source` seen often enough to fetch by.
     std::vector<const Reference*> From(const Table& source) const;
+    // Whether a miss counted for a field of `source` (whose records may then be fetched by
+    // it, now or once it is trusted).
+    bool Counted(const Table& source) const;
 
   private:
     std::vector<std::vector<uint8_t>> last_ = std::vector<std::vector<uint8_t>>(Tables().size());

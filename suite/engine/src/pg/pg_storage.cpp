@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -70,25 +71,15 @@ class ServerStorage final : public Storage {
                 if (TableCache* cache = KeptCache(table)) {
                     return FindKept(*cache, table, key, value, record);
                 }
-                int32_t id = 0;
-                switch (fetched_.Look(key, value, found_.data(), id)) {
-                    case FetchedRows::Answer::Absent:
-                        return XRB_NO_RECORD;
-                    case FetchedRows::Answer::Found:
-                        return FindFetched(table, id, record);
-                    case FetchedRows::Answer::Unknown:
-                        break;
+                if (const std::optional<int16_t> answer = FindFetched(table, key, value, record)) {
+                    return *answer;
                 }
+                // A miss: it may make a reference trusted, which fetches what it refers to.
                 for (const Table* source : references_.Missed(table, key, keyValue)) {
                     FetchForLast(*source);
                 }
-                switch (fetched_.Look(key, value, found_.data(), id)) {
-                    case FetchedRows::Answer::Absent:
-                        return XRB_NO_RECORD;
-                    case FetchedRows::Answer::Found:
-                        return FindFetched(table, id, record);
-                    case FetchedRows::Answer::Unknown:
-                        break;
+                if (const std::optional<int16_t> answer = FindFetched(table, key, value, record)) {
+                    return *answer;
                 }
                 if (TableCache* cache = Whole(table, WholeReads::kRoundTrip)) {
                     return FindKept(*cache, table, key, value, record);
@@ -212,18 +203,32 @@ class ServerStorage final : public Storage {
     TableCache* KeptCache(const Table& table) { return kept_[PlaceOf(table)].cache.get(); }
 
     // Charges what asking the server for records of `table` is about to cost; once that has
-    // reached what reading it whole costs, the table is read whole and kept (when the limit
-    // can hold it) and returned in place of the asking. Throws Error(Storage).
+    // paid for reading it whole, the table is read whole and kept (when the limit can hold
+    // it) and returned in place of the asking. Throws Error(Storage).
     TableCache* Whole(const Table& table, double micros) {
+        return WholeWhen(table, Room(table) > 0 && whole_.Charge(c_, table, micros));
+    }
+
+    // What the limit leaves for keeping `table`: 0 once it was found too large, or when the
+    // kept tables fill the limit (nothing is charged then, since nothing could be bought).
+    size_t Room(const Table& table) const {
+        if (kept_[PlaceOf(table)].tooLarge) {
+            return 0;
+        }
+        size_t used = 0;
+        for (const Kept& other : kept_) {
+            used += other.cache ? other.cache->bytes() : 0;
+        }
+        return cacheLimit_ - std::min(used, cacheLimit_);
+    }
+
+    // The table read whole and kept now when `due` and the limit can hold it; what is kept
+    // of it. Throws Error(Storage).
+    TableCache* WholeWhen(const Table& table, bool due) {
         Kept& kept = kept_[PlaceOf(table)];
         kept.asked = true;
-        if (whole_.Charge(c_, table, micros) && !kept.tooLarge) {
-            size_t used = 0;
-            for (const Kept& other : kept_) {
-                used += other.cache ? other.cache->bytes() : 0;
-            }
-            const size_t room = cacheLimit_ - std::min(used, cacheLimit_);
-            kept.cache = room > 0 ? TableCache::Load(c_, table, room) : nullptr;
+        if (const size_t room = Room(table); due && room > 0) {
+            kept.cache = TableCache::Load(c_, table, room);
             kept.tooLarge = !kept.cache;
             if (kept.cache) {
                 Bump(g_speed.tablesReadWhole);
@@ -250,7 +255,18 @@ class ServerStorage final : public Storage {
         return XRB_OK;
     }
 
-    int16_t FindFetched(const Table& table, int32_t id, const uint8_t*& record) {
+    // The answer from the records fetched for the pages; none when they do not know it.
+    std::optional<int16_t> FindFetched(const Table& table, const Key& key,
+                                       const std::string& value, const uint8_t*& record) {
+        int32_t id = 0;
+        switch (fetched_.Look(key, value, found_.data(), id)) {
+            case FetchedRows::Answer::Unknown:
+                return std::nullopt;
+            case FetchedRows::Answer::Absent:
+                return XRB_NO_RECORD;
+            case FetchedRows::Answer::Found:
+                break;
+        }
         if (locks_.IsLocked(c_, table, id)) {
             return XRB_BUSY;
         }
@@ -272,13 +288,13 @@ class ServerStorage final : public Storage {
                                 [](const Kept& kept) { return kept.asked && !kept.cache; });
     }
 
-    // Fetches the records that `records` (whole records of `source`, a page just read or
-    // records fetched for one) refer to and the session neither keeps nor fetched already:
-    // one statement per key they are found by, and so on for what those refer to, up to a
-    // depth (a log entry's coverage, and the coverage's plan). A table whose asking has cost
-    // as much as reading it whole is read whole instead. Throws Error(Storage).
+    // Fetches the records that `records` (whole records of `source`, of `page` or fetched
+    // for one) refer to and the session neither keeps nor fetched already: one statement per
+    // key they are found by, and so on for what those refer to, up to a depth (a log entry's
+    // coverage, and the coverage's plan). A table that asking has paid for is read whole
+    // instead. Throws Error(Storage).
     void FetchReferences(const Table& source, const std::vector<std::string>& records,
-                         int depth) {
+                         int depth, const WholeReads::Page* page) {
         if (depth > 0) {
             lastFetched_[PlaceOf(source)] = records;
         }
@@ -291,11 +307,15 @@ class ServerStorage final : public Storage {
                 continue;
             }
             done.push_back(&key);
+            const auto sameKey = [&](const Reference* same) { return same->key == &key; };
+            fetched_.MakeRoom(key, records.size() * static_cast<size_t>(std::count_if(
+                                                        references.begin(), references.end(),
+                                                        sameKey)));
             std::vector<std::string> values;
             std::unordered_set<std::string> wanted;
             uint8_t encoded[kMaxIndexKey];
             for (const Reference* same : references) {
-                if (same->key != &key) {
+                if (!sameKey(same)) {
                     continue;
                 }
                 for (const std::string& r : records) {
@@ -307,18 +327,27 @@ class ServerStorage final : public Storage {
                     }
                 }
             }
-            const double cost = WholeReads::kRoundTrip +
-                                static_cast<double>(values.size()) * WholeReads::kFetchedRow;
-            if (values.empty() || Whole(target, cost)) {
+            if (values.empty()) {
                 continue;
             }
-            const std::vector<std::string> fetched = fetched_.Fetch(c_, target, key, values);
-            if (depth < kDeepestReference) {
-                FetchReferences(target, fetched, depth + 1);
+            const bool due =
+                Room(target) > 0 &&
+                (page != nullptr
+                     ? whole_.ChargeForPage(c_, target, values.size(), *page)
+                     : whole_.Charge(c_, target,
+                                     WholeReads::kRoundTrip + static_cast<double>(values.size()) *
+                                                                  WholeReads::kFetchedRow));
+            if (WholeWhen(target, due)) {
+                continue;
+            }
+            const bool deeper = depth < kDeepestReference && references_.Counted(target);
+            const std::vector<std::string> fetched =
+                fetched_.Fetch(c_, target, key, values, deeper);
+            if (deeper) {
+                FetchReferences(target, fetched, depth + 1, nullptr);
             }
         }
     }
-
 
     int16_t NextCached(TableCache& cache, SetPlace& place, void* record) {
         const Table& table = *place.table;
@@ -482,10 +511,14 @@ class ServerStorage final : public Storage {
         page->from = after.empty() ? place.prefix : after;
         page->expect = place.position;
         page->used = ++uses_;
-        lastPage_[PlaceOf(*place.table)] = page;
+        lastPage_[PlaceOf(*place.table)] = LastPage{page, &key};
+        whole_.Paged(*place.table, static_cast<size_t>(page->count));
         try {
-            if (learning_) {
-                FetchReferences(*place.table, RecordsOf(*place.table, *page), 0);
+            if (learning_ && page->count > 0) {
+                const std::string lastKey = LastKeyOf(*page);
+                const WholeReads::Page walked{*place.table, key, lastKey,
+                                              static_cast<size_t>(page->count)};
+                FetchReferences(*place.table, RecordsOf(*place.table, *page), 0, &walked);
             }
         } catch (const std::exception&) {
             page->Drop();
@@ -533,11 +566,14 @@ class ServerStorage final : public Storage {
     // or of what was fetched last of it, are fetched by it (the ones they refer to through
     // the references trusted before are known already). Throws Error(Storage).
     void FetchForLast(const Table& source) {
-        const Page* page = lastPage_[PlaceOf(source)];
-        if (page != nullptr && page->mark != 0 && page->table == source.number) {
-            FetchReferences(source, RecordsOf(source, *page), 0);
+        const LastPage& last = lastPage_[PlaceOf(source)];
+        if (last.page != nullptr && last.page->mark != 0 && last.page->table == source.number) {
+            const std::string lastKey = LastKeyOf(*last.page);
+            const WholeReads::Page walked{source, *last.key, lastKey, 0};  // its rows counted
+            FetchReferences(source, RecordsOf(source, *last.page), 0, &walked);
         } else {
-            FetchReferences(source, std::vector<std::string>(lastFetched_[PlaceOf(source)]), 1);
+            FetchReferences(source, std::vector<std::string>(lastFetched_[PlaceOf(source)]), 1,
+                            nullptr);
         }
     }
 
@@ -652,8 +688,13 @@ class ServerStorage final : public Storage {
     WholeReads whole_;
     References references_;
     FetchedRows fetched_;
-    // By place in Tables(): the page read last of a table, and the records fetched last.
-    std::vector<const Page*> lastPage_ = std::vector<const Page*>(Tables().size());
+    // By place in Tables(): the page read last of a table (and the key it walks), and the
+    // records fetched last.
+    struct LastPage {
+        const Page* page = nullptr;
+        const Key* key = nullptr;
+    };
+    std::vector<LastPage> lastPage_ = std::vector<LastPage>(Tables().size());
     std::vector<std::vector<std::string>> lastFetched_ =
         std::vector<std::vector<std::string>>(Tables().size());
     bool learning_ = false;

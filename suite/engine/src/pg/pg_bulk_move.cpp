@@ -10,17 +10,6 @@
 #include "qlmdb/error.h"
 
 namespace qlmdb::internal::pg {
-namespace {
-
-size_t PlaceOf(const Table& table) {
-    return static_cast<size_t>(&table - Tables().data());
-}
-
-bool IsLog(const Table& table) {
-    return table.name == "ProcLog";
-}
-
-}  // namespace
 
 BulkTransaction::BulkTransaction(std::shared_ptr<Connection> connection, bool makePractice)
     : c_(std::move(connection)),

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pg_schema.h"
+
 namespace qlmdb::internal::pg {
 namespace {
 
 // A field holds a key value by chance now and then; a reference holds it on every record.
 constexpr int kHitsToTrust = 3;
-
-size_t PlaceOf(const Table& table) {
-    return static_cast<size_t>(&table - Tables().data());
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #ifndef QLMDB_PG_SCHEMA_H
 #define QLMDB_PG_SCHEMA_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ inline constexpr const char* kHoldLock = "0, 0";
 
 std::string TableName(const Table& table);
 std::string KeyColumn(const Key& key);
+
+// The place of `table` in Tables(), which the per-table state of readers and moves is kept by.
+inline size_t PlaceOf(const Table& table) {
+    return static_cast<size_t>(&table - Tables().data());
+}
+// The procedure log grows with every day of the practice; the other tables stay smaller.
+inline bool IsLog(const Table& table) {
+    return table.name == "ProcLog";
+}
 
 // The statements that make the schema in an empty database, and let only the connected role
 // connect to it, to be run in one transaction; without the keys' indexes and the primary

@@ -191,14 +191,6 @@ class ServerStorage final : public Storage {
         bool asked = false;  // the server was asked for its records
     };
 
-    // The log grows with every day of the practice and is never kept; its pages are what
-    // the other tables' records are fetched for.
-    static bool IsLog(const Table& table) { return table.name == "ProcLog"; }
-
-    static size_t PlaceOf(const Table& table) {
-        return static_cast<size_t>(&table - Tables().data());
-    }
-
     // The table's records when they are kept locally; nullptr when not (yet).
     TableCache* KeptCache(const Table& table) { return kept_[PlaceOf(table)].cache.get(); }
 

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kUnanalyzedRowsPerPage = 40;
 
-size_t PlaceOf(const Table& table) {
-    return static_cast<size_t>(&table - Tables().data());
-}
-
 }  // namespace
 
 bool WholeReads::Charge(Connection& connection, const Table& table, double micros) {

@@ -184,7 +184,7 @@ class ServerStorage final : public Storage {
 
   private:
     // What a session knows of a table: its records when it keeps them, or that it is too
-    // large to keep.
+    // large to keep; and whether it has asked the server for any.
     struct Kept {
         std::unique_ptr<TableCache> cache;
         bool tooLarge = false;
@@ -299,26 +299,7 @@ class ServerStorage final : public Storage {
                 continue;
             }
             done.push_back(&key);
-            const auto sameKey = [&](const Reference* same) { return same->key == &key; };
-            fetched_.MakeRoom(key, records.size() * static_cast<size_t>(std::count_if(
-                                                        references.begin(), references.end(),
-                                                        sameKey)));
-            std::vector<std::string> values;
-            std::unordered_set<std::string> wanted;
-            uint8_t encoded[kMaxIndexKey];
-            for (const Reference* same : references) {
-                if (!sameKey(same)) {
-                    continue;
-                }
-                for (const std::string& r : records) {
-                    EncodeKeyValue(key, reinterpret_cast<const uint8_t*>(r.data()) + same->offset,
-                                   encoded);
-                    std::string value(reinterpret_cast<const char*>(encoded), key.length);
-                    if (!fetched_.Knows(key, value) && wanted.insert(value).second) {
-                        values.push_back(std::move(value));
-                    }
-                }
-            }
+            const std::vector<std::string> values = Unfetched(key, references, records);
             if (values.empty()) {
                 continue;
             }
@@ -339,6 +320,34 @@ class ServerStorage final : public Storage {
                 FetchReferences(target, fetched, depth + 1, nullptr);
             }
         }
+    }
+
+    // The values of `key` that `records` refer to through `references` (those by the key
+    // among them) and the session has not fetched: encoded, each once.
+    std::vector<std::string> Unfetched(const Key& key,
+                                       const std::vector<const Reference*>& references,
+                                       const std::vector<std::string>& records) {
+        const auto byKey = [&](const Reference* reference) { return reference->key == &key; };
+        const auto fields =
+            static_cast<size_t>(std::count_if(references.begin(), references.end(), byKey));
+        fetched_.MakeRoom(key, records.size() * fields);
+        std::vector<std::string> values;
+        std::unordered_set<std::string> wanted;
+        uint8_t encoded[kMaxIndexKey];
+        for (const Reference* reference : references) {
+            if (!byKey(reference)) {
+                continue;
+            }
+            for (const std::string& r : records) {
+                EncodeKeyValue(key, reinterpret_cast<const uint8_t*>(r.data()) + reference->offset,
+                               encoded);
+                std::string value(reinterpret_cast<const char*>(encoded), key.length);
+                if (!fetched_.Knows(key, value) && wanted.insert(value).second) {
+                    values.push_back(std::move(value));
+                }
+            }
+        }
+        return values;
     }
 
     int16_t NextCached(TableCache& cache, SetPlace& place, void* record) {

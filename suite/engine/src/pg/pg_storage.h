@@ -9,12 +9,13 @@
 
 namespace qlmdb::internal::pg {
 
-// A reader over `connection`, which must outlive it and which it LISTENs on. The small
-// tables (all but the procedure log, each up to QLMDB_TABLE_CACHE_MB) are read whole on
-// first use and answered locally, their locks from a lock set, until news of a commit to
-// them arrives. Other finds are one round trip each and check the record lock in the same
-// statement; sets read pages of records by keyset and deliver from them until news of a
-// commit or a lock arrives.
+// A reader over `connection`, which must outlive it and which it LISTENs on. Sets read pages
+// of records by keyset and deliver from them until news of a commit or a lock arrives; the
+// records a page refers to in the other tables are fetched with it. A table other than the
+// procedure log is read whole (up to QLMDB_TABLE_CACHE_MB in all) once asking for its
+// records has paid for that, and answered locally until news of a commit to it arrives.
+// Kept and fetched records' locks come from a lock set; other finds are one round trip each
+// and check the record lock in the same statement.
 // Throws Error(Storage) when the statements cannot be prepared.
 std::unique_ptr<Storage> MakeServerStorage(Connection& connection);
 

@@ -67,10 +67,10 @@ class ServerStorage final : public Storage {
         EncodeKeyValue(key, keyValue, encoded);
         const std::string value(reinterpret_cast<const char*>(encoded), key.length);
         try {
+            if (TableCache* cache = KeptCache(table)) {  // never the log's: the common case first
+                return FindKept(*cache, table, key, value, record);
+            }
             if (!IsLog(table)) {
-                if (TableCache* cache = KeptCache(table)) {
-                    return FindKept(*cache, table, key, value, record);
-                }
                 if (const std::optional<int16_t> answer = FindFetched(table, key, value, record)) {
                     return *answer;
                 }
@@ -116,7 +116,7 @@ class ServerStorage final : public Storage {
         const Table& table = *place.table;
         const Key& key = *place.key;
         try {
-            if (TableCache* cache = IsLog(table) ? nullptr : KeptCache(table)) {
+            if (TableCache* cache = KeptCache(table)) {
                 return NextCached(*cache, place, record);
             }
         } catch (const std::exception&) {
@@ -191,7 +191,7 @@ class ServerStorage final : public Storage {
         bool asked = false;  // the server was asked for its records
     };
 
-    // The table's records when they are kept locally; nullptr when not (yet).
+    // The table's records when they are kept locally; nullptr when not (yet), and for the log.
     TableCache* KeptCache(const Table& table) { return kept_[PlaceOf(table)].cache.get(); }
 
     // Charges what asking the server for records of `table` is about to cost; once that has

@@ -33,7 +33,7 @@ class WholeReads {
     static constexpr double kFetchedRow = 7;
     static constexpr double kWholeRow = 0.6;
     // The share of the price that a walk with enough rows ahead pays before it buys.
-    static constexpr double kEarly = 0.05;
+    static constexpr double kEarly = 0.01;
 
     // A page of `source` walked by `key` up to `lastKey` (its last index key), of `rows` rows.
     struct Page {

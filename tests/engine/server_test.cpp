@@ -1,6 +1,7 @@
 // What only the server backend has: what a database on the server holds, the URI's password
 // refused, the schema's SQL columns beside the records read back byte for byte, and the
-// small tables kept by a session (what they cost in round trips, and how long they are good).
+// tables a session keeps or fetches by page (what they cost in round trips, and how long they
+// are good).
 #include <libpq-fe.h>
 
 #include <cstdlib>
@@ -189,6 +190,8 @@ uint64_t RoundTripsOf(const std::function<void()>& work) {
     return qlmdb::ServerRoundTrips() - before;
 }
 
+// A table of a few pages (most of these tests' tables) costs less to read whole than one
+// round trip: a session reads it at its first find, and keeps it.
 class ServerCache : public EngineFixture {
   protected:
     ServerCache() : EngineFixture(Backend::Server) {}

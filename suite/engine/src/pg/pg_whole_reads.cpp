@@ -35,7 +35,7 @@ bool WholeReads::ChargeForPage(Connection& connection, const Table& table, size_
     Account& account = accounts_[PlaceOf(table)];
     account.values += static_cast<double>(values);
     account.pageRows += static_cast<double>(page.rows);
-    if (account.charged < kEarly * account.price || account.pageRows == 0) {
+    if (account.pageRows == 0) {
         return false;
     }
     const double rate = account.values / account.pageRows;

@@ -5,11 +5,11 @@
 // server's statistics. A table is read whole
 // - once its charges reach that price (a table of a few pages at its first use; a walk of
 //   any length pays at most about twice what reading it at once would have cost), or
-// - once they reach kEarly of it during a walk whose source has so many rows ahead of it
-//   (the planner's estimate of the rows past the page's last key, counted down as pages
-//   arrive) that fetching what they refer to, at the rate so far, would cost more than
-//   reading it: the report over a practice's whole history reads its patients whole after a
-//   few pages, the report of its last month (near the log's end) never does.
+// - as soon as a page refers to it whose walk has so many rows ahead of it (the planner's
+//   estimate of the source's rows past the page's last key, counted down as pages arrive)
+//   that fetching what they refer to, at the rate of the pages so far, would cost more than
+//   reading it: the report over a practice's whole history reads its patients whole at its
+//   first pages, the report of its last month (near the log's end) never does.
 #ifndef QLMDB_PG_WHOLE_READS_H
 #define QLMDB_PG_WHOLE_READS_H
 
@@ -32,8 +32,6 @@ class WholeReads {
     static constexpr double kRoundTrip = 50;
     static constexpr double kFetchedRow = 7;
     static constexpr double kWholeRow = 0.6;
-    // The share of the price that a walk with enough rows ahead pays before it buys.
-    static constexpr double kEarly = 0.01;
 
     // A page of `source` walked by `key` up to `lastKey` (its last index key), of `rows` rows.
     struct Page {
@@ -49,8 +47,8 @@ class WholeReads {
     bool Charge(Connection& connection, const Table& table, double micros);
 
     // Charges `table` for `values` of its records that `page` refers to; true once the
-    // charges reached the price, or kEarly of it while the rows ahead of the page would cost
-    // more. The first such question of a source asks the planner, one round trip. Throws
+    // charges reached the price, or while the rows ahead of the page would cost more. The
+    // first such question of a source asks the planner, one round trip. Throws
     // Error(Storage).
     bool ChargeForPage(Connection& connection, const Table& table, size_t values,
                        const Page& page);

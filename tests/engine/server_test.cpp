@@ -499,8 +499,7 @@ TEST_F(ServerCache, AFetchedRecordIsBusyWhileLockedAndGoesWithACommit) {
     EXPECT_TRUE(Eventually([&] { return FindPatient(people, locked, patient) == XRB_OK; }));
 
     Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = " + std::to_string(deleted));
-    EXPECT_TRUE(
-        Eventually([&] { return FindPatient(people, deleted, patient) == XRB_NO_RECORD; }));
+    EXPECT_TRUE(Eventually([&] { return FindPatient(people, deleted, patient) == XRB_NO_RECORD; }));
     EXPECT_EQ(FindPatient(people, locked, patient), XRB_OK);
     XRB_EndSet(set);
 }

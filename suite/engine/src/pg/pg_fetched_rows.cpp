@@ -36,8 +36,8 @@ std::string ByteaArray(const std::vector<std::string>& values) {
 
 int32_t IdOf(const char* bytes) {
     const auto* b = reinterpret_cast<const uint8_t*>(bytes);
-    return static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 |
-                                uint32_t{b[2]} << 8 | b[3]);
+    return static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 |
+                                b[3]);
 }
 
 }  // namespace
@@ -75,8 +75,7 @@ bool FetchedRows::Knows(const Key& key, std::string_view value) const {
 }
 
 std::vector<std::string> FetchedRows::Fetch(Connection& connection, const Table& table,
-                                            const Key& key,
-                                            const std::vector<std::string>& values,
+                                            const Key& key, const std::vector<std::string>& values,
                                             bool whole) {
     std::string name = "a";  // (a literal + to_string trips a false -Wrestrict of GCC 12)
     name += std::to_string(key.number);
@@ -105,8 +104,8 @@ std::vector<std::string> FetchedRows::Fetch(Connection& connection, const Table&
                                                 " on the server has the wrong length");
         }
         const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
-        of.newer[std::string(reinterpret_cast<const char*>(encoded), n)] =
-            Row{IdOf(PQgetvalue(r.get(), row, 0)), Compact(record.data(), table.recordLength), true};
+        of.newer[std::string(reinterpret_cast<const char*>(encoded), n)] = Row{
+            IdOf(PQgetvalue(r.get(), row, 0)), Compact(record.data(), table.recordLength), true};
         if (whole) {
             records.emplace_back(reinterpret_cast<const char*>(record.data()), record.size());
         }

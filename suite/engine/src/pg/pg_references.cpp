@@ -36,11 +36,12 @@ std::vector<const Table*> References::Missed(const Table& target, const Key& key
                 std::memcmp(last.data() + field.offset, keyValue, key.length) != 0) {
                 continue;
             }
-            auto known = std::find_if(references_.begin(), references_.end(), [&](const Reference& r) {
-                return r.source == &source && r.offset == field.offset && r.key == &key;
-            });
+            auto known =
+                std::find_if(references_.begin(), references_.end(), [&](const FieldReference& r) {
+                    return r.source == &source && r.offset == field.offset && r.key == &key;
+                });
             if (known == references_.end()) {
-                references_.push_back(Reference{&source, field.offset, &key});
+                references_.push_back(FieldReference{&source, field.offset, &key});
                 known = references_.end() - 1;
             }
             if (++known->hits == kHitsToTrust) {
@@ -51,9 +52,9 @@ std::vector<const Table*> References::Missed(const Table& target, const Key& key
     return trusted;
 }
 
-std::vector<const Reference*> References::From(const Table& source) const {
-    std::vector<const Reference*> from;
-    for (const Reference& reference : references_) {
+std::vector<const FieldReference*> References::From(const Table& source) const {
+    std::vector<const FieldReference*> from;
+    for (const FieldReference& reference : references_) {
         if (reference.source == &source && reference.hits >= kHitsToTrust) {
             from.push_back(&reference);
         }
@@ -62,8 +63,9 @@ std::vector<const Reference*> References::From(const Table& source) const {
 }
 
 bool References::Counted(const Table& source) const {
-    return std::any_of(references_.begin(), references_.end(),
-                       [&](const Reference& reference) { return reference.source == &source; });
+    return std::any_of(
+        references_.begin(), references_.end(),
+        [&](const FieldReference& reference) { return reference.source == &source; });
 }
 
 }  // namespace qlmdb::internal::pg

@@ -248,8 +248,8 @@ class ServerStorage final : public Storage {
     }
 
     // The answer from the records fetched for the pages; none when they do not know it.
-    std::optional<int16_t> FindFetched(const Table& table, const Key& key,
-                                       const std::string& value, const uint8_t*& record) {
+    std::optional<int16_t> FindFetched(const Table& table, const Key& key, const std::string& value,
+                                       const uint8_t*& record) {
         int32_t id = 0;
         switch (fetched_.Look(key, value, found_.data(), id)) {
             case FetchedRows::Answer::Unknown:
@@ -285,14 +285,14 @@ class ServerStorage final : public Storage {
     // key they are found by, and so on for what those refer to, up to a depth (a log entry's
     // coverage, and the coverage's plan). A table that asking has paid for is read whole
     // instead. Throws Error(Storage).
-    void FetchReferences(const Table& source, const std::vector<std::string>& records,
-                         int depth, const WholeReads::Page* page) {
+    void FetchReferences(const Table& source, const std::vector<std::string>& records, int depth,
+                         const WholeReads::Page* page) {
         if (depth > 0) {
             lastFetched_[PlaceOf(source)] = records;
         }
-        const std::vector<const Reference*> references = references_.From(source);
+        const std::vector<const FieldReference*> references = references_.From(source);
         std::vector<const Key*> done;
-        for (const Reference* reference : references) {
+        for (const FieldReference* reference : references) {
             const Key& key = *reference->key;
             const Table& target = *TableForNumber(key.number);
             if (std::find(done.begin(), done.end(), &key) != done.end() || KeptCache(target)) {
@@ -325,16 +325,16 @@ class ServerStorage final : public Storage {
     // The values of `key` that `records` refer to through `references` (those by the key
     // among them) and the session has not fetched: encoded, each once.
     std::vector<std::string> Unfetched(const Key& key,
-                                       const std::vector<const Reference*>& references,
+                                       const std::vector<const FieldReference*>& references,
                                        const std::vector<std::string>& records) {
-        const auto byKey = [&](const Reference* reference) { return reference->key == &key; };
+        const auto byKey = [&](const FieldReference* reference) { return reference->key == &key; };
         const auto fields =
             static_cast<size_t>(std::count_if(references.begin(), references.end(), byKey));
         fetched_.MakeRoom(key, records.size() * fields);
         std::vector<std::string> values;
         std::unordered_set<std::string> wanted;
         uint8_t encoded[kMaxIndexKey];
-        for (const Reference* reference : references) {
+        for (const FieldReference* reference : references) {
             if (!byKey(reference)) {
                 continue;
             }

@@ -28,8 +28,7 @@ bool WholeReads::Charge(Connection& connection, const Table& table, double micro
 
 bool WholeReads::ChargeForPage(Connection& connection, const Table& table, size_t values,
                                const Page& page) {
-    if (Charge(connection, table,
-               kRoundTrip + static_cast<double>(values) * kFetchedRow)) {
+    if (Charge(connection, table, kRoundTrip + static_cast<double>(values) * kFetchedRow)) {
         return true;
     }
     Account& account = accounts_[PlaceOf(table)];
@@ -55,16 +54,16 @@ double WholeReads::RowsAhead(Connection& connection, const Page& page) {
     Account& source = accounts_[PlaceOf(page.source)];
     if (source.rowsAhead < 0) {
         const auto* last = reinterpret_cast<const uint8_t*>(page.lastKey.data());
-        const Result r = connection.Query("EXPLAIN (FORMAT JSON) SELECT 1 FROM " +
-                                              TableName(page.source) + " WHERE " +
-                                              KeyColumn(page.key) + " > $1::bytea",
-                                          {HexText(last, page.lastKey.size())});
+        const Result r =
+            connection.Query("EXPLAIN (FORMAT JSON) SELECT 1 FROM " + TableName(page.source) +
+                                 " WHERE " + KeyColumn(page.key) + " > $1::bytea",
+                             {HexText(last, page.lastKey.size())});
         const std::string plan = PQntuples(r.get()) > 0 ? PQgetvalue(r.get(), 0, 0) : "";
         const size_t at = plan.find("\"Plan Rows\":");
-        source.rowsAhead = at == std::string::npos
-                               ? 0
-                               : std::strtod(plan.c_str() + at + sizeof "\"Plan Rows\":" - 1,
-                                             nullptr);
+        source.rowsAhead =
+            at == std::string::npos
+                ? 0
+                : std::strtod(plan.c_str() + at + sizeof "\"Plan Rows\":" - 1, nullptr);
     }
     return source.rowsAhead;
 }
@@ -76,9 +75,12 @@ void WholeReads::Estimate(Connection& connection) {
     }
     const Result r = connection.Query(
         "SELECT (CASE WHEN c.relpages > 0 AND c.reltuples >= 0 THEN c.reltuples / c.relpages "
-        "ELSE " + std::to_string(kUnanalyzedRowsPerPage) +
+        "ELSE " +
+        std::to_string(kUnanalyzedRowsPerPage) +
         " END * pg_relation_size(c.oid) / current_setting('block_size')::integer)::float8 "
-        "FROM unnest(ARRAY[" + tables + "]) WITH ORDINALITY AS o(r, n) "
+        "FROM unnest(ARRAY[" +
+        tables +
+        "]) WITH ORDINALITY AS o(r, n) "
         "JOIN pg_class c ON c.oid = o.r ORDER BY o.n");
     accounts_.assign(Tables().size(), Account{});
     for (int row = 0; row < PQntuples(r.get()) && static_cast<size_t>(row) < Tables().size();

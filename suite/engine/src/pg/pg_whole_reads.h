@@ -50,8 +50,7 @@ class WholeReads {
     // charges reached the price, or while the rows ahead of the page would cost more. The
     // first such question of a source asks the planner, one round trip. Throws
     // Error(Storage).
-    bool ChargeForPage(Connection& connection, const Table& table, size_t values,
-                       const Page& page);
+    bool ChargeForPage(Connection& connection, const Table& table, size_t values, const Page& page);
 
     // A page of `source` arrived with `rows` rows: the rows ahead of its walk are fewer.
     void Paged(const Table& source, size_t rows);

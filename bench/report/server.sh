@@ -11,9 +11,11 @@
 # Each practice size in turn; interleaved rounds, medians.
 #   bench/report/server.sh [BIN_FOLDER]   (default: build/release/bin, the release preset)
 # Environment: LOG_RECORDS (1000000), DAYS (3650), PATIENTS ("50000 500000"), CODES (2000),
-# ROUNDS (5, the report's), LOAD_ROUNDS (3), SERVER_CORE (3), CLIENT_CORE (2); BASELINE_BIN,
-# another build's bin folder, whose daybrook-report runs in the same rounds (the change
-# measured against the build before it), its round trips and whether its files are the same.
+# ROUNDS (5, the report's), LOAD_ROUNDS (3), SERVER_CORE (3; a list such as 9-14 gives each
+# session a core of its own), CLIENT_CORE (2). Other reports run in the same rounds, with
+# their round trips and whether their rows are the one-job report's: BASELINE_BIN, another
+# build's bin folder (the change measured against the build before it); JOBS, the report with
+# --jobs JOBS on JOB_CORES (CLIENT_CORE to CLIENT_CORE + JOBS - 1).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +28,9 @@ rounds=${ROUNDS:-5}
 load_rounds=${LOAD_ROUNDS:-3}
 server_core=${SERVER_CORE:-3}
 client_core=${CLIENT_CORE:-2}
+jobs=${JOBS:-}
+job_cores=${JOB_CORES:-$client_core-$((client_core + ${jobs:-1} - 1))}
+others="${BASELINE_BIN:+baseline}${jobs:+ jobs}"
 pg_server=$here/../../tests/pg/pg_server.sh
 tables="ProcLog Patient Account ProcCode Definition Provider FeeSchedule InsPlan Coverage"
 
@@ -114,6 +119,11 @@ run_baseline() {
     printf 'bench\n' | QLMDB_ROUND_TRIPS="$w/$2.baseline.trips" pinned "$BASELINE_BIN/daybrook-report" \
         --user bench --kind all --from "$1" --to "$last" --out "$w/$2.baseline.txt"
 }
+run_jobs() {
+    printf 'bench\n' | QLMDB_ROUND_TRIPS="$w/$2.jobs.trips" taskset -c "$job_cores" \
+        "$bin/daybrook-report" --jobs "$jobs" --user bench --kind all --from "$1" --to "$last" \
+        --out "$w/$2.jobs.txt"
+}
 run_copy() {
     pinned psql -q -X -v ON_ERROR_STOP=1 "$uri" -v from="$1" -v to="$last" \
         -v out="$server/$patients.$2.copy.txt" -f "$here/report_rows_pg.sql"
@@ -175,7 +185,8 @@ for patients in $practices; do
     # memory), then rounds of both, the first of each round alternating.
     for range in whole month; do
         from=$([ "$range" = whole ] && echo "$first" || echo "$month")
-        : >"$w/$range.report" && : >"$w/$range.copy" && : >"$w/$range.baseline"
+        : >"$w/$range.report" && : >"$w/$range.copy"
+        for other in $others; do : >"$w/$range.$other"; done
         printf 'bench\n' | "$here/private_peak.sh" "$w/$range.peak" taskset -c "$client_core" \
             "$bin/daybrook-report" --user bench --kind all --from "$from" --to "$last" \
             --out "$w/$range.txt" >/dev/null
@@ -183,20 +194,23 @@ for patients in $practices; do
         for round in $(seq "$rounds"); do
             if [ $((round % 2)) = 1 ]; then
                 timed report "$range" "$from" && timed copy "$range" "$from"
-                [ -z "${BASELINE_BIN:-}" ] || timed baseline "$range" "$from"
+                for other in $others; do timed "$other" "$range" "$from"; done
             else
-                [ -z "${BASELINE_BIN:-}" ] || timed baseline "$range" "$from"
+                for other in $others; do timed "$other" "$range" "$from"; done
                 timed copy "$range" "$from" && timed report "$range" "$from"
             fi
             echo "round $round, $range: report $(tail -1 "$w/$range.report" | cut -c1-6) s," \
                  "COPY $(tail -1 "$w/$range.copy" | cut -c1-6) s" \
-                 "${BASELINE_BIN:+baseline $(tail -1 "$w/$range.baseline" | cut -c1-6) s}"
+                 "$(for other in $others; do
+                        printf '%s %s s ' "$other" "$(tail -1 "$w/$range.$other" | cut -c1-6)"
+                    done)"
         done
     done
 
     echo
-    echo "$patients patients, $records log records over $days days; server pinned to core" \
-         "$server_core, clients to core $client_core, max_parallel_workers_per_gather = 0"
+    echo "$patients patients, $records log records over $days days; server pinned to cores" \
+         "$server_core, clients to core $client_core${jobs:+ (--jobs $jobs to cores $job_cores)}," \
+         "max_parallel_workers_per_gather = 0"
     engine=$(median <"$w/load.engine")
     plain=$(median <"$w/load.psql")
     echo "move ($load_rounds rounds): daybrook-db load $engine s" \
@@ -220,16 +234,17 @@ for patients in $practices; do
              "($copy s); the report at $(echo "$copy / $report" | bc -l | xargs printf '%.2f')x"
         echo "  round trips      $trips, $(echo "1000 * $trips / $rows" | bc -l |
              xargs printf '%.2f') per 1,000 rows"
-        if [ -n "${BASELINE_BIN:-}" ]; then
-            baseline=$(median <"$w/$range.baseline")
-            echo "  baseline         $(echo "$rows / $baseline" | bc -l | xargs printf '%.0f')" \
-                 "rows/s ($baseline s), at $(echo "$copy / $baseline" | bc -l |
-                 xargs printf '%.2f')x; $(cat "$w/$range.baseline.trips") round trips;" \
-                 "the report at $(echo "$baseline / $report" | bc -l | xargs printf '%.2f')x" \
-                 "the baseline's speed; same rows: $(tail -n +5 "$w/$range.baseline.txt" |
-                 head -n "$rows" | cmp -s - <(tail -n +5 "$w/$range.txt" | head -n "$rows") &&
-                 echo yes || echo NO)"
-        fi
+        for other in $others; do
+            seconds=$(median <"$w/$range.$other")
+            same=$(tail -n +5 "$w/$range.$other.txt" | head -n "$rows" |
+                   cmp -s - <(tail -n +5 "$w/$range.txt" | head -n "$rows") && echo yes || echo NO)
+            printf '  %-16s %s rows/s (%s s), at %sx COPY and %sx the one-job report; %s round trips; same rows: %s\n' \
+                "$([ "$other" = jobs ] && echo "--jobs $jobs" || echo "$other")" \
+                "$(echo "$rows / $seconds" | bc -l | xargs printf '%.0f')" "$seconds" \
+                "$(echo "$copy / $seconds" | bc -l | xargs printf '%.2f')" \
+                "$(echo "$report / $seconds" | bc -l | xargs printf '%.2f')" \
+                "$(cat "$w/$range.$other.trips")" "$same"
+        done
     done
     $admin -c "DROP DATABASE IF EXISTS move$load_rounds" -c "DROP DATABASE IF EXISTS move_peak" \
         >/dev/null

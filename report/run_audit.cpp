@@ -17,7 +17,7 @@ namespace {
 // The header's option texts: its first line's fields after the title, and its second line.
 std::vector<std::string> OptionTexts(const ReportOptions& options) {
     const std::string header = ComposeHeader(options);
-    const std::string_view first(header.data(), header.find('\n'));
+    const std::string_view first = std::string_view(header).substr(0, header.find('\n'));
     std::vector<std::string> texts;
     std::size_t from = first.find('\t');
     while (from != std::string_view::npos) {

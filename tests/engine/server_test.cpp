@@ -311,6 +311,7 @@ TEST_F(ServerCache, KeptTablesAnswerFindsAndSetsWithoutRoundTrips) {
     // The report's walk: the log in entry-date order, a kept patient for each entry.
     Record entry(52);
     size_t rows = 0;
+    const uint64_t prefetchesBefore = qlmdb::SpeedPaths().cachePrefetches;
     const uint64_t walk = RoundTripsOf([&] {
         XRB_SET set = XRB_StartSet(entries, 60, 0, nullptr, entry.data(), 0);
         ASSERT_NE(set, 0u);
@@ -324,6 +325,8 @@ TEST_F(ServerCache, KeptTablesAnswerFindsAndSetsWithoutRoundTrips) {
     });
     EXPECT_EQ(rows, 3000u);
     EXPECT_LE(walk, 20u * rows / 1000) << walk << " round trips";
+    // Each step started loading the kept patient its entry names, before the find asked.
+    EXPECT_GE(qlmdb::SpeedPaths().cachePrefetches - prefetchesBefore, rows);
 }
 
 // The report starts a set per day: a set's pages read on past its day, and the next day's

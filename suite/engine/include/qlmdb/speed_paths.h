@@ -13,8 +13,8 @@ struct SpeedPathCounts {
     uint64_t cacheFills = 0;      // answers of finds the read cache took in
     uint64_t tableFills = 0;      // indexes walked whole into the read cache
     uint64_t cacheDrops = 0;      // a key's entries let go by a read cache that was full
-    // Places of the read cache that a walk's step started loading for the records its
-    // record refers to.
+    // Places of the read cache, or of a table a server session keeps, that a walk's step
+    // started loading for the records its record refers to.
     uint64_t cachePrefetches = 0;
     uint64_t mapTrims = 0;        // checks of the map that let walked pages go
     uint64_t pagesReadAhead = 0;  // set pages asked of a server before the walk reached them

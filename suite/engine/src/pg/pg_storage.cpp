@@ -170,6 +170,7 @@ class ServerStorage final : public Storage {
                 return XRB_BUSY;
             }
             Saw(table, data);
+            PrefetchReferences(table, data);
             std::memcpy(record, data, table.recordLength);
             place.position.assign(indexKey, indexLength);
             page->expect = place.position;
@@ -229,6 +230,21 @@ class ServerStorage final : public Storage {
         }
         UpdateLearning();
         return kept.cache.get();
+    }
+
+    // The kept records that a delivered record refers to are what the caller finds next:
+    // their slots start loading now (a hint: it changes no answer).
+    void PrefetchReferences(const Table& table, const uint8_t* record) {
+        for (const Reference& reference : table.references) {
+            const Key* key = KeyByNumber(reference.keyNo);
+            TableCache* cache = key != nullptr ? KeptCache(*TableForNumber(key->number)) : nullptr;
+            if (cache != nullptr) {
+                uint8_t encoded[kMaxIndexKey];
+                EncodeKeyValue(*key, record + reference.offset, encoded);
+                cache->Prefetch(
+                    *key, std::string_view(reinterpret_cast<const char*>(encoded), key->length));
+            }
+        }
     }
 
     int16_t FindKept(TableCache& cache, const Table& table, const Key& key,

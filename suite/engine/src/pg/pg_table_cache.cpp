@@ -11,6 +11,7 @@
 #include "pg_copy_out.h"
 #include "pg_schema.h"
 #include "qlmdb/error.h"
+#include "speed_counters.h"
 #include "stored_record.h"
 
 namespace qlmdb::internal::pg {
@@ -193,6 +194,14 @@ const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
         exact->slots[at] = Slot{slotKey, row + 1};
     }
     return *exact;
+}
+
+void TableCache::Prefetch(const Key& key, std::string_view value) const {
+    if (const ExactIndex* exact = exact_[SlotOf(key)].get()) {
+        const size_t mask = exact->slots.size() - 1;
+        __builtin_prefetch(&exact->slots[Mixed(SlotKey(key, value)) & mask]);
+        Bump(g_speed.cachePrefetches);
+    }
 }
 
 const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value) {

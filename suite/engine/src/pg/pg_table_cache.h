@@ -55,6 +55,11 @@ class TableCache {
     // The row's whole record (table.recordLength bytes) into `out`.
     void Copy(const Row& row, uint8_t* out) const;
 
+    // Starts loading the slot where Exact will look for `value`, once the key's index is
+    // made, so that the finds of what a walk's record refers to wait for memory together
+    // instead of one after another. A hint: it changes no answer.
+    void Prefetch(const Key& key, std::string_view value) const;
+
   private:
     explicit TableCache(const Table& table)
         : table_(table), sorted_(table.keys.size()), exact_(table.keys.size()) {}

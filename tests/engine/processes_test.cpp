@@ -85,6 +85,34 @@ TEST_P(EngineTest, ARecordLockedByAnotherProcessReadsBusyUntilItDies) {
     EXPECT_EQ(XRB_FindRec(f, 20, &two, buffer.data()), XRB_OK);
 }
 
+TEST_F(LmdbEngineTest, ARecordLockedAfterTheStepBeforeItReadsBusyWhenItsTurnComes) {
+    // A walk's step reads the next record ahead: a lock taken on it meanwhile still stops the
+    // set there.
+    for (int32_t id = 1; id <= 4; ++id) {
+        Add(Patient(id, "P"), 19);
+    }
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 19);
+    Record buffer(19);
+    const XRB_SET set = XRB_StartSet(f, 20, 0, nullptr, buffer.data(), 0);
+    ASSERT_NE(set, 0u);
+    ASSERT_EQ(XRB_NextRecInSet(set, buffer.data()), 1);
+    ASSERT_EQ(buffer.GetInt("patientId"), 2);
+    Helper locker({"lock", dir.db(), "20", "3"});
+    ASSERT_EQ(locker.firstLine(), "ready");
+    EXPECT_EQ(XRB_NextRecInSet(set, buffer.data()), 0);
+    EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_BUSY);
+    EXPECT_EQ(buffer.GetInt("patientId"), 2);
+    locker.Kill();
+    ASSERT_TRUE(Eventually([&] { return XRB_NextRecInSet(set, buffer.data()) == 1; }));
+    Values rest{buffer.GetInt("patientId")};
+    while (XRB_NextRecInSet(set, buffer.data()) != 0) {
+        rest.push_back(buffer.GetInt("patientId"));
+    }
+    EXPECT_EQ(rest, (Values{3, 4}));
+    EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
+}
+
 TEST_F(LmdbEngineTest, ALockOfAnotherProcessCostsASystemCallOnlyToReadsOfItsOwnTable) {
     for (int32_t id = 1; id <= 50; ++id) {
         Add(Patient(id, "P"), 19);

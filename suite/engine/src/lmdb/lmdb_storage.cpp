@@ -15,7 +15,10 @@
 //    last (SetPlace::position), in whatever snapshot the step reads: Place() finds the first
 //    index key after it. The cursor left by the set's last step is a shortcut, taken only
 //    while the slot's mark is the set's, in the same generation, in a snapshot still current;
-//    any other step places again. A locked record is neither delivered nor passed.
+//    any other step places again. A locked record is neither delivered nor passed. A common
+//    step leaves the cursor one record ahead, on the set's next record read and expanded
+//    (ahead), so that the finds of the records that one refers to start loading a whole row
+//    early; the slot says so (aheadMark equals its mark) as long as nothing else moved it.
 // 3. Read cache. It answers a find only with what a find of the same key value read in the
 //    same generation (a record, or none), so a cached answer is the snapshot's answer. The
 //    record lock is not cached: the caller checks it on every delivered record. It keeps the
@@ -142,6 +145,16 @@ class LmdbStorage final : public Storage {
         // The common walk: nothing was written and nothing moved the cursor since this set's
         // last step, so it costs one cursor step, and what it finds is the set's next record.
         if (place.mark == slot.mark && slot.generation == generation_ && Current()) [[likely]] {
+            if (slot.aheadMark == slot.mark) [[likely]] {
+                // The cursor stands on the set's next record, read ahead by the last step.
+                if (!LocksMayExist(table)) [[likely]] {
+                    HandOverAhead(place, slot, record);
+                    ReadAhead(place, slot);
+                    return XRB_OK;
+                }
+                slot.mark = kNoSet;  // not passed: placed again after the set's position
+                return PlaceAndArrive(table, key, place, record);
+            }
             MDB_val k{};
             MDB_val v{};
             const int rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
@@ -149,6 +162,7 @@ class LmdbStorage final : public Storage {
                 BeginsWith(k, place.prefix) && !LocksMayExist(table) &&
                 Expand(v.mv_data, v.mv_size, expanded_.data(), place.plainLength)) [[likely]] {
                 HandOver(place.plainLength, place, k, expanded_.data(), record);
+                ReadAhead(place, slot);
                 return XRB_OK;
             }
             return Arrive(table, key, place, rc, k, v, record);
@@ -172,6 +186,19 @@ class LmdbStorage final : public Storage {
     }
 
   private:
+    // A key's cursor and what it stands on (see slots_).
+    struct CursorSlot {
+        MDB_cursor* cursor = nullptr;
+        uint64_t generation = 0;
+        uint64_t mark = kNoSet;
+        uint64_t filled = 0;  // the generation whose index was walked into the read cache
+        // The set's next record, expanded, and its index key (in the generation's snapshot),
+        // where a common step left the cursor: valid while aheadMark is the slot's mark.
+        uint64_t aheadMark = kNoSet;
+        MDB_val aheadKey{};
+        std::vector<uint8_t> ahead;
+    };
+
     // Moves the key's cursor to a set's first record, or to the record after its position:
     // after a write, or when the cursor went elsewhere. Gives the set a new mark.
     int Place(const Key& key, SetPlace& place, MDB_val& k, MDB_val& v) {
@@ -238,6 +265,36 @@ class LmdbStorage final : public Storage {
         }
     }
 
+    // Moves the slot's cursor (which stands where the set's last step delivered) to the set's
+    // next record and expands it into the slot's ahead record, starting the loads of the
+    // records it refers to; when that is not a plain record of the set, the cursor stands
+    // nowhere a step can go on from, and the next step places again.
+    void ReadAhead(const SetPlace& place, CursorSlot& slot) {
+        MDB_val k{};
+        MDB_val v{};
+        const int rc = mdb_cursor_get(slot.cursor, &k, &v, MDB_NEXT);
+        if (slot.ahead.size() < place.plainLength) {
+            slot.ahead.resize(place.plainLength);
+        }
+        if (rc == 0 && BeginsWith(k, place.prefix) &&
+            Expand(v.mv_data, v.mv_size, slot.ahead.data(), place.plainLength)) [[likely]] {
+            slot.aheadMark = slot.mark;
+            slot.aheadKey = k;
+            PrefetchReferences(*place.table, slot.ahead.data());
+            return;
+        }
+        slot.mark = kNoSet;
+    }
+
+    // Delivers the record the last step read ahead and moves the set's place there; its
+    // references are loading since that step.
+    void HandOverAhead(SetPlace& place, CursorSlot& slot, void* record) {
+        const MDB_val& found = slot.aheadKey;
+        assert(BeginsWith(found, place.prefix) && ComesAfter(found, place.position));
+        std::memcpy(record, slot.ahead.data(), place.plainLength);
+        MovePosition(place, found);
+    }
+
     // Delivers the record `data`, found at index key `found`, and moves the set's place there.
     // The walk read the index key, which for a unique key lies just before its record; the
     // record of a duplicate is read as a find reads it.
@@ -246,6 +303,10 @@ class LmdbStorage final : public Storage {
         assert(BeginsWith(found, place.prefix) && ComesAfter(found, place.position));
         std::memcpy(record, data, length);
         PrefetchReferences(*place.table, data);
+        MovePosition(place, found);
+    }
+
+    void MovePosition(SetPlace& place, const MDB_val& found) {
         NoteWalked(found.mv_data);
         std::string& position = place.position;
         if (position.size() == found.mv_size) {
@@ -494,12 +555,6 @@ class LmdbStorage final : public Storage {
     // in and whose set's step left it where it is: the mark given to that set when it last
     // found its place (from placed_, so no two placings share one and none is a new set's 0),
     // kNoSet when it stands nowhere a set can go on from.
-    struct CursorSlot {
-        MDB_cursor* cursor = nullptr;
-        uint64_t generation = 0;
-        uint64_t mark = kNoSet;
-        uint64_t filled = 0;  // the generation whose index was walked into the read cache
-    };
     std::array<CursorSlot, kSlots> slots_{};
     uint64_t placed_ = 0;
     ReadCache cache_;  // keyed finds of the current snapshot (generation_)

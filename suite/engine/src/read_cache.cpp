@@ -13,52 +13,18 @@
 namespace qlmdb::internal {
 namespace {
 
+using namespace read_cache_slots;
+
 constexpr unsigned kFirstBits = 8;
 // The smallest array of ids (4 KiB narrow), and how sparse one may be: at most this many slots
 // per value held, so that a narrow one never takes more than the hash table would.
 constexpr size_t kFirstDense = 512;
 constexpr size_t kSpread = 4;
-const uint8_t kMissingMarker = 0;
-const uint8_t* const kMissing = &kMissingMarker;
-
-// A wide array's slot: a tag byte, then a stored form of up to ReadCache::kMaxHeldForm bytes
-// held here, or at byte kWhere the pointer to a form that stays where it was read.
-namespace wide_slot {
-constexpr size_t kBytes = 32;
-constexpr size_t kWhere = 8;
-constexpr uint8_t kUnknown = 0;
-constexpr uint8_t kNone = 1;
-constexpr uint8_t kElsewhere = 2;
-constexpr uint8_t kHeld = 3;  // + the length of the form from byte 1
-}  // namespace wide_slot
-static_assert(wide_slot::kBytes == 1 + ReadCache::kMaxHeldForm);
-
 // A form whose length is not known, kept where it is.
 constexpr size_t kNotHeld = ~size_t{0};
 
-const uint8_t* PointerAt(const uint8_t* bytes) {
-    const uint8_t* pointer;
-    std::memcpy(&pointer, bytes, sizeof pointer);
-    return pointer;
-}
-
 void PutPointer(uint8_t* bytes, const uint8_t* pointer) {
     std::memcpy(bytes, &pointer, sizeof pointer);
-}
-
-bool HoldsForm(const uint8_t* wideSlot) { return wideSlot[0] >= wide_slot::kHeld; }
-
-// The answer of a wide slot that holds no form: nullptr unknown, kMissing no record, or where
-// the form is.
-const uint8_t* AnswerOf(const uint8_t* wideSlot) {
-    switch (wideSlot[0]) {
-        case wide_slot::kNone:
-            return kMissing;
-        case wide_slot::kElsewhere:
-            return PointerAt(wideSlot + wide_slot::kWhere);
-        default:
-            return nullptr;
-    }
 }
 
 // The array size that would hold `key` in an index of `count` values; 0 when that array
@@ -73,81 +39,6 @@ size_t DenseSizeFor(uint64_t key, size_t count) {
 }
 
 }  // namespace
-
-size_t ReadCache::Home(uint64_t key, unsigned bits) {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-}
-
-ReadCache::Answer ReadCache::Hashed(const Index& index, uint64_t key) {
-    if (index.bits == 0) {
-        return nullptr;
-    }
-    const size_t mask = (size_t{1} << index.bits) - 1;
-    for (size_t i = Home(key, index.bits);; i = (i + 1) & mask) {
-        const Slot& s = index.slots[i];
-        if (s.answer == nullptr || s.key == key) {
-            return s.answer;
-        }
-    }
-}
-
-ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t length,
-                                   uint64_t snapshot, const uint8_t*& form) const {
-    const auto slot = static_cast<size_t>(keyNo);
-    if (slot >= kKeySlots || length > kMaxKeyBytes) {
-        return Known::No;
-    }
-    const Index& index = indexes_[slot];
-    if (index.snapshot != snapshot) {
-        return Known::No;
-    }
-    const uint64_t key = Pack(value, length);
-    Answer answer = nullptr;
-    if (key >= index.denseSize) {
-        answer = Hashed(index, key);
-    } else if (!index.wide) {
-        answer = PointerAt(index.dense.data() + key * sizeof(Answer));
-    } else {
-        const uint8_t* slot = index.dense.data() + key * wide_slot::kBytes;
-        if (HoldsForm(slot)) {
-            Bump(g_speed.cacheHits);
-            form = slot + 1;
-            return Known::Found;
-        }
-        answer = AnswerOf(slot);
-    }
-    if (answer == nullptr) {
-        return Known::No;
-    }
-    Bump(g_speed.cacheHits);
-    if (answer == kMissing) {
-        return Known::Missing;
-    }
-    form = answer;
-    return Known::Found;
-}
-
-void ReadCache::Prefetch(int16_t keyNo, const uint8_t* value, size_t length,
-                         uint64_t snapshot) const {
-    const auto slot = static_cast<size_t>(keyNo);
-    if (slot >= kKeySlots || length > kMaxKeyBytes) {
-        return;
-    }
-    const Index& index = indexes_[slot];
-    if (index.snapshot != snapshot) {
-        return;
-    }
-    const uint64_t key = Pack(value, length);
-    if (key < index.denseSize) {
-        const size_t width = index.wide ? wide_slot::kBytes : sizeof(Answer);
-        __builtin_prefetch(index.dense.data() + key * width);
-    } else if (index.bits != 0) {
-        __builtin_prefetch(&index.slots[Home(key, index.bits)]);
-    } else {
-        return;
-    }
-    Bump(g_speed.cachePrefetches);
-}
 
 size_t ReadCache::Count(int16_t keyNo, uint64_t snapshot) const {
     const auto slot = static_cast<size_t>(keyNo);
@@ -195,8 +86,9 @@ bool ReadCache::Answers(int16_t keyNo, const uint8_t* value, size_t length, uint
 #endif
 
 ReadCache::Index& ReadCache::Largest() {
-    return *std::max_element(indexes_.begin(), indexes_.end(),
-                             [](const Index& a, const Index& b) { return BytesOf(a) < BytesOf(b); });
+    return *std::max_element(indexes_.begin(), indexes_.end(), [](const Index& a, const Index& b) {
+        return BytesOf(a) < BytesOf(b);
+    });
 }
 
 void ReadCache::Drop(Index& index) {
@@ -264,8 +156,7 @@ bool ReadCache::Insert(Slot* slots, unsigned bits, uint64_t key, Answer answer) 
 }
 
 bool ReadCache::GrowDense(Index& index, size_t size) {
-    if (index.wide &&
-        (index.longForms > index.shortForms || !Fits(size * wide_slot::kBytes))) {
+    if (index.wide && (index.longForms > index.shortForms || !Fits(size * wide_slot::kBytes))) {
         // Forms mostly too long to hold, or short of budget for them: this index keeps only
         // where they are, and so do all the others when that is still too much.
         Narrow(index);

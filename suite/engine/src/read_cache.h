@@ -10,9 +10,53 @@
 #include <cstring>
 #include <memory>
 
+#include "speed_counters.h"
 #include "zeroed_pages.h"
 
 namespace qlmdb::internal {
+
+// The layout of the cache's slots, shared by the lookups inlined here and read_cache.cpp.
+namespace read_cache_slots {
+
+// The answer of a value with no record: where no form can be.
+inline constexpr uint8_t kMissingMarker = 0;
+inline constexpr const uint8_t* kMissing = &kMissingMarker;
+
+// A wide array's slot: a tag byte, then a stored form of up to ReadCache::kMaxHeldForm bytes
+// held here, or at byte kWhere the pointer to a form that stays where it was read.
+namespace wide_slot {
+inline constexpr size_t kBytes = 32;
+inline constexpr size_t kWhere = 8;
+inline constexpr uint8_t kUnknown = 0;
+inline constexpr uint8_t kNone = 1;
+inline constexpr uint8_t kElsewhere = 2;
+inline constexpr uint8_t kHeld = 3;  // + the length of the form from byte 1
+}  // namespace wide_slot
+
+inline const uint8_t* PointerAt(const uint8_t* bytes) {
+    const uint8_t* pointer;
+    std::memcpy(&pointer, bytes, sizeof pointer);
+    return pointer;
+}
+
+inline bool HoldsForm(const uint8_t* wideSlot) {
+    return wideSlot[0] >= wide_slot::kHeld;
+}
+
+// The answer of a wide slot that holds no form: nullptr unknown, kMissing no record, or where
+// the form is.
+inline const uint8_t* AnswerOf(const uint8_t* wideSlot) {
+    switch (wideSlot[0]) {
+        case wide_slot::kNone:
+            return kMissing;
+        case wide_slot::kElsewhere:
+            return PointerAt(wideSlot + wide_slot::kWhere);
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace read_cache_slots
 
 class ReadCache {
   public:
@@ -118,6 +162,83 @@ class ReadCache {
     size_t budget_;
     size_t bytes_ = 0;  // of all indexes' arrays
 };
+static_assert(read_cache_slots::wide_slot::kBytes == 1 + ReadCache::kMaxHeldForm);
+
+// The per-find paths, inline in the storage's reads.
+inline size_t ReadCache::Home(uint64_t key, unsigned bits) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+inline ReadCache::Answer ReadCache::Hashed(const Index& index, uint64_t key) {
+    if (index.bits == 0) {
+        return nullptr;
+    }
+    const size_t mask = (size_t{1} << index.bits) - 1;
+    for (size_t i = Home(key, index.bits);; i = (i + 1) & mask) {
+        const Slot& s = index.slots[i];
+        if (s.answer == nullptr || s.key == key) {
+            return s.answer;
+        }
+    }
+}
+
+inline ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, size_t length,
+                                          uint64_t snapshot, const uint8_t*& form) const {
+    const auto slot = static_cast<size_t>(keyNo);
+    if (slot >= kKeySlots || length > kMaxKeyBytes) {
+        return Known::No;
+    }
+    const Index& index = indexes_[slot];
+    if (index.snapshot != snapshot) {
+        return Known::No;
+    }
+    const uint64_t key = Pack(value, length);
+    Answer answer = nullptr;
+    if (key >= index.denseSize) {
+        answer = Hashed(index, key);
+    } else if (!index.wide) {
+        answer = read_cache_slots::PointerAt(index.dense.data() + key * sizeof(Answer));
+    } else {
+        const uint8_t* slot = index.dense.data() + key * read_cache_slots::wide_slot::kBytes;
+        if (read_cache_slots::HoldsForm(slot)) {
+            Bump(g_speed.cacheHits);
+            form = slot + 1;
+            return Known::Found;
+        }
+        answer = read_cache_slots::AnswerOf(slot);
+    }
+    if (answer == nullptr) {
+        return Known::No;
+    }
+    Bump(g_speed.cacheHits);
+    if (answer == read_cache_slots::kMissing) {
+        return Known::Missing;
+    }
+    form = answer;
+    return Known::Found;
+}
+
+inline void ReadCache::Prefetch(int16_t keyNo, const uint8_t* value, size_t length,
+                                uint64_t snapshot) const {
+    const auto slot = static_cast<size_t>(keyNo);
+    if (slot >= kKeySlots || length > kMaxKeyBytes) {
+        return;
+    }
+    const Index& index = indexes_[slot];
+    if (index.snapshot != snapshot) {
+        return;
+    }
+    const uint64_t key = Pack(value, length);
+    if (key < index.denseSize) {
+        const size_t width = index.wide ? read_cache_slots::wide_slot::kBytes : sizeof(Answer);
+        __builtin_prefetch(index.dense.data() + key * width);
+    } else if (index.bits != 0) {
+        __builtin_prefetch(&index.slots[Home(key, index.bits)]);
+    } else {
+        return;
+    }
+    Bump(g_speed.cachePrefetches);
+}
 
 }  // namespace qlmdb::internal
 

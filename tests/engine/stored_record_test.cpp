@@ -24,6 +24,19 @@ std::vector<uint8_t> Bytes(size_t length, uint8_t (*at)(size_t)) {
     return record;
 }
 
+// Runs of 1 to 15 bytes other than zero, each followed by two zeros: tokens of every count of
+// literals there is.
+std::vector<uint8_t> LiteralRunsOfEveryLength() {
+    std::vector<uint8_t> record;
+    for (uint8_t n = 1; n <= 15; ++n) {
+        for (uint8_t i = 0; i < n; ++i) {
+            record.push_back(static_cast<uint8_t>(16 * n + i));
+        }
+        record.insert(record.end(), 2, 0);
+    }
+    return record;
+}
+
 TEST(StoredRecord, EveryRecordComesBackByteForByte) {
     struct Case {
         const char* name;
@@ -39,6 +52,7 @@ TEST(StoredRecord, EveryRecordComesBackByteForByte) {
          Bytes(165, [](size_t i) { return uint8_t(i % 17 < 15 ? 0 : 3); })},
         {"a zero last", Bytes(16, [](size_t i) { return uint8_t(i == 15 ? 0 : 0xff); })},
         {"one byte", std::vector<uint8_t>{0x20}},
+        {"literal runs of every length", LiteralRunsOfEveryLength()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,6 +19,30 @@ std::string Compact(const uint8_t* record, size_t length);
 
 namespace detail {
 
+// Copies the n bytes (at most 15) of a token's literals: two overlapping word copies of the
+// size class of n instead of a loop of n steps. Reads and writes those n bytes alone.
+inline void CopyLiterals(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n >= 8) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n != 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // Expands `stored` into `out` until `length` bytes are written. Bounded, fails on a form
 // that runs past `end`, past `length`, or does not end with the record; unbounded (`end`
 // unused), trusts a form that has been expanded bounded before.
@@ -46,9 +70,7 @@ inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size
             return false;
         }
         at += zeros;
-        for (size_t i = 0; i < literals; ++i) {
-            out[at + i] = in[i];
-        }
+        CopyLiterals(out + at, in, literals);
         at += literals;
         in += literals;
     }

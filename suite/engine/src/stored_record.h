@@ -19,23 +19,24 @@ std::string Compact(const uint8_t* record, size_t length);
 
 namespace detail {
 
-// Copies the n bytes (at most 15) of a token's literals: two overlapping word copies of the
-// size class of n instead of a loop of n steps. Reads and writes those n bytes alone.
+// Copies n bytes, from one to two words of Word, as two word copies that overlap.
+template <class Word>
+inline void CopyTwoWords(uint8_t* to, const uint8_t* from, size_t n) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies the n bytes (at most 15) of a token's literals in a few copies of the size class of
+// n instead of a loop of n steps. Reads and writes those n bytes alone.
 inline void CopyLiterals(uint8_t* to, const uint8_t* from, size_t n) {
     if (n >= 8) {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
+        CopyTwoWords<uint64_t>(to, from, n);
     } else if (n >= 4) {
-        uint32_t head;
-        uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
+        CopyTwoWords<uint32_t>(to, from, n);
     } else if (n != 0) {
         to[0] = from[0];
         to[n / 2] = from[n / 2];

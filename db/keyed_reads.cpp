@@ -43,6 +43,23 @@ int16_t ReadWithBusyRetry(int16_t keyNo, EngineCall call) {
     return status.lastResult;
 }
 
+// Copies a key value of n bytes: mostly an id of 4 or a type and number of 2, copied in
+// place instead of by a library call on every read.
+void CopyKeyValue(unsigned char* to, const void* value, size_t n) {
+    const auto* from = static_cast<const unsigned char*>(value);
+    if (n == sizeof(uint32_t)) {
+        uint32_t id;
+        std::memcpy(&id, from, sizeof id);
+        std::memcpy(to, &id, sizeof id);
+    } else if (n < sizeof(uint32_t)) {
+        for (size_t i = 0; i < n; ++i) {
+            to[i] = from[i];
+        }
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 }  // namespace
 
 int16_t RetryPause() {
@@ -99,9 +116,7 @@ int16_t ReadRecordByKey(HWND owner, const TableDesc& desc, int16_t keyNo, const 
     std::memset(key + length, 0, kKeyPadding);
     const DbStatus& status = dbLayer.status;
     for (;;) {
-        if (length > 0) {
-            std::memcpy(key, value, static_cast<size_t>(length));
-        }
+        CopyKeyValue(key, value, static_cast<size_t>(length));
         if (DbFindRecord(keyNo, DbMakeKey(keyNo, key), record) == 0) {
             return 0;
         }

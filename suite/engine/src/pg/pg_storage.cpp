@@ -235,16 +235,37 @@ class ServerStorage final : public Storage {
     // The kept records that a delivered record refers to are what the caller finds next:
     // their slots start loading now (a hint: it changes no answer).
     void PrefetchReferences(const Table& table, const uint8_t* record) {
-        for (const Reference& reference : table.references) {
-            const Key* key = KeyByNumber(reference.keyNo);
-            TableCache* cache = key != nullptr ? KeptCache(*TableForNumber(key->number)) : nullptr;
-            if (cache != nullptr) {
+        for (const ReferenceTarget& target : ReferenceTargetsOf(table)) {
+            if (TableCache* cache = kept_[target.place].cache.get()) {
                 uint8_t encoded[kMaxIndexKey];
-                EncodeKeyValue(*key, record + reference.offset, encoded);
-                cache->Prefetch(
-                    *key, std::string_view(reinterpret_cast<const char*>(encoded), key->length));
+                EncodeKeyValue(target.key, record + target.offset, encoded);
+                cache->Prefetch(target.key, std::string_view(reinterpret_cast<const char*>(encoded),
+                                                             target.key.length));
             }
         }
+    }
+
+    // Where a table's references lead (the key, and its table's place in Tables()), looked
+    // up in the dictionary once per process rather than on every delivered record.
+    struct ReferenceTarget {
+        uint16_t offset;
+        const Key& key;
+        size_t place;
+    };
+    static const std::vector<ReferenceTarget>& ReferenceTargetsOf(const Table& table) {
+        static const std::vector<std::vector<ReferenceTarget>> targets = [] {
+            std::vector<std::vector<ReferenceTarget>> all(Tables().size());
+            for (const Table& source : Tables()) {
+                for (const Reference& reference : source.references) {
+                    if (const Key* key = KeyByNumber(reference.keyNo)) {
+                        all[PlaceOf(source)].push_back(
+                            {reference.offset, *key, PlaceOf(*TableForNumber(key->number))});
+                    }
+                }
+            }
+            return all;
+        }();
+        return targets[PlaceOf(table)];
     }
 
     int16_t FindKept(TableCache& cache, const Table& table, const Key& key,

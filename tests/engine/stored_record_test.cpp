@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,70 @@ TEST(StoredRecord, EveryRecordComesBackByteForByte) {
     }
     const std::vector<uint8_t> log = Bytes(165, [](size_t i) { return uint8_t(i < 12 ? i : 0); });
     EXPECT_LT(Compact(log.data(), log.size()).size(), 20u) << "padding is not stored";
+}
+
+std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> joined;
+    for (const std::vector<uint8_t>& part : parts) {
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    return joined;
+}
+
+std::vector<uint8_t> Repeated(size_t count, uint8_t byte) {
+    return std::vector<uint8_t>(count, byte);
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string hex;
+    for (const char c : bytes) {
+        hex += "0123456789abcdef"[static_cast<uint8_t>(c) >> 4];
+        hex += "0123456789abcdef"[c & 15];
+    }
+    return hex;
+}
+
+// Folders hold records in this form and compare copies as they are stored, so the form of a
+// record never changes, however it is made: records read a word at a time where they can,
+// cut where a token's bounds fall on and across the words.
+TEST(StoredRecord, TheFormOfARecordIsTheOneFoldersHold) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> record;
+        const char* form;
+    };
+    const Case cases[] = {
+        {"a lone zero at the word seam",
+         Joined({Repeated(7, 1), Repeated(1, 0), Repeated(9, 2), Repeated(2, 0), Repeated(3, 3), Repeated(20, 0)}),
+         "0f01010101010101000202020202020202020223030303f005"},
+        {"a pair across the word seam", Joined({Repeated(7, 4), Repeated(2, 0), Repeated(12, 5), Repeated(30, 0)}),
+         "07040404040404042c050505050505050505050505f00f"},
+        {"a pair at the sixteenth byte", Joined({Repeated(15, 6), Repeated(2, 0), Repeated(2, 7), Repeated(20, 0)}),
+         "0f060606060606060606060606060606220707f005"},
+        {"more than 15 literals",
+         Joined({Bytes(40, [](size_t i) { return static_cast<uint8_t>(i + 1); }), Repeated(10, 0)}),
+         "0f0102030405060708090a0b0c0d0e0f0f101112131415161718191a1b1c1d1e0a1f20212223242526"
+         "2728a0"},
+        {"a zero run past 270", Joined({Repeated(1, 8), Repeated(300, 0), Repeated(3, 9), Repeated(17, 0)}),
+         "0108f0fff30f090909f002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t length = c.record.size();
+        EXPECT_EQ(Hex(Compact(c.record.data(), length)), c.form);
+        // Given by its first bytes, the rest zero, as a server's raw column holds it: cut at
+        // its last byte that is not zero, one zero after it, and at its end.
+        size_t used = length;
+        while (used > 0 && c.record[used - 1] == 0) {
+            --used;
+        }
+        for (const size_t size : {used, used + 1, length}) {
+            std::string form(qlmdb::internal::CompactBound(length), '\0');
+            form.resize(qlmdb::internal::CompactInto(c.record.data(), size, length,
+                                                     reinterpret_cast<uint8_t*>(form.data())));
+            EXPECT_EQ(Hex(form), c.form) << size << " bytes given";
+        }
+    }
 }
 
 TEST(StoredRecord, ADamagedFormIsRefused) {

@@ -17,6 +17,16 @@ namespace qlmdb::internal {
 // records have equal stored forms, so copies can be compared as they are stored.
 std::string Compact(const uint8_t* record, size_t length);
 
+// The most bytes the stored form of a record of length bytes takes: a token's byte for every
+// 15 bytes at worst, and one more.
+constexpr size_t CompactBound(size_t length) {
+    return length + length / 15 + 1;
+}
+
+// Writes the stored form of a record of `length` bytes, whose first `size` bytes are `bytes`
+// and the rest zero, to `out` (CompactBound(length) bytes at least); the form's size.
+size_t CompactInto(const uint8_t* bytes, size_t size, size_t length, uint8_t* out);
+
 namespace detail {
 
 // Copies n bytes, from one to two words of Word, as two word copies that overlap.
@@ -46,14 +56,16 @@ inline void CopyLiterals(uint8_t* to, const uint8_t* from, size_t n) {
 
 // Expands `stored` into `out` until `length` bytes are written. Bounded, fails on a form
 // that runs past `end`, past `length`, or does not end with the record; unbounded (`end`
-// unused), trusts a form that has been expanded bounded before.
+// unused), trusts a form that has been expanded bounded before, and stops once the first
+// `upto` bytes are written (the bytes after them in `out` are then left undefined).
 template <bool kBounded>
-inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size_t length) {
+inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size_t length,
+                       size_t upto) {
     // The zeros at once, then each literal in its place: one wide fill costs less than a
     // store loop of unforeseeable length for every run.
-    std::memset(out, 0, length);
+    std::memset(out, 0, kBounded ? length : upto);
     size_t at = 0;
-    while (at != length) {
+    while (at < (kBounded ? length : upto)) {
         if (kBounded && in == end) {
             return false;
         }
@@ -84,12 +96,18 @@ inline bool ExpandForm(const uint8_t* in, const uint8_t* end, uint8_t* out, size
 // it is not the stored form of a record of `length` bytes (a damaged copy).
 inline bool Expand(const void* stored, size_t size, uint8_t* out, size_t length) {
     const auto* in = static_cast<const uint8_t*>(stored);
-    return detail::ExpandForm<true>(in, in + size, out, length);
+    return detail::ExpandForm<true>(in, in + size, out, length, length);
 }
 
 // Expands a stored form that Expand took before in this snapshot (the read cache's).
 inline void ExpandKnown(const void* stored, uint8_t* out, size_t length) {
-    detail::ExpandForm<false>(static_cast<const uint8_t*>(stored), nullptr, out, length);
+    detail::ExpandForm<false>(static_cast<const uint8_t*>(stored), nullptr, out, length, length);
+}
+
+// The first `prefix` bytes of a known form, for a key held there: `out` has room for the
+// whole record, and its bytes after the prefix are left undefined.
+inline void ExpandKnownPrefix(const void* stored, uint8_t* out, size_t length, size_t prefix) {
+    detail::ExpandForm<false>(static_cast<const uint8_t*>(stored), nullptr, out, length, prefix);
 }
 
 // The length of the record a stored form of `size` bytes holds; none when the form breaks

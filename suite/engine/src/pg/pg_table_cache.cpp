@@ -51,37 +51,37 @@ std::unique_ptr<TableCache> TableCache::Load(Connection& connection, const Table
                                              size_t budget) {
     std::unique_ptr<TableCache> cache(new TableCache(table));
     size_t cost = 0;
-    std::vector<uint8_t> record(table.recordLength);
     ForEachCopiedRow(
         connection, "SELECT _id, _raw FROM " + TableName(table),
         [&](std::span<const CopiedValue> values) {
-            if (values.size() != 2 || values[0].length != 4 ||
-                !RecordFromRaw(table, values[1].data, values[1].length, record.data())) {
+            // A raw record is the record without its trailing zeros (pg_schema.h).
+            if (values.size() != 2 || values[0].length != 4 || values[1].length < 0 ||
+                static_cast<size_t>(values[1].length) > table.recordLength) {
                 WrongLength(table);
             }
-            const std::string form = Compact(record.data(), table.recordLength);
-            cost += form.size() + kCostPerRecord;
-            if (cost > budget) {
-                return false;
-            }
             const auto* id = reinterpret_cast<const uint8_t*>(values[0].data);
-            cache->Keep(static_cast<int32_t>(uint32_t{id[0]} << 24 | uint32_t{id[1]} << 16 |
-                                             uint32_t{id[2]} << 8 | id[3]),
-                        form);
-            return true;
+            cost += cache->Keep(static_cast<int32_t>(uint32_t{id[0]} << 24 |
+                                                     uint32_t{id[1]} << 16 |
+                                                     uint32_t{id[2]} << 8 | id[3]),
+                                reinterpret_cast<const uint8_t*>(values[1].data),
+                                static_cast<size_t>(values[1].length)) +
+                    kCostPerRecord;
+            return cost <= budget;
         });
     return cost > budget ? nullptr : std::move(cache);
 }
 
-void TableCache::Keep(int32_t id, const std::string& form) {
-    if (kBlock - blockUsed_ < form.size()) {
+size_t TableCache::Keep(int32_t id, const uint8_t* raw, size_t rawSize) {
+    // Compacted in place: the block always has room for the longest form.
+    if (kBlock - blockUsed_ < CompactBound(table_.recordLength)) {
         blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
         blockUsed_ = 0;
     }
     const auto block = static_cast<uint32_t>(blocks_.size() - 1);
-    std::memcpy(blocks_.back().get() + blockUsed_, form.data(), form.size());
-    places_.push_back(Place{block * kBlock + blockUsed_, static_cast<uint16_t>(form.size()), id});
-    blockUsed_ += static_cast<uint32_t>(form.size());
+    const size_t size = CompactInto(raw, rawSize, table_.recordLength, blocks_.back().get() + blockUsed_);
+    places_.push_back(Place{block * kBlock + blockUsed_, static_cast<uint16_t>(size), id});
+    blockUsed_ += static_cast<uint32_t>(size);
+    return size;
 }
 
 size_t TableCache::bytes() const {
@@ -95,8 +95,18 @@ size_t TableCache::bytes() const {
     return total;
 }
 
-void TableCache::CopyRow(uint32_t row, uint8_t* out) const {
-    ExpandKnown(BytesOf(row), out, table_.recordLength);
+void TableCache::CopyKeyBytes(uint32_t row, size_t extent, uint8_t* out) const {
+    ExpandKnownPrefix(BytesOf(row), out, table_.recordLength, extent);
+}
+
+size_t TableCache::KeyExtent(const Key& key) const {
+    size_t extent = 0;
+    for (const Key* k : {&key, &PrimaryKey(table_)}) {
+        for (const Segment& s : k->segments) {
+            extent = std::max<size_t>(extent, s.offset + s.size);
+        }
+    }
+    return extent;
 }
 
 void TableCache::Copy(const Row& row, uint8_t* out) const {
@@ -123,9 +133,10 @@ const TableCache::SortedIndex& TableCache::SortedOf(const Key& key) {
     }
     sorted = std::make_unique<SortedIndex>();
     std::vector<uint8_t> record(table_.recordLength);
+    const size_t extent = KeyExtent(key);
     std::string unsorted;
     for (uint32_t row = 0; row < Rows(); ++row) {
-        CopyRow(row, record.data());
+        CopyKeyBytes(row, extent, record.data());
         const std::string indexKey = IndexKeyOfRecord(table_, key, record.data());
         sorted->width = indexKey.size();  // the same for every record of the key
         unsorted += indexKey;
@@ -182,16 +193,26 @@ const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
     exact->slots.assign(size, Slot{0, 0});
     uint8_t encoded[kMaxIndexKey];
     std::vector<uint8_t> record(table_.recordLength);
-    for (uint32_t row = 0; row < Rows(); ++row) {
-        CopyRow(row, record.data());
-        const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
-        const uint64_t slotKey =
-            SlotKey(key, std::string_view(reinterpret_cast<const char*>(encoded), n));
-        size_t at = Mixed(slotKey) & (size - 1);
-        while (exact->slots[at].row != 0) {
-            at = (at + 1) & (size - 1);
+    const size_t extent = KeyExtent(key);
+    // In batches: a batch's slots are loaded together before its rows take them, so that
+    // the rows wait for memory together instead of one after another.
+    constexpr uint32_t kBatch = 32;
+    uint64_t slotKeys[kBatch];
+    for (uint32_t first = 0; first < Rows(); first += kBatch) {
+        const uint32_t count = std::min<uint32_t>(kBatch, static_cast<uint32_t>(Rows()) - first);
+        for (uint32_t i = 0; i < count; ++i) {
+            CopyKeyBytes(first + i, extent, record.data());
+            const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
+            slotKeys[i] = SlotKey(key, std::string_view(reinterpret_cast<const char*>(encoded), n));
+            __builtin_prefetch(&exact->slots[Mixed(slotKeys[i]) & (size - 1)], 1);
         }
-        exact->slots[at] = Slot{slotKey, row + 1};
+        for (uint32_t i = 0; i < count; ++i) {
+            size_t at = Mixed(slotKeys[i]) & (size - 1);
+            while (exact->slots[at].row != 0) {
+                at = (at + 1) & (size - 1);
+            }
+            exact->slots[at] = Slot{slotKeys[i], first + i + 1};
+        }
     }
     return *exact;
 }
@@ -220,7 +241,7 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
         }
         if (!packed) {  // a hash: the record's own key says whether it is the one
             uint8_t encoded[kMaxIndexKey];
-            CopyRow(row - 1, scratch_.data());
+            CopyKeyBytes(row - 1, KeyExtent(key), scratch_.data());
             const size_t n = EncodeKeyOfRecord(key, scratch_.data(), encoded);
             if (std::string_view(reinterpret_cast<const char*>(encoded), n) != value) {
                 continue;

@@ -63,15 +63,21 @@ class TableCache {
   private:
     explicit TableCache(const Table& table)
         : table_(table), sorted_(table.keys.size()), exact_(table.keys.size()) {}
-    void Keep(int32_t id, const std::string& form);
+    // Keeps the record of id, whose raw bytes (its first, the rest zero) are raw, in its
+    // stored form; the form's size.
+    size_t Keep(int32_t id, const uint8_t* raw, size_t rawSize);
     size_t SlotOf(const Key& key) const;
     size_t Rows() const { return places_.size(); }
     const uint8_t* BytesOf(uint32_t row) const {
         return blocks_[places_[row].at / kBlock].get() + places_[row].at % kBlock;
     }
     const Row* Deliver(uint32_t row, std::string_view indexKey);
-    // The record of `row`, padded, into `out`.
-    void CopyRow(uint32_t row, uint8_t* out) const;
+    // The first `extent` bytes of the record of `row` into `out`, which has room for the
+    // whole record; the rest of `out` is left undefined.
+    void CopyKeyBytes(uint32_t row, size_t extent, uint8_t* out) const;
+    // The bytes of a record that its index key under `key` is made of: up to the end of the
+    // last field of `key` or of the primary key (which follows a key that is not unique).
+    size_t KeyExtent(const Key& key) const;
 
     // A key's index keys, all of one length, in key order with the row of each.
     struct SortedIndex {

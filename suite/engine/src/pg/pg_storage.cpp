@@ -170,7 +170,7 @@ class ServerStorage final : public Storage {
                 return XRB_BUSY;
             }
             Saw(table, data);
-            PrefetchReferences(table, data);
+            LoadAhead(table, *page, row);
             std::memcpy(record, data, table.recordLength);
             place.position.assign(indexKey, indexLength);
             page->expect = place.position;
@@ -234,17 +234,6 @@ class ServerStorage final : public Storage {
 
     // The kept records that a delivered record refers to are what the caller finds next:
     // their slots start loading now (a hint: it changes no answer).
-    void PrefetchReferences(const Table& table, const uint8_t* record) {
-        for (const ReferenceTarget& target : ReferenceTargetsOf(table)) {
-            if (TableCache* cache = kept_[target.place].cache.get()) {
-                uint8_t encoded[kMaxIndexKey];
-                EncodeKeyValue(target.key, record + target.offset, encoded);
-                cache->Prefetch(target.key, std::string_view(reinterpret_cast<const char*>(encoded),
-                                                             target.key.length));
-            }
-        }
-    }
-
     // Where a table's references lead (the key, and its table's place in Tables()), looked
     // up in the dictionary once per process rather than on every delivered record.
     struct ReferenceTarget {
@@ -429,6 +418,44 @@ class ServerStorage final : public Storage {
             rows.reset();
         }
     };
+
+    // Starts loading, for the kept tables, what the page's next rows refer to: the records of
+    // the row after this one (their slots were loaded a step before), the slots of the row
+    // after that, so that each load has a row's work in which to arrive. The first row of a
+    // page starts its own slots' and the next row's. Hints: they change no answer.
+    void LoadAhead(const Table& table, const Page& page, int row) {
+        if (row == 0) {
+            LoadReferences(table, page, 0, &TableCache::Prefetch);
+            LoadReferences(table, page, 1, &TableCache::Prefetch);
+        }
+        LoadReferences(table, page, row + 1, &TableCache::PrefetchRecord);
+        LoadReferences(table, page, row + 2, &TableCache::Prefetch);
+    }
+
+    void LoadReferences(const Table& table, const Page& page, int row,
+                        void (TableCache::*load)(const Key&, std::string_view) const) {
+        if (row >= page.count) {
+            return;
+        }
+        const char* raw = PQgetvalue(page.rows.get(), row, 1);
+        const auto rawLength = static_cast<size_t>(PQgetlength(page.rows.get(), row, 1));
+        for (const ReferenceTarget& target : ReferenceTargetsOf(table)) {
+            if (const TableCache* cache = kept_[target.place].cache.get()) {
+                // The field as the padded record holds it: a raw record ends at its last
+                // byte that is not zero.
+                uint8_t field[kMaxIndexKey] = {};
+                if (target.offset < rawLength) {
+                    std::memcpy(field, raw + target.offset,
+                                std::min<size_t>(target.key.length, rawLength - target.offset));
+                }
+                uint8_t encoded[kMaxIndexKey];
+                EncodeKeyValue(target.key, field, encoded);
+                (cache->*load)(target.key, std::string_view(reinterpret_cast<const char*>(encoded),
+                                                            target.key.length));
+            }
+        }
+    }
+
     static constexpr int kFirstPage = 32;
     static constexpr int kLargestPage = 1024;
     static constexpr size_t kPages = 16;

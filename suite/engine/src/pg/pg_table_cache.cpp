@@ -73,21 +73,25 @@ std::unique_ptr<TableCache> TableCache::Load(Connection& connection, const Table
 
 size_t TableCache::Keep(int32_t id, const uint8_t* raw, size_t rawSize) {
     // Compacted in place: the block always has room for the longest form.
-    if (kBlock - blockUsed_ < CompactBound(table_.recordLength)) {
+    if (kBlock - blockUsed_ < kKeptHeader + CompactBound(table_.recordLength)) {
         blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
         blockUsed_ = 0;
     }
-    const auto block = static_cast<uint32_t>(blocks_.size() - 1);
-    const size_t size = CompactInto(raw, rawSize, table_.recordLength, blocks_.back().get() + blockUsed_);
-    places_.push_back(Place{block * kBlock + blockUsed_, static_cast<uint16_t>(size), id});
-    blockUsed_ += static_cast<uint32_t>(size);
+    const auto at = static_cast<uint32_t>(blocks_.size() - 1) * kBlock + blockUsed_;
+    uint8_t* const kept = blocks_.back().get() + blockUsed_;
+    const auto size = static_cast<uint16_t>(
+        CompactInto(raw, rawSize, table_.recordLength, kept + kKeptHeader));
+    std::memcpy(kept, &id, sizeof id);
+    std::memcpy(kept + sizeof id, &size, sizeof size);
+    kept_.push_back(at);
+    blockUsed_ += kKeptHeader + size;
     return size;
 }
 
 size_t TableCache::bytes() const {
-    size_t total = blocks_.size() * size_t{kBlock} + places_.capacity() * sizeof(Place);
+    size_t total = blocks_.size() * size_t{kBlock} + kept_.capacity() * sizeof(uint32_t);
     for (const auto& sorted : sorted_) {
-        total += sorted ? sorted->keys.capacity() + sorted->rows.capacity() * sizeof(uint32_t) : 0;
+        total += sorted ? sorted->keys.capacity() + sorted->ats.capacity() * sizeof(uint32_t) : 0;
     }
     for (const auto& exact : exact_) {
         total += exact ? exact->slots.capacity() * sizeof(Slot) : 0;
@@ -95,8 +99,8 @@ size_t TableCache::bytes() const {
     return total;
 }
 
-void TableCache::CopyKeyBytes(uint32_t row, size_t extent, uint8_t* out) const {
-    ExpandKnownPrefix(BytesOf(row), out, table_.recordLength, extent);
+void TableCache::CopyKeyBytes(uint32_t at, size_t extent, uint8_t* out) const {
+    ExpandKnownPrefix(KeptAt(at) + kKeptHeader, out, table_.recordLength, extent);
 }
 
 size_t TableCache::KeyExtent(const Key& key) const {
@@ -121,8 +125,13 @@ size_t TableCache::SlotOf(const Key& key) const {
     return k;
 }
 
-const TableCache::Row* TableCache::Deliver(uint32_t row, std::string_view indexKey) {
-    found_ = Row{BytesOf(row), places_[row].size, places_[row].id, indexKey};
+const TableCache::Row* TableCache::Deliver(uint32_t at, std::string_view indexKey) {
+    const uint8_t* const kept = KeptAt(at);
+    int32_t id;
+    uint16_t size;
+    std::memcpy(&id, kept, sizeof id);
+    std::memcpy(&size, kept + sizeof id, sizeof size);
+    found_ = Row{kept + kKeptHeader, size, id, indexKey};
     return &found_;
 }
 
@@ -135,8 +144,8 @@ const TableCache::SortedIndex& TableCache::SortedOf(const Key& key) {
     std::vector<uint8_t> record(table_.recordLength);
     const size_t extent = KeyExtent(key);
     std::string unsorted;
-    for (uint32_t row = 0; row < Rows(); ++row) {
-        CopyKeyBytes(row, extent, record.data());
+    for (const uint32_t at : kept_) {
+        CopyKeyBytes(at, extent, record.data());
         const std::string indexKey = IndexKeyOfRecord(table_, key, record.data());
         sorted->width = indexKey.size();  // the same for every record of the key
         unsorted += indexKey;
@@ -149,10 +158,11 @@ const TableCache::SortedIndex& TableCache::SortedOf(const Key& key) {
         return all.substr(a * width, width) < all.substr(b * width, width);
     });
     sorted->keys.reserve(unsorted.size());
+    sorted->ats.reserve(order.size());
     for (const uint32_t row : order) {
         sorted->keys += all.substr(row * width, width);
+        sorted->ats.push_back(kept_[row]);
     }
-    sorted->rows = std::move(order);
     return *sorted;
 }
 
@@ -173,7 +183,7 @@ const TableCache::Row* TableCache::First(const Key& key, std::string_view start,
     if (low == Rows() || !index.KeyAt(low).starts_with(start)) {
         return nullptr;
     }
-    return Deliver(index.rows[low], index.KeyAt(low));
+    return Deliver(index.ats[low], index.KeyAt(low));
 }
 
 uint64_t TableCache::SlotKey(const Key& key, std::string_view value) const {
@@ -201,17 +211,17 @@ const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
     for (uint32_t first = 0; first < Rows(); first += kBatch) {
         const uint32_t count = std::min<uint32_t>(kBatch, static_cast<uint32_t>(Rows()) - first);
         for (uint32_t i = 0; i < count; ++i) {
-            CopyKeyBytes(first + i, extent, record.data());
+            CopyKeyBytes(kept_[first + i], extent, record.data());
             const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
             slotKeys[i] = SlotKey(key, std::string_view(reinterpret_cast<const char*>(encoded), n));
             __builtin_prefetch(&exact->slots[Mixed(slotKeys[i]) & (size - 1)], 1);
         }
         for (uint32_t i = 0; i < count; ++i) {
             size_t at = Mixed(slotKeys[i]) & (size - 1);
-            while (exact->slots[at].row != 0) {
+            while (exact->slots[at].at != 0) {
                 at = (at + 1) & (size - 1);
             }
-            exact->slots[at] = Slot{slotKeys[i], first + i + 1};
+            exact->slots[at] = Slot{slotKeys[i], kept_[first + i] + 1};
         }
     }
     return *exact;
@@ -225,6 +235,30 @@ void TableCache::Prefetch(const Key& key, std::string_view value) const {
     }
 }
 
+const TableCache::Slot* TableCache::SlotFor(const Key& key, std::string_view value) const {
+    const ExactIndex* exact = exact_[SlotOf(key)].get();
+    if (exact == nullptr) {
+        return nullptr;
+    }
+    const uint64_t wanted = SlotKey(key, value);
+    const size_t mask = exact->slots.size() - 1;
+    for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = exact->slots[at];
+        if (slot.at == 0 || slot.key == wanted) {
+            return slot.at == 0 ? nullptr : &slot;
+        }
+    }
+}
+
+void TableCache::PrefetchRecord(const Key& key, std::string_view value) const {
+    if (const Slot* slot = SlotFor(key, value)) {
+        // Its id, size and form, which a patient's fits in 32 bytes: one line or two.
+        const uint8_t* const kept = KeptAt(slot->at - 1);
+        __builtin_prefetch(kept);
+        __builtin_prefetch(kept + 32);
+    }
+}
+
 const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value) {
     const ExactIndex& exact = ExactOf(key);
     const uint64_t wanted = SlotKey(key, value);
@@ -232,8 +266,7 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
     const size_t mask = exact.slots.size() - 1;
     for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
         const Slot& slot = exact.slots[at];
-        const uint32_t row = slot.row;
-        if (row == 0) {
+        if (slot.at == 0) {
             return nullptr;
         }
         if (slot.key != wanted) {
@@ -241,13 +274,13 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
         }
         if (!packed) {  // a hash: the record's own key says whether it is the one
             uint8_t encoded[kMaxIndexKey];
-            CopyKeyBytes(row - 1, KeyExtent(key), scratch_.data());
+            CopyKeyBytes(slot.at - 1, KeyExtent(key), scratch_.data());
             const size_t n = EncodeKeyOfRecord(key, scratch_.data(), encoded);
             if (std::string_view(reinterpret_cast<const char*>(encoded), n) != value) {
                 continue;
             }
         }
-        return Deliver(row - 1, {});
+        return Deliver(slot.at - 1, {});
     }
 }
 

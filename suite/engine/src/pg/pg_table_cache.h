@@ -2,7 +2,7 @@
 // keys that the engine computes from the records, as the server's columns hold them. Kept
 // compactly, since a practice's patients run to hundreds of thousands: a record costs its
 // stored form (its zero runs counted: a generated patient about 22 bytes, an account 9) and
-// 10 bytes more, a key it is found by 24 bytes a record (its hash slots), a key a set walks
+// 10 bytes more (its id and size beside it, and where it is), a key it is found by 24 bytes a record (its hash slots), a key a set walks
 // the key's length and 4 bytes a record.
 #ifndef QLMDB_PG_TABLE_CACHE_H
 #define QLMDB_PG_TABLE_CACHE_H
@@ -59,6 +59,9 @@ class TableCache {
     // made, so that the finds of what a walk's record refers to wait for memory together
     // instead of one after another. A hint: it changes no answer.
     void Prefetch(const Key& key, std::string_view value) const;
+    // The step after Prefetch, once its slot has had time to arrive: starts loading the
+    // record that Exact will find for `value`. A hint too.
+    void PrefetchRecord(const Key& key, std::string_view value) const;
 
   private:
     explicit TableCache(const Table& table)
@@ -67,23 +70,24 @@ class TableCache {
     // stored form; the form's size.
     size_t Keep(int32_t id, const uint8_t* raw, size_t rawSize);
     size_t SlotOf(const Key& key) const;
-    size_t Rows() const { return places_.size(); }
-    const uint8_t* BytesOf(uint32_t row) const {
-        return blocks_[places_[row].at / kBlock].get() + places_[row].at % kBlock;
+    size_t Rows() const { return kept_.size(); }
+    // Where a record is kept: its id (4 bytes), its stored form's size (2) and the form.
+    const uint8_t* KeptAt(uint32_t at) const {
+        return blocks_[at / kBlock].get() + at % kBlock;
     }
-    const Row* Deliver(uint32_t row, std::string_view indexKey);
-    // The first `extent` bytes of the record of `row` into `out`, which has room for the
+    const Row* Deliver(uint32_t at, std::string_view indexKey);
+    // The first `extent` bytes of the record kept at `at` into `out`, which has room for the
     // whole record; the rest of `out` is left undefined.
-    void CopyKeyBytes(uint32_t row, size_t extent, uint8_t* out) const;
+    void CopyKeyBytes(uint32_t at, size_t extent, uint8_t* out) const;
     // The bytes of a record that its index key under `key` is made of: up to the end of the
     // last field of `key` or of the primary key (which follows a key that is not unique).
     size_t KeyExtent(const Key& key) const;
 
-    // A key's index keys, all of one length, in key order with the row of each.
+    // A key's index keys, all of one length, in key order with where each record is kept.
     struct SortedIndex {
         size_t width = 0;
-        std::string keys;            // Rows() keys of `width` bytes, back to back
-        std::vector<uint32_t> rows;  // the row of each
+        std::string keys;           // Rows() keys of `width` bytes, back to back
+        std::vector<uint32_t> ats;  // where the record of each is kept
         std::string_view KeyAt(size_t i) const {
             return std::string_view(keys).substr(i * width, width);
         }
@@ -91,33 +95,32 @@ class TableCache {
     const SortedIndex& SortedOf(const Key& key);
 
     // Open addressing over the index keys (packed in 64 bits when they fit, else hashed and
-    // compared through the sorted index): slots of a power of two, at least twice the rows.
-    // Packed, so that a find reads one slot and one place, each in one cache line at most
-    // twice.
+    // compared with the record's own): slots of a power of two, at least twice the rows.
+    // Packed, so that a find reads one slot and then the record, each in one cache line at
+    // most twice.
 #pragma pack(push, 1)
     struct Slot {
         uint64_t key;
-        uint32_t row;  // row + 1; 0 marks a free slot
-    };
-    struct Place {
-        uint32_t at;  // block * kBlock + offset of the record's bytes
-        uint16_t size;
-        int32_t id;
+        uint32_t at;  // where the record is kept, + 1; 0 marks a free slot
     };
 #pragma pack(pop)
+    static constexpr uint32_t kKeptHeader = 4 + 2;  // a kept record's id and size
     struct ExactIndex {
         std::vector<Slot> slots;
     };
     const ExactIndex& ExactOf(const Key& key);
+    // The first slot whose key is `value`'s under `key`'s index made; nullptr when there is
+    // none, or no index yet.
+    const Slot* SlotFor(const Key& key, std::string_view value) const;
     uint64_t SlotKey(const Key& key, std::string_view value) const;
 
-    // Every record's `_raw`, back to back in blocks (none runs over a block's end), so that
-    // the records never move and growing never holds two copies of them.
+    // Every record, back to back in blocks (none runs over a block's end), so that the
+    // records never move and growing never holds two copies of them.
     static constexpr uint32_t kBlock = uint32_t{1} << 20;
     const Table& table_;
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     uint32_t blockUsed_ = kBlock;
-    std::vector<Place> places_;
+    std::vector<uint32_t> kept_;  // where each record is kept: block * kBlock + offset
     std::vector<std::unique_ptr<SortedIndex>> sorted_;  // per key, made on first use
     std::vector<std::unique_ptr<ExactIndex>> exact_;    // per unique key, made on first use
     std::vector<uint8_t> scratch_ = std::vector<uint8_t>(table_.recordLength);

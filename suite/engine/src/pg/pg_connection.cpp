@@ -16,7 +16,10 @@ Connection::Connection(const std::string& uri) {
     } catch (const server_uri::Refused& e) {
         throw Error(ErrorKind::Storage, e.what());
     }
-    Run("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO'");
+    // The prepared statements each look records up by one index, whatever the values: one
+    // plan serves them all, where by default the server would plan every page anew.
+    Run("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO'; "
+        "SET plan_cache_mode = force_generic_plan");
 }
 
 Connection::~Connection() {

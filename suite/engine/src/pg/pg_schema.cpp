@@ -274,10 +274,12 @@ void AppendCopyRow(std::string& out, const Table& table, const uint8_t* record) 
 }
 
 std::string LockedCondition(const Table& table) {
-    return "t._id::oid IN (SELECT l.objid FROM pg_locks l WHERE l.locktype = 'advisory' "
-           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-           "AND l.classid = " +
-           std::to_string(table.number) + " AND l.objsubid = 2 AND l.granted)";
+    // The locks listed once per statement, as an array: a subquery in the row's place would
+    // cost a pass over the lock list for every row of a page.
+    return "t._id::oid = ANY (ARRAY(SELECT l.objid FROM pg_locks l WHERE l.locktype = "
+           "'advisory' AND l.database = (SELECT oid FROM pg_database WHERE datname = "
+           "current_database()) AND l.classid = " +
+           std::to_string(table.number) + " AND l.objsubid = 2 AND l.granted))";
 }
 
 }  // namespace qlmdb::internal::pg

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "qlmdb/dictionary.h"
+#include "qlmdb32.h"
 
 namespace qlmdb::internal {
 
@@ -55,6 +57,18 @@ class Storage {
     // until the next call.
     virtual int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                          const uint8_t*& record) = 0;
+    // As Find, with the record found written into `out` (table.recordLength bytes): a storage
+    // that can make the record there saves the copy from its own buffer. On any other answer
+    // `out` is left as it was.
+    virtual int16_t FindInto(const Table& table, const Key& key, const uint8_t* keyValue,
+                             uint8_t* out) {
+        const uint8_t* record = nullptr;
+        const int16_t status = Find(table, key, keyValue, record);
+        if (status == XRB_OK) {
+            std::memcpy(out, record, table.recordLength);
+        }
+        return status;
+    }
 
     // Delivers a set's next record into `record` (recordLength bytes of its table): the first
     // one after `place.position` (from the set's start when it is empty) whose index key

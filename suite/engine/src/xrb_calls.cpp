@@ -179,11 +179,22 @@ int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* re
     if (key == nullptr || keyValue == nullptr || record == nullptr) {
         return session.Answer(XRB_BAD_KEY, table.number);
     }
-    const uint8_t* data = nullptr;
-    int16_t status = open->storage->Find(table, *key, static_cast<const uint8_t*>(keyValue), data);
+    Storage& storage = *open->storage;
+    const auto* value = static_cast<const uint8_t*>(keyValue);
+    auto* out = static_cast<uint8_t*>(record);
     // After the find, cached or not: a record another module has locked reads as busy.
-    if (status == XRB_OK && open->storage->LocksMayExist(table) &&
-        open->storage->IsLocked(table, data)) {
+    if (!storage.LocksMayExist(table)) [[likely]] {
+        // No lock to keep out of the buffer: the record goes straight there. One taken while
+        // it was read still makes the answer busy.
+        int16_t status = storage.FindInto(table, *key, value, out);
+        if (status == XRB_OK && storage.LocksMayExist(table) && storage.IsLocked(table, out)) {
+            status = XRB_BUSY;
+        }
+        return session.Answer(status, table.number);
+    }
+    const uint8_t* data = nullptr;
+    int16_t status = storage.Find(table, *key, value, data);
+    if (status == XRB_OK && storage.IsLocked(table, data)) {
         status = XRB_BUSY;
     }
     if (status == XRB_OK) {

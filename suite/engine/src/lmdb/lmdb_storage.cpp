@@ -87,55 +87,19 @@ class LmdbStorage final : public Storage {
 
     int16_t Find(const Table& table, const Key& key, const uint8_t* keyValue,
                  const uint8_t*& record) override {
-        if (!Fresh()) {
-            return XRB_STORAGE;
+        return FindAt(table, key, keyValue, expanded_.data(), record);
+    }
+
+    // A record the read cache knows is expanded into `out` itself; one read from the index
+    // is copied there from expanded_.
+    int16_t FindInto(const Table& table, const Key& key, const uint8_t* keyValue,
+                     uint8_t* out) override {
+        const uint8_t* record = nullptr;
+        const int16_t status = FindAt(table, key, keyValue, out, record);
+        if (status == XRB_OK && record != out) {
+            std::memcpy(out, record, table.recordLength);
         }
-        assert(KeptSnapshot());
-        uint8_t encodedKey[kMaxIndexKey];
-        if (key.unique) {
-            const uint8_t* stored = nullptr;
-            switch (cache_.Lookup(key.number, keyValue, key.length, generation_, stored)) {
-                case ReadCache::Known::Found:
-                    ExpandKnown(stored, expanded_.data(), table.recordLength);
-                    record = expanded_.data();
-                    assert(SnapshotHolds(table, key, keyValue, record));
-                    return XRB_OK;
-                case ReadCache::Known::Missing:
-                    assert(SnapshotHolds(table, key, keyValue, nullptr));
-                    return XRB_NO_RECORD;
-                case ReadCache::Known::No:
-                    break;
-            }
-            EncodeKeyValue(key, keyValue, encodedKey);
-            MDB_val k{key.length, encodedKey};
-            MDB_val v{};
-            const int16_t status = Deliver(table, mdb_get(txn_, db_.Index(key), &k, &v), v, record);
-            if (status != XRB_STORAGE) {
-                cache_.Remember(
-                    key.number, keyValue, key.length, generation_,
-                    status == XRB_OK ? static_cast<const uint8_t*>(v.mv_data) : nullptr, v.mv_size);
-                FillWhenWorthIt(table, key);
-            }
-            return status;
-        }
-        EncodeKeyValue(key, keyValue, encodedKey);
-        MDB_val k{key.length, encodedKey};
-        MDB_val v{};
-        MDB_cursor* c = Cursor(key);
-        if (c == nullptr) {
-            return XRB_STORAGE;
-        }
-        const int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
-        slots_[static_cast<size_t>(key.number)].mark = kNoSet;  // no set's place
-        if (rc == MDB_NOTFOUND ||
-            (rc == 0 &&
-             (k.mv_size < key.length || std::memcmp(k.mv_data, encodedKey, key.length) != 0))) {
-            return XRB_NO_RECORD;
-        }
-        if (rc != 0) {
-            return XRB_STORAGE;
-        }
-        return ByPrimary(table, key, k, record);
+        return status;
     }
 
     int16_t Next(SetPlace& place, void* record) override {
@@ -186,6 +150,61 @@ class LmdbStorage final : public Storage {
     }
 
   private:
+    // Find, with a record the read cache knows expanded into `out` (the record's length),
+    // and one read from the index into expanded_; `record` points at the one found.
+    int16_t FindAt(const Table& table, const Key& key, const uint8_t* keyValue, uint8_t* out,
+                   const uint8_t*& record) {
+        if (!Fresh()) {
+            return XRB_STORAGE;
+        }
+        assert(KeptSnapshot());
+        uint8_t encodedKey[kMaxIndexKey];
+        if (key.unique) {
+            const uint8_t* stored = nullptr;
+            switch (cache_.Lookup(key.number, keyValue, key.length, generation_, stored)) {
+                case ReadCache::Known::Found:
+                    ExpandKnown(stored, out, table.recordLength);
+                    record = out;
+                    assert(SnapshotHolds(table, key, keyValue, record));
+                    return XRB_OK;
+                case ReadCache::Known::Missing:
+                    assert(SnapshotHolds(table, key, keyValue, nullptr));
+                    return XRB_NO_RECORD;
+                case ReadCache::Known::No:
+                    break;
+            }
+            EncodeKeyValue(key, keyValue, encodedKey);
+            MDB_val k{key.length, encodedKey};
+            MDB_val v{};
+            const int16_t status = Deliver(table, mdb_get(txn_, db_.Index(key), &k, &v), v, record);
+            if (status != XRB_STORAGE) {
+                cache_.Remember(
+                    key.number, keyValue, key.length, generation_,
+                    status == XRB_OK ? static_cast<const uint8_t*>(v.mv_data) : nullptr, v.mv_size);
+                FillWhenWorthIt(table, key);
+            }
+            return status;
+        }
+        EncodeKeyValue(key, keyValue, encodedKey);
+        MDB_val k{key.length, encodedKey};
+        MDB_val v{};
+        MDB_cursor* c = Cursor(key);
+        if (c == nullptr) {
+            return XRB_STORAGE;
+        }
+        const int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+        slots_[static_cast<size_t>(key.number)].mark = kNoSet;  // no set's place
+        if (rc == MDB_NOTFOUND ||
+            (rc == 0 &&
+             (k.mv_size < key.length || std::memcmp(k.mv_data, encodedKey, key.length) != 0))) {
+            return XRB_NO_RECORD;
+        }
+        if (rc != 0) {
+            return XRB_STORAGE;
+        }
+        return ByPrimary(table, key, k, record);
+    }
+
     // A key's cursor and what it stands on (see slots_).
     struct CursorSlot {
         MDB_cursor* cursor = nullptr;

@@ -61,7 +61,9 @@ XRB_FILE XRB_OpenFile(XRB_SESSION session, int16_t tableNo);
 XRB_FILE XRB_OpenFileExclusive(XRB_SESSION session, int16_t tableNo);
 int16_t XRB_CloseFile(XRB_FILE file);
 
-/* Record buffers hold the table's whole record (its length is in the dictionary). */
+/* Record buffers hold the table's whole record (its length is in the dictionary). A find
+ * that does not answer 0 leaves the buffer as it was, but for a record that another module
+ * locked while it was being read: that one answers 42 and may have reached the buffer. */
 int16_t XRB_FindRec(XRB_FILE file, int16_t keyNo, const void* keyValue, void* record);
 XRB_SET XRB_StartSet(XRB_FILE file, int16_t keyNo, int16_t zero, const void* keyValue, void* record,
                      int16_t length);

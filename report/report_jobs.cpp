@@ -32,6 +32,7 @@ constexpr size_t kChunksPerWorker = 2;
 // days a chunk has.
 constexpr int64_t kChunksPerWorkerInRange = 16;
 constexpr int64_t kMostChunkDays = 16;
+constexpr int kAnswerPipeBytes = 1 << 20;
 
 struct ChunkRequest {
     DateNum firstDay;
@@ -203,6 +204,9 @@ bool ReportJobs::Fork() {
         ::close(requests[1]);
         return false;
     }
+    // Room for a few days' answers, so that a worker goes on reading while the run writes
+    // the days before them; a pipe keeps its default size where the system allows no more.
+    ::fcntl(answers[1], F_SETPIPE_SZ, kAnswerPipeBytes);
     const pid_t pid = ::fork();
     if (pid == 0) {
         // The other workers' pipes stay theirs: a copy held here would keep them from seeing

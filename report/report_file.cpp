@@ -90,6 +90,7 @@ bool ReportFile::Refuse(std::string why) {
 
 void ReportFile::Discard() {
     digest_.reset();
+    syncer_.reset();  // before its file closes
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -170,6 +171,7 @@ bool ReportFile::Create(const char* path) {
         return Refuse(std::strerror(errno));
     }
     digest_.emplace();
+    syncer_.emplace(fd_);
     return true;
 }
 
@@ -207,6 +209,7 @@ void ReportFile::StartWriteback() {
         ++writebacksStarted_;
     }
     writtenBack_ = written_;
+    syncer_->Request();
 }
 
 void ReportFile::WriteBytes(std::string_view bytes) {
@@ -253,6 +256,10 @@ bool ReportFile::CloseAs(const std::string& name) {
         return !failed_;
     }
     Flush();
+    // A sync that failed while the file grew may not fail again at the close.
+    if (!syncer_->Stop()) {
+        failed_ = true;
+    }
     // Durable before it takes the name: a crash must not leave an empty file as the report.
     if (!failed_ && ::fsync(fd_) != 0) {
         failed_ = true;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "report/file_digest.h"
+#include "report/file_syncer.h"
 #include "report/unfinished_report.h"
 
 // The name beside a report's for the file of a run that stopped early: "tallyrun.txt" gives
@@ -66,8 +67,9 @@ class ReportFile {
     void Discard();
 
     static constexpr int kBufferSize = 1 << 16;
-    // Written bytes are handed to the disk every this many, while the run goes on, so that
-    // the close, which must wait until the file is on disk, waits for the last of them only.
+    // Written bytes are handed to the disk every this many, and synced, while the run goes
+    // on, so that the close, which must wait until the file is on disk, waits for the last
+    // of them only.
     static constexpr off_t kWritebackBytes = off_t{8} << 20;
     int folderFd_ = -1;
     int fd_ = -1;
@@ -83,6 +85,7 @@ class ReportFile {
     std::string refusal_;
     std::optional<UnfinishedReportGuard> guard_;  // while temporaryName_ names a file
     std::optional<FileDigest> digest_;
+    std::optional<FileSyncer> syncer_;  // while fd_ is open
     std::string sha256Hex_;
     char buffer_[kBufferSize];
 };

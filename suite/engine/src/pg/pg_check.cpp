@@ -35,7 +35,7 @@ class ServerChecker {
             select += ", " + column + "::text";
         }
         std::vector<uint8_t> record(table.recordLength);
-        ForEachCopiedRow(c_, select + " FROM " + TableName(table),
+        ForEachCopiedRow(c_, "(" + select + " FROM " + TableName(table) + ")",
                          [&](std::span<const CopiedValue> values) {
                              Row(table, columns, values, record.data());
                              return true;

@@ -66,12 +66,12 @@ size_t Parse(const std::string& stream, size_t at, bool& ended, bool& stopped,
 
 }  // namespace
 
-void ForEachCopiedRow(Connection& connection, const std::string& select,
+void ForEachCopiedRow(Connection& connection, const std::string& source,
                       const std::function<bool(std::span<const CopiedValue>)>& row) {
     PGconn* conn = connection.get();
     {
         // The COPY's start; its rows stream, and its end waits once more.
-        Result start = connection.Statement("COPY (" + select + ") TO STDOUT (FORMAT binary)");
+        Result start = connection.Statement("COPY " + source + " TO STDOUT (FORMAT binary)");
         if (PQresultStatus(start.get()) != PGRES_COPY_OUT) {
             Check(start.get(), "cannot read from the database server");
             Malformed();

@@ -18,10 +18,11 @@ struct CopiedValue {
     int length;
 };
 
-// Runs `select` and calls `row` with each row's values, valid during the call. `row` returns
-// false to stop: the statement is then cancelled and the connection left ready. Throws
-// Error(Storage) when the statement fails or a row is not what binary COPY sends.
-void ForEachCopiedRow(Connection& connection, const std::string& select,
+// Copies `source` (a query in parentheses, or a table with its columns) and calls `row` with
+// each row's values, valid during the call. `row` returns false to stop: the statement is
+// then cancelled and the connection left ready. Throws Error(Storage) when the statement
+// fails or a row is not what binary COPY sends.
+void ForEachCopiedRow(Connection& connection, const std::string& source,
                       const std::function<bool(std::span<const CopiedValue> values)>& row);
 
 }  // namespace qlmdb::internal::pg

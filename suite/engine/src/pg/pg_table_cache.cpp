@@ -52,7 +52,8 @@ std::unique_ptr<TableCache> TableCache::Load(Connection& connection, const Table
     std::unique_ptr<TableCache> cache(new TableCache(table));
     size_t cost = 0;
     ForEachCopiedRow(
-        connection, "SELECT _id, _raw FROM " + TableName(table),
+        // A table's own COPY, which the server reads faster than a query's.
+        connection, TableName(table) + " (_id, _raw)",
         [&](std::span<const CopiedValue> values) {
             // A raw record is the record without its trailing zeros (pg_schema.h).
             if (values.size() != 2 || values[0].length != 4 || values[1].length < 0 ||

@@ -37,6 +37,7 @@ constexpr int kAnswerPipeBytes = 1 << 20;
 struct ChunkRequest {
     DateNum firstDay;
     int32_t days;
+    int32_t formatted;  // the rows to be handed over as FormatRow makes them
 };
 
 // A day's answer, followed on the pipe by its rows.
@@ -86,16 +87,27 @@ void CloseFd(int& fd) {
     }
 }
 
-// A worker's rows of the day it reads, as they go to the run.
+// A worker's rows of the day it reads, as they go to the run: formatted when the run's
+// output takes them so (the formatting then runs in the workers), else as rows on the wire.
 class DayRows final : public RowSink {
   public:
-    void WriteRow(const ReportRow& row) override { AppendRow(rows_, row); }
+    void WriteRow(const ReportRow& row) override {
+        if (formatted_) {
+            FormatRow(row.texts, row_);
+            rows_.append(row_.view());
+        } else {
+            AppendRow(rows_, row);
+        }
+    }
     bool Failed() const override { return false; }
     const std::string& rows() const { return rows_; }
     void Clear() { rows_.clear(); }
+    void SetFormatted(bool formatted) { formatted_ = formatted; }
 
   private:
     std::string rows_;
+    bool formatted_ = false;
+    RowBuffer row_;
 };
 
 // A worker: its own session and tables, made ready when the first chunk comes, then each
@@ -114,6 +126,7 @@ class DayRows final : public RowSink {
     DayRows rows;
     DayReader reader(nullptr, options, rows);
     do {
+        rows.SetFormatted(request.formatted != 0);
         DateNum day = request.firstDay;
         for (int32_t i = 0; i < request.days; ++i) {
             g_progressState.recordsRead = 0;
@@ -274,7 +287,7 @@ bool ReportJobs::TakeChunk(Chunk& chunk) {
 void ReportJobs::HandOut(Worker& worker) {
     Chunk chunk{};
     while (worker.chunks.size() < kChunksPerWorker && TakeChunk(chunk)) {
-        const ChunkRequest request{chunk.firstDay, chunk.days};
+        const ChunkRequest request{chunk.firstDay, chunk.days, formatted_ != nullptr ? 1 : 0};
         // A worker that has ended shows at its answers; the request is lost with it.
         WriteAll(worker.requests, &request, sizeof request);
         worker.chunks.push_back(chunk);
@@ -333,6 +346,7 @@ WalkResult ReportJobs::Walk(HWND window, RowSink& rows) {
     // A request to a worker that has ended must fail, not end this process: the worker's
     // own end says what happened.
     const IgnoredBrokenPipes ignored;
+    formatted_ = rows.AsFormattedRowSink();
     g_progressState.daysRead = 0;
     g_progressState.recordsRead = 0;
     g_progressState.recordsWritten = 0;
@@ -356,9 +370,13 @@ WalkResult ReportJobs::Walk(HWND window, RowSink& rows) {
             g_progressState.recordsRead += day.recordsRead;
             walk.unreadRecords += day.unreadRecords;
             walk.rowsWithMissingRecords += day.rowsWithMissingRecords;
-            std::string_view wire = answer->rows;
-            for (ReportRow row; !rows.Failed() && TakeRow(wire, row);) {
-                rows.WriteRow(row);
+            if (formatted_ != nullptr) {
+                formatted_->WriteFormattedRows(answer->rows);
+            } else {
+                std::string_view wire = answer->rows;
+                for (ReportRow row; !rows.Failed() && TakeRow(wire, row);) {
+                    rows.WriteRow(row);
+                }
             }
             if (rows.Failed()) {
                 EndWorkers(true);

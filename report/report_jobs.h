@@ -32,8 +32,9 @@ class ReportJobs {
     int count() const { return static_cast<int>(workers_.size()); }
 
     // Walks the days of the options given to Start over the workers and writes their rows to
-    // rows in day order, as the workers' walks made them, keeping g_progressState at every day as a walk in this process does
-    // and repainting window after each. Ends as that walk would: on the first day (in day
+    // rows in day order, as the workers' walks made them (formatted by the workers when rows
+    // takes formatted rows), keeping g_progressState at every day as a walk in this process
+    // does and repainting window after each. Ends as that walk would: on the first day (in day
     // order) that an engine error stopped, with the rows before it, or at a failed write.
     // A worker that ended without answering (a damaged database ends it with status 4; a
     // signal) ends this process the same way, once the others have ended. Once only.
@@ -75,6 +76,7 @@ class ReportJobs {
     int64_t nextIndex_ = 0;    // the first of them in the walk
     DateNum nextDay_ = 0;      // and its day
     int64_t windowDays_ = 0;   // days handed out ahead of the file, at most
+    FormattedRowSink* formatted_ = nullptr;  // the walk's rows, when they take formatted rows
     std::deque<std::unique_ptr<DayAnswer>> answered_;  // at day index - written_, as received
     int64_t written_ = 0;                              // days written to the file
 };

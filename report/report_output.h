@@ -32,12 +32,25 @@ struct ReportEnd {
 
 // Where a walk of the procedure log puts its rows: the report's output, or the buffer in
 // which a report job hands a day's rows back to the run that writes the report.
+// A sink whose rows reach the file as FormatRow makes them, whatever came before: a report
+// job may format its rows itself and hand over their bytes.
+class FormattedRowSink {
+  public:
+    // Rows as FormatRow made them, back to back.
+    virtual void WriteFormattedRows(std::string_view rows) = 0;
+
+  protected:
+    ~FormattedRowSink() = default;
+};
+
 class RowSink {
   public:
     virtual ~RowSink() = default;
     virtual void WriteRow(const ReportRow& row) = 0;
     // True once a write has failed; nothing more reaches the file after that.
     virtual bool Failed() const = 0;
+    // This sink as one that takes formatted rows; nullptr when its rows are not FormatRow's.
+    virtual FormattedRowSink* AsFormattedRowSink() { return nullptr; }
 };
 
 class ReportOutput : public RowSink {

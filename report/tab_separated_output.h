@@ -5,7 +5,7 @@
 #include "report/report_file.h"
 #include "report/report_output.h"
 
-class TabSeparatedOutput final : public ReportOutput {
+class TabSeparatedOutput final : public ReportOutput, public FormattedRowSink {
   public:
     bool Create(const char* path) override { return file_.Create(path); }
     bool IsOpen() const override { return file_.IsOpen(); }
@@ -14,6 +14,8 @@ class TabSeparatedOutput final : public ReportOutput {
 
     void WriteHeader(const ReportOptions& options) override;
     void WriteRow(const ReportRow& row) override;
+    FormattedRowSink* AsFormattedRowSink() override { return this; }
+    void WriteFormattedRows(std::string_view rows) override { file_.WriteBytes(rows); }
     // The two totals. The file's form has no place for a stop: the run tells the user.
     void WriteTotals(const ReportEnd& end) override;
     bool Close() override { return file_.Close(); }

@@ -3,7 +3,9 @@
 # join run by the sqlite3 command, with its defaults and with memory mapping; the same join in
 # DuckDB on one thread (its npm package, installed once into a cache folder outside the
 # repository: needs Node.js and npm); and against a floor, report_floor: the same rows with
-# the lookups from flat in-memory arrays by id (its rows timed alone, after loading). Then the
+# the lookups from flat in-memory arrays by id (its rows timed alone, after loading; the
+# report's whole process is timed, so an extra line also sets the floor against the report
+# less its fixed cost, the time of a report over one day, after the rounds). Then the
 # report with --jobs JOBS against DuckDB with as many threads, both on the same JOBS cores.
 # One run over practices of several sizes, the one-core contenders pinned to one core and
 # every contender interleaved round by round; prints the median rows/s per contender, the
@@ -73,6 +75,10 @@ report() {  # report PATIENTS [WRAPPER...]: one report run over the practice, on
     shift
     printf 'bench\n' | CORVANE_HOME=$work/$patients/home "$@" taskset -c "$core" "$bin/daybrook-report" \
         --user bench --kind all --from "$first" --to "$last" --jobs 1 --out "$work/$patients/report.txt"
+}
+report_day() {  # report_day PATIENTS: the same over the first day alone, the cost of any run
+    printf 'bench\n' | CORVANE_HOME=$work/$1/home taskset -c "$core" "$bin/daybrook-report" \
+        --user bench --kind all --from "$first" --to "$first" --jobs 1 --out "$work/$1/day.txt"
 }
 report_jobs() {  # report_jobs PATIENTS [WRAPPER...]: the same with JOBS jobs on JOB_CORES
     local patients=$1
@@ -151,6 +157,18 @@ for patients in $practices; do
     echo "sqlite3 mmap         $r_mmap rows/s   ratio $(echo "$r_report / $r_mmap" | bc -l | cut -c1-5)"
     echo "duckdb 1 thread      $r_duckdb rows/s   ratio $(echo "$r_report / $r_duckdb" | bc -l | cut -c1-5)"
     echo "floor (flat arrays)  $r_floor rows/s   ratio $(echo "$r_report / $r_floor" | bc -l | cut -c1-5)"
+    # Not the benchmark's ratio: the floor's rows against the report's less a one-day run,
+    # timed after the rounds, each after a sync: a run's closing fsync otherwise waits for
+    # the disk to take what the contender before it left unwritten.
+    for _ in 1 2 3 4 5; do
+        sync
+        t0=$(now)
+        report_day "$patients" >/dev/null
+        echo "$(now) - $t0" | bc -l >>"$w/t_day"
+    done
+    day=$(median <"$w/t_day")
+    echo "  extra: floor against the report less its fixed cost (a one-day run, $(printf '%.3f' "$day") s):" \
+         "ratio $(echo "$(median <"$w/t_floor") / ($(median <"$w/t_report") - $day)" | bc -l | cut -c1-5)"
     echo "--jobs $jobs ($job_cores)   $r_jobs rows/s   $(echo "$r_jobs / $r_report" | bc -l | cut -c1-5)x one job"
     echo "duckdb $jobs threads     $r_duckdb_jobs rows/s   ratio $(echo "$r_jobs / $r_duckdb_jobs" | bc -l | cut -c1-5)"
     echo "daybrook-report peak private memory (RssAnon): $(echo "scale=1; $(cat "$w/private_kb") / 1024" | bc) MB," \

@@ -21,11 +21,11 @@ size_t PageSize() {
 
 }  // namespace
 
-ZeroedPages::ZeroedPages(size_t bytes) {
+ZeroedPages::ZeroedPages(size_t bytes, bool huge) {
     if (bytes == 0) {
         return;
     }
-    const bool huge = bytes >= kHugePage;
+    huge = huge && bytes >= kHugePage;
     const size_t length = RoundUp(bytes, huge ? kHugePage : PageSize());
     // A huge one is mapped a huge page longer, then cut to a range that starts on a huge
     // page's boundary: only an aligned range can be backed by huge pages.

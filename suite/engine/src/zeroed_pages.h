@@ -14,7 +14,8 @@ class ZeroedPages {
   public:
     ZeroedPages() = default;
     // `bytes` zeroed bytes, page-aligned; empty (data() null) when the memory is not there.
-    explicit ZeroedPages(size_t bytes);
+    // On small pages only when `huge` is false: a huge page is all there once touched.
+    explicit ZeroedPages(size_t bytes, bool huge = true);
     ~ZeroedPages();
     ZeroedPages(ZeroedPages&& other) noexcept;
     ZeroedPages& operator=(ZeroedPages&& other) noexcept;

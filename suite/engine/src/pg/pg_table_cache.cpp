@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <numeric>
 
 #include "key_codec.h"
@@ -75,11 +76,14 @@ std::unique_ptr<TableCache> TableCache::Load(Connection& connection, const Table
 size_t TableCache::Keep(int32_t id, const uint8_t* raw, size_t rawSize) {
     // Compacted in place: the block always has room for the longest form.
     if (kBlock - blockUsed_ < kKeptHeader + CompactBound(table_.recordLength)) {
-        blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
+        blocks_.emplace_back(kBlock, !blocks_.empty());
+        if (blocks_.back().data() == nullptr) {
+            throw std::bad_alloc();
+        }
         blockUsed_ = 0;
     }
     const auto at = static_cast<uint32_t>(blocks_.size() - 1) * kBlock + blockUsed_;
-    uint8_t* const kept = blocks_.back().get() + blockUsed_;
+    uint8_t* const kept = blocks_.back().data() + blockUsed_;
     const auto size = static_cast<uint16_t>(
         CompactInto(raw, rawSize, table_.recordLength, kept + kKeptHeader));
     std::memcpy(kept, &id, sizeof id);
@@ -90,12 +94,17 @@ size_t TableCache::Keep(int32_t id, const uint8_t* raw, size_t rawSize) {
 }
 
 size_t TableCache::bytes() const {
-    size_t total = blocks_.size() * size_t{kBlock} + kept_.capacity() * sizeof(uint32_t);
+    // The last block's untouched pages take no memory.
+    constexpr size_t kPage = 4096;
+    size_t total = blocks_.empty() ? 0
+                                   : (blocks_.size() - 1) * size_t{kBlock} +
+                                         (size_t{blockUsed_} + kPage - 1) / kPage * kPage;
+    total += kept_.capacity() * sizeof(uint32_t);
     for (const auto& sorted : sorted_) {
         total += sorted ? sorted->keys.capacity() + sorted->ats.capacity() * sizeof(uint32_t) : 0;
     }
     for (const auto& exact : exact_) {
-        total += exact ? exact->slots.capacity() * sizeof(Slot) : 0;
+        total += exact ? exact->count * sizeof(Slot) : 0;
     }
     return total;
 }
@@ -201,7 +210,13 @@ const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
     while (size < 2 * Rows()) {
         size *= 2;
     }
-    exact->slots.assign(size, Slot{0, 0});
+    exact->pages = ZeroedPages(size * sizeof(Slot));
+    if (exact->pages.data() == nullptr) {
+        exact.reset();
+        throw std::bad_alloc();
+    }
+    exact->count = size;
+    Slot* const slots = exact->slots();
     uint8_t encoded[kMaxIndexKey];
     std::vector<uint8_t> record(table_.recordLength);
     const size_t extent = KeyExtent(key);
@@ -215,14 +230,14 @@ const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
             CopyKeyBytes(kept_[first + i], extent, record.data());
             const size_t n = EncodeKeyOfRecord(key, record.data(), encoded);
             slotKeys[i] = SlotKey(key, std::string_view(reinterpret_cast<const char*>(encoded), n));
-            __builtin_prefetch(&exact->slots[Mixed(slotKeys[i]) & (size - 1)], 1);
+            __builtin_prefetch(&slots[Mixed(slotKeys[i]) & (size - 1)], 1);
         }
         for (uint32_t i = 0; i < count; ++i) {
             size_t at = Mixed(slotKeys[i]) & (size - 1);
-            while (exact->slots[at].at != 0) {
+            while (slots[at].at != 0) {
                 at = (at + 1) & (size - 1);
             }
-            exact->slots[at] = Slot{slotKeys[i], kept_[first + i] + 1};
+            slots[at] = Slot{slotKeys[i], kept_[first + i] + 1};
         }
     }
     return *exact;
@@ -230,8 +245,8 @@ const TableCache::ExactIndex& TableCache::ExactOf(const Key& key) {
 
 void TableCache::Prefetch(const Key& key, std::string_view value) const {
     if (const ExactIndex* exact = exact_[SlotOf(key)].get()) {
-        const size_t mask = exact->slots.size() - 1;
-        __builtin_prefetch(&exact->slots[Mixed(SlotKey(key, value)) & mask]);
+        const size_t mask = exact->count - 1;
+        __builtin_prefetch(&exact->slots()[Mixed(SlotKey(key, value)) & mask]);
         Bump(g_speed.cachePrefetches);
     }
 }
@@ -242,9 +257,9 @@ const TableCache::Slot* TableCache::SlotFor(const Key& key, std::string_view val
         return nullptr;
     }
     const uint64_t wanted = SlotKey(key, value);
-    const size_t mask = exact->slots.size() - 1;
+    const size_t mask = exact->count - 1;
     for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
-        const Slot& slot = exact->slots[at];
+        const Slot& slot = exact->slots()[at];
         if (slot.at == 0 || slot.key == wanted) {
             return slot.at == 0 ? nullptr : &slot;
         }
@@ -264,9 +279,9 @@ const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value)
     const ExactIndex& exact = ExactOf(key);
     const uint64_t wanted = SlotKey(key, value);
     const bool packed = key.length <= sizeof(uint64_t);
-    const size_t mask = exact.slots.size() - 1;
+    const size_t mask = exact.count - 1;
     for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
-        const Slot& slot = exact.slots[at];
+        const Slot& slot = exact.slots()[at];
         if (slot.at == 0) {
             return nullptr;
         }

@@ -2,8 +2,8 @@
 // keys that the engine computes from the records, as the server's columns hold them. Kept
 // compactly, since a practice's patients run to hundreds of thousands: a record costs its
 // stored form (its zero runs counted: a generated patient about 22 bytes, an account 9) and
-// 10 bytes more (its id and size beside it, and where it is), a key it is found by 24 bytes a record (its hash slots), a key a set walks
-// the key's length and 4 bytes a record.
+// 10 bytes more (its id and size beside it, and where it is), a key it is found by 24 bytes
+// a record (its hash slots), a key a set walks the key's length and 4 bytes a record.
 #ifndef QLMDB_PG_TABLE_CACHE_H
 #define QLMDB_PG_TABLE_CACHE_H
 
@@ -15,6 +15,7 @@
 
 #include "pg_connection.h"
 #include "qlmdb/dictionary.h"
+#include "zeroed_pages.h"
 
 namespace qlmdb::internal::pg {
 
@@ -73,7 +74,7 @@ class TableCache {
     size_t Rows() const { return kept_.size(); }
     // Where a record is kept: its id (4 bytes), its stored form's size (2) and the form.
     const uint8_t* KeptAt(uint32_t at) const {
-        return blocks_[at / kBlock].get() + at % kBlock;
+        return blocks_[at / kBlock].data() + at % kBlock;
     }
     const Row* Deliver(uint32_t at, std::string_view indexKey);
     // The first `extent` bytes of the record kept at `at` into `out`, which has room for the
@@ -106,7 +107,11 @@ class TableCache {
 #pragma pack(pop)
     static constexpr uint32_t kKeptHeader = 4 + 2;  // a kept record's id and size
     struct ExactIndex {
-        std::vector<Slot> slots;
+        // Zeroed: every slot free. On huge pages when large, so that a find's slot costs a
+        // cache miss, not a TLB miss as well.
+        ZeroedPages pages;
+        size_t count = 0;  // slots, a power of two
+        Slot* slots() const { return reinterpret_cast<Slot*>(pages.data()); }
     };
     const ExactIndex& ExactOf(const Key& key);
     // The first slot whose key is `value`'s under `key`'s index made; nullptr when there is
@@ -115,10 +120,12 @@ class TableCache {
     uint64_t SlotKey(const Key& key, std::string_view value) const;
 
     // Every record, back to back in blocks (none runs over a block's end), so that the
-    // records never move and growing never holds two copies of them.
-    static constexpr uint32_t kBlock = uint32_t{1} << 20;
+    // records never move and growing never holds two copies of them. The blocks after the
+    // first are on huge pages, as the slots are; the first, all a small table needs, takes
+    // the small pages it touches.
+    static constexpr uint32_t kBlock = uint32_t{2} << 20;
     const Table& table_;
-    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    std::vector<ZeroedPages> blocks_;
     uint32_t blockUsed_ = kBlock;
     std::vector<uint32_t> kept_;  // where each record is kept: block * kBlock + offset
     std::vector<std::unique_ptr<SortedIndex>> sorted_;  // per key, made on first use

@@ -70,7 +70,9 @@ TEST(StoredRecord, EveryRecordComesBackByteForByte) {
         EXPECT_EQ(ExpandedLength(stored.data(), stored.size()), length);
     }
     const std::vector<uint8_t> log = Bytes(165, [](size_t i) { return uint8_t(i < 12 ? i : 0); });
-    EXPECT_LT(Compact(log.data(), log.size()).size(), 20u) << "padding is not stored";
+    const std::string stored = Compact(log.data(), log.size());
+    EXPECT_LT(stored.size(), 20u) << "padding is not stored";
+    EXPECT_LT(stored.capacity(), 40u) << "nor held in memory";
 }
 
 std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {

@@ -118,9 +118,11 @@ size_t CompactInto(const uint8_t* bytes, size_t size, size_t length, uint8_t* ou
 }
 
 std::string Compact(const uint8_t* record, size_t length) {
-    std::string out(CompactBound(length), '\0');
-    out.resize(CompactInto(record, length, length, reinterpret_cast<uint8_t*>(out.data())));
-    return out;
+    std::string form(CompactBound(length), '\0');
+    form.resize(CompactInto(record, length, length, reinterpret_cast<uint8_t*>(form.data())));
+    // A copy at its own size: the string made at the bound keeps that capacity, and the forms
+    // a session holds would take their records' whole length.
+    return std::string(form);
 }
 
 std::optional<size_t> ExpandedLength(const void* stored, size_t size) {

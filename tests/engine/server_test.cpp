@@ -357,6 +357,40 @@ TEST_F(ServerCache, SetsStartedOneAfterAnotherReadOnInThePagesBefore) {
     }
 }
 
+// A set starts with a small page, so that a short walk reads little; but a set that starts
+// elsewhere after the session's pages of its key came full at the largest size (a report
+// job's next days) goes on with pages of that size.
+TEST_F(ServerCache, ASetStartedAfterALongWalkGoesOnWithItsLargePages) {
+    const int32_t days[] = {700000, 700002, 700004};  // the middle one is never walked
+    constexpr int32_t kPerDay = 2100;                  // past the first page of the largest size
+    std::vector<std::byte> log;
+    int32_t id = 0;
+    for (const int32_t day : days) {
+        for (int32_t i = 0; i < kPerDay; ++i) {
+            const Record entry = LogEntry(++id, day, day);
+            log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
+        }
+    }
+    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    // The round trips of walking `day` in session s.
+    const auto walk = [&](XRB_SESSION s, XRB_FILE f, int32_t day) {
+        return RoundTripsOf([&] {
+            EXPECT_EQ(Walk(s, f, 60, &day, 4, "entryId", 52).size(), size_t{kPerDay}) << day;
+        });
+    };
+    const XRB_SESSION fresh = Session();
+    const uint64_t alone = walk(fresh, Open(fresh, 52), days[2]);
+    XRB_EndSession(fresh);
+
+    const XRB_SESSION s = Session();
+    const XRB_FILE f = Open(s, 52);
+    walk(s, f, days[0]);
+    const uint64_t after = walk(s, f, days[2]);
+    XRB_EndSession(s);
+    EXPECT_GE(alone, 6u) << "pages of 32 to 1,024 rows";
+    EXPECT_LE(after, 3u) << "pages of 1,024 rows, the second read ahead";
+}
+
 // A long walk reads its next page ahead; news of a commit makes it stale as it does the
 // page the walk stands in, and the walk then sees what the commit added.
 TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
@@ -401,6 +435,48 @@ TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
     }
     for (int64_t id = 5000; id < 5010; ++id) {
         expected.push_back(id);
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+// A walk that stands at the very end of a page when news comes asks again where the page
+// read ahead starts, with a page of the same size: it must not take that page, which was
+// read before the news.
+TEST_F(ServerCache, APageReadAheadIsNotTakenAfterNewsAtThePageEnd) {
+    AddPatients(1);
+    constexpr int32_t kEntries = 2100;
+    constexpr size_t kPagesEnd = 32 + 64 + 128 + 256 + 512 + 1024;  // pages doubling to 1,024
+    std::vector<std::byte> log;
+    for (int32_t id = 1; id <= kEntries; ++id) {
+        const Record entry = LogEntry(id, 8, 8);
+        log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
+    }
+    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    const XRB_SESSION s = Session();
+    const XRB_FILE patients = Open(s, 19);
+    const XRB_FILE f = Open(s, 52);
+    Record patient(19);
+    ASSERT_EQ(FindPatient(patients, 1, patient), XRB_OK);
+    Record entry(52);
+    const int32_t day = 8;
+    const XRB_SET set = XRB_StartSet(f, 60, 0, &day, entry.data(), 4);
+    ASSERT_NE(set, 0u);
+    std::vector<int64_t> seen{entry.GetInt("entryId")};
+    while (seen.size() < kPagesEnd) {
+        ASSERT_EQ(XRB_NextRecInSet(set, entry.data()), 1);
+        seen.push_back(entry.GetInt("entryId"));
+    }
+    Sql(dir.db(), "DELETE FROM \"ProcLog\" WHERE \"entryId\" = 2050");
+    Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = 1");
+    ASSERT_TRUE(Eventually([&] { return FindPatient(patients, 1, patient) == XRB_NO_RECORD; }));
+    while (XRB_NextRecInSet(set, entry.data()) != 0) {
+        seen.push_back(entry.GetInt("entryId"));
+    }
+    std::vector<int64_t> expected;
+    for (int64_t id = 1; id <= kEntries; ++id) {
+        if (id != 2050) {
+            expected.push_back(id);
+        }
     }
     EXPECT_EQ(seen, expected);
 }

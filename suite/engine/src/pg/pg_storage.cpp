@@ -133,7 +133,7 @@ class ServerStorage final : public Storage {
                 }
                 try {
                     const double pageCost =
-                        WholeReads::kRoundTrip + NextLimit(page) * WholeReads::kFetchedRow;
+                        WholeReads::kRoundTrip + NextLimit(page, key) * WholeReads::kFetchedRow;
                     if (TableCache* cache = IsLog(table) ? nullptr : Whole(table, pageCost)) {
                         return NextCached(*cache, place, record);
                     }
@@ -462,9 +462,14 @@ class ServerStorage final : public Storage {
     // A log entry refers to a coverage, which refers to a plan.
     static constexpr int kDeepestReference = 2;
 
-    // The size of the page that follows `done` (nullptr at a set's start).
-    static int NextLimit(const Page* done) {
-        return done != nullptr ? std::min(done->limit * 2, kLargestPage) : kFirstPage;
+    // The size of the page that follows `done` (nullptr at a set's start). A set starts
+    // small, unless the session's last page of its key came full at the largest size: a walk
+    // that goes on elsewhere (a report job's next days) goes on with the pages it had.
+    int NextLimit(const Page* done, const Key& key) const {
+        if (done != nullptr) {
+            return std::min(done->limit * 2, kLargestPage);
+        }
+        return walkedLong_[static_cast<size_t>(key.number)] ? kLargestPage : kFirstPage;
     }
 
     // Prepares the key's statements on first use.
@@ -546,7 +551,7 @@ class ServerStorage final : public Storage {
     Page* Fetch(SetPlace& place, Page* done) {
         const Key& key = *place.key;
         Prepare(*place.table, key);
-        const int limit = NextLimit(done);
+        const int limit = NextLimit(done, key);
         const std::string after =
             done != nullptr && done->count > 0 ? LastKeyOf(*done) : place.position;
         Result r = TakeAhead(*place.table, key, after, limit);
@@ -572,6 +577,7 @@ class ServerStorage final : public Storage {
         page->count = PQntuples(page->rows.get());
         page->next = 0;
         page->limit = limit;
+        walkedLong_[static_cast<size_t>(key.number)] = limit == kLargestPage && page->count == limit;
         page->fromIncluded = after.empty();
         page->from = after.empty() ? place.prefix : after;
         page->expect = place.position;
@@ -612,8 +618,8 @@ class ServerStorage final : public Storage {
     }
 
     // The page read ahead when it is the one asked for: only a walk that read a page of
-    // the largest size to its end asks for it (a page started again after news starts
-    // small). nullptr otherwise; one read ahead for another place is dropped.
+    // the largest size to its end asks for it. nullptr otherwise; one read ahead for another
+    // place, or before news (DropPages), is dropped.
     Result TakeAhead(const Table& table, const Key& key, const std::string& after, int limit) {
         if (!ahead_.sent) {
             return nullptr;
@@ -738,12 +744,15 @@ class ServerStorage final : public Storage {
     }
 
     // Drops the pages of table `tableNo`, or all of them for 0. A page read ahead goes with
-    // them: the walk then starts a new page where it stands, which is not the one read ahead.
+    // them, even one asked for where the walk will ask again: it was read before the news.
     void DropPages(int16_t tableNo) {
         for (Page& page : pages_) {
             if (tableNo == 0 || page.table == tableNo) {
                 page.Drop();
             }
+        }
+        if (tableNo == 0 || ahead_.table == tableNo) {
+            ahead_.table = 0;  // taken and dropped when the walk next asks
         }
     }
 
@@ -765,6 +774,7 @@ class ServerStorage final : public Storage {
     bool learning_ = false;
     LockSet locks_;
     std::array<bool, 512> prepared_{};  // by key number
+    std::array<bool, 512> walkedLong_{};  // by key number: its last page came full, largest
     // The record of the last find or set step, padded to its length (what a find answers
     // points here).
     std::vector<uint8_t> found_ = std::vector<uint8_t>(LongestRecordLength());

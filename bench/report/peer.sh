@@ -8,7 +8,8 @@
 # less its fixed cost, the time of a report over one day, after the rounds). Then the
 # report with --jobs JOBS against DuckDB with as many threads, both on the same JOBS cores.
 # One run over practices of several sizes, the one-core contenders pinned to one core and
-# every contender interleaved round by round; prints the median rows/s per contender, the
+# every contender interleaved round by round, each after a sync (none waits for the writes
+# the one before it left to the kernel); prints the median rows/s per contender, the
 # ratios, the cost per row of each practice against the first, the report's peak private
 # memory (RssAnon: the map's file pages are page cache, not counted) with one job and with
 # JOBS, and what one cold run of the report and of sqlite3 (defaults) reads from disk
@@ -94,21 +95,23 @@ for round in $(seq "$rounds"); do
     for patients in $practices; do
         db=$work/$patients/practice.db
         duckdb_round=$(sed "s|:out|'$work/$patients/duckdb.txt'|" <<<"$duckdb_query")
-        t0=$(now)
+        # Each contender starts once the one before it is on disk: the report syncs its own
+        # file, and would otherwise wait for what the contender before it left to the kernel.
+        sync && t0=$(now)
         summary=$(report "$patients")
-        t1=$(now)
+        t1=$(now) && sync && u1=$(now)
         pinned sqlite3 -separator $'\t' "$db" "$query" >"$work/$patients/sqlite.txt"
-        t2=$(now)
+        t2=$(now) && sync && u2=$(now)
         pinned sqlite3 -separator $'\t' -cmd 'PRAGMA mmap_size=1073741824;' "$db" "$query" \
             >"$work/$patients/sqlite-mmap.txt"
-        t3=$(now)
+        t3=$(now) && sync && u3=$(now)
         pinned "${duckdb_sql[@]}" "$work/$patients/practice.duckdb" "$duckdb_round"
-        t4=$(now)
+        t4=$(now) && sync
         floor=$(pinned "$bin/report_floor" "$work/$patients/home/data" "$first" "$last" \
             "$work/$patients/floor.txt" | sed -E 's/.*seconds ([0-9.]+).*/\1/')
-        t5=$(now)
+        sync && t5=$(now)
         report_jobs "$patients" >/dev/null
-        t6=$(now)
+        t6=$(now) && sync && u6=$(now)
         taskset -c "$job_cores" "${duckdb_sql[@]}" "$work/$patients/practice.duckdb" \
             "$(sed "s|:out|'$work/$patients/duckdb-jobs.txt'|" <<<"$duckdb_query")" "$jobs"
         t7=$(now)
@@ -120,12 +123,12 @@ for round in $(seq "$rounds"); do
             exit 1
         fi
         echo "$t1 - $t0" | bc -l >>"$work/$patients/t_report"
-        echo "$t2 - $t1" | bc -l >>"$work/$patients/t_sqlite"
-        echo "$t3 - $t2" | bc -l >>"$work/$patients/t_mmap"
-        echo "$t4 - $t3" | bc -l >>"$work/$patients/t_duckdb"
+        echo "$t2 - $u1" | bc -l >>"$work/$patients/t_sqlite"
+        echo "$t3 - $u2" | bc -l >>"$work/$patients/t_mmap"
+        echo "$t4 - $u3" | bc -l >>"$work/$patients/t_duckdb"
         echo "$floor" >>"$work/$patients/t_floor"
         echo "$t6 - $t5" | bc -l >>"$work/$patients/t_jobs"
-        echo "$t7 - $t6" | bc -l >>"$work/$patients/t_duckdb_jobs"
+        echo "$t7 - $u6" | bc -l >>"$work/$patients/t_duckdb_jobs"
         echo "round $round, $patients patients: report $(tail -1 "$work/$patients/t_report" | cut -c1-6) s," \
              "sqlite3 $(tail -1 "$work/$patients/t_sqlite" | cut -c1-6) s," \
              "sqlite3 mmap $(tail -1 "$work/$patients/t_mmap" | cut -c1-6) s," \

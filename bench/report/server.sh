@@ -131,6 +131,9 @@ run_copy() {
 # Times one run of contender $1 (report or copy) over range $2 into $w/$2.$1.
 timed() {
     local t0 t1 summary
+    # After what the contender before it wrote is on disk: the report syncs its own file,
+    # and would otherwise wait for the others' writes too.
+    sync
     t0=$(now)
     summary=$("run_$1" "$3" "$2")
     t1=$(now)

@@ -392,93 +392,80 @@ TEST_F(ServerCache, ASetStartedAfterALongWalkGoesOnWithItsLargePages) {
 }
 
 // A long walk reads its next page ahead; news of a commit makes it stale as it does the
-// page the walk stands in, and the walk then sees what the commit added.
+// page the walk stands in, and the walk then sees what the commit did: wherever the walk
+// stands when the news comes, inside the largest page or at its very end (where the walk
+// asks again for the page read ahead, and at the same size).
 TEST_F(ServerCache, APageReadAheadGoesStaleWithNewsLikeTheOthers) {
-    AddPatients(1);
     constexpr int32_t kEntries = 2100;  // past the first page of the largest size
+    struct Case {
+        const char* where;
+        int32_t day;
+        int32_t firstId;  // of the day's entries
+        size_t stop;      // entries delivered when the news comes
+        bool adds;        // another process adds entries 5000 to 5009; else one is deleted
+    };
+    const Case cases[] = {
+        {"inside the largest page", 8, 1, 1500, true},
+        {"at the end of a page", 9, 10001, 32 + 64 + 128 + 256 + 512 + 1024, false},
+    };
+    AddPatients(2);
     std::vector<std::byte> log;
-    for (int32_t id = 1; id <= kEntries; ++id) {
-        const Record entry = LogEntry(id, 8, 8);
-        log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
-    }
-    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
-    const XRB_SESSION s = Session();
-    const XRB_FILE patients = Open(s, 19);
-    const XRB_FILE f = Open(s, 52);
-    Record patient(19);
-    ASSERT_EQ(FindPatient(patients, 1, patient), XRB_OK);
-    Record entry(52);
-    const int32_t day = 8;
-    const XRB_SET set = XRB_StartSet(f, 60, 0, &day, entry.data(), 4);
-    ASSERT_NE(set, 0u);
-    std::vector<int64_t> seen{entry.GetInt("entryId")};
-    const uint64_t aheadBefore = qlmdb::SpeedPaths().pagesReadAhead;
-    while (seen.size() < 1500) {  // inside the largest page, the one after it read ahead
-        ASSERT_EQ(XRB_NextRecInSet(set, entry.data()), 1);
-        seen.push_back(entry.GetInt("entryId"));
-    }
-    EXPECT_EQ(qlmdb::SpeedPaths().pagesReadAhead - aheadBefore, 1u);
-
-    Helper writerProcess({"write", dir.db(), "5000", "10", "8"});
-    ASSERT_EQ(writerProcess.firstLine(), "done");
-    // News comes in commit order: once a later commit's news is read, the log's was too.
-    Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = 1");
-    ASSERT_TRUE(Eventually([&] { return FindPatient(patients, 1, patient) == XRB_NO_RECORD; }));
-
-    while (XRB_NextRecInSet(set, entry.data()) != 0) {
-        seen.push_back(entry.GetInt("entryId"));
-    }
-    EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
-    std::vector<int64_t> expected;
-    for (int64_t id = 1; id <= kEntries; ++id) {
-        expected.push_back(id);
-    }
-    for (int64_t id = 5000; id < 5010; ++id) {
-        expected.push_back(id);
-    }
-    EXPECT_EQ(seen, expected);
-}
-
-// A walk that stands at the very end of a page when news comes asks again where the page
-// read ahead starts, with a page of the same size: it must not take that page, which was
-// read before the news.
-TEST_F(ServerCache, APageReadAheadIsNotTakenAfterNewsAtThePageEnd) {
-    AddPatients(1);
-    constexpr int32_t kEntries = 2100;
-    constexpr size_t kPagesEnd = 32 + 64 + 128 + 256 + 512 + 1024;  // pages doubling to 1,024
-    std::vector<std::byte> log;
-    for (int32_t id = 1; id <= kEntries; ++id) {
-        const Record entry = LogEntry(id, 8, 8);
-        log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
-    }
-    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
-    const XRB_SESSION s = Session();
-    const XRB_FILE patients = Open(s, 19);
-    const XRB_FILE f = Open(s, 52);
-    Record patient(19);
-    ASSERT_EQ(FindPatient(patients, 1, patient), XRB_OK);
-    Record entry(52);
-    const int32_t day = 8;
-    const XRB_SET set = XRB_StartSet(f, 60, 0, &day, entry.data(), 4);
-    ASSERT_NE(set, 0u);
-    std::vector<int64_t> seen{entry.GetInt("entryId")};
-    while (seen.size() < kPagesEnd) {
-        ASSERT_EQ(XRB_NextRecInSet(set, entry.data()), 1);
-        seen.push_back(entry.GetInt("entryId"));
-    }
-    Sql(dir.db(), "DELETE FROM \"ProcLog\" WHERE \"entryId\" = 2050");
-    Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = 1");
-    ASSERT_TRUE(Eventually([&] { return FindPatient(patients, 1, patient) == XRB_NO_RECORD; }));
-    while (XRB_NextRecInSet(set, entry.data()) != 0) {
-        seen.push_back(entry.GetInt("entryId"));
-    }
-    std::vector<int64_t> expected;
-    for (int64_t id = 1; id <= kEntries; ++id) {
-        if (id != 2050) {
-            expected.push_back(id);
+    for (const Case& c : cases) {
+        for (int32_t id = c.firstId; id < c.firstId + kEntries; ++id) {
+            const Record entry = LogEntry(id, c.day, c.day);
+            log.insert(log.end(), entry.Bytes().begin(), entry.Bytes().end());
         }
     }
-    EXPECT_EQ(seen, expected);
+    writer->BulkLoad(52, qlmdb::RecordBytes(log.data(), log.size()));
+    int32_t patientId = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const XRB_SESSION s = Session();
+        const XRB_FILE patients = Open(s, 19);
+        const XRB_FILE f = Open(s, 52);
+        Record patient(19);
+        ++patientId;  // deleted below: its news tells that the log's was read
+        ASSERT_EQ(FindPatient(patients, patientId, patient), XRB_OK);
+        Record entry(52);
+        const XRB_SET set = XRB_StartSet(f, 60, 0, &c.day, entry.data(), 4);
+        ASSERT_NE(set, 0u);
+        std::vector<int64_t> seen{entry.GetInt("entryId")};
+        const uint64_t aheadBefore = qlmdb::SpeedPaths().pagesReadAhead;
+        while (seen.size() < c.stop) {
+            ASSERT_EQ(XRB_NextRecInSet(set, entry.data()), 1);
+            seen.push_back(entry.GetInt("entryId"));
+        }
+        EXPECT_EQ(qlmdb::SpeedPaths().pagesReadAhead - aheadBefore, 1u);
+
+        std::vector<int64_t> expected;
+        for (int64_t id = c.firstId; id < c.firstId + kEntries; ++id) {
+            expected.push_back(id);
+        }
+        if (c.adds) {
+            Helper writerProcess({"write", dir.db(), "5000", "10", std::to_string(c.day)});
+            ASSERT_EQ(writerProcess.firstLine(), "done");
+            for (int64_t id = 5000; id < 5010; ++id) {
+                expected.push_back(id);
+            }
+        } else {
+            const int64_t inPageAhead = c.firstId + 2050;
+            Sql(dir.db(), "DELETE FROM \"ProcLog\" WHERE \"entryId\" = " +
+                              std::to_string(inPageAhead));
+            std::erase(expected, inPageAhead);
+        }
+        // News comes in commit order: once a later commit's news is read, the log's was too.
+        Sql(dir.db(), "DELETE FROM \"Patient\" WHERE \"patientId\" = " + std::to_string(patientId));
+        ASSERT_TRUE(
+            Eventually([&] { return FindPatient(patients, patientId, patient) == XRB_NO_RECORD; }));
+
+        while (XRB_NextRecInSet(set, entry.data()) != 0) {
+            seen.push_back(entry.GetInt("entryId"));
+        }
+        EXPECT_EQ(XRB_GetLastErrorNum(s), XRB_NO_RECORD);
+        EXPECT_EQ(seen, expected);
+        XRB_EndSet(set);
+        XRB_EndSession(s);
+    }
 }
 
 // A table is kept at what its stored bytes cost, not its whole records: 4,000 patients are

@@ -56,6 +56,9 @@ void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uin
         Clear(index);
         index.snapshot = snapshot;
     }
+    if (index.recordLength != 0) {
+        return;  // an array of records fills from a walk of its table alone
+    }
     const uint64_t key = Pack(value, length);
     const Answer answer = form != nullptr ? form : kMissing;
     if (!Hold(index, key, answer, formSize)) {
@@ -69,6 +72,56 @@ void ReadCache::Remember(int16_t keyNo, const uint8_t* value, size_t length, uin
     }
     Bump(g_speed.cacheFills);
     assert(Answers(keyNo, value, length, snapshot, answer, formSize));
+}
+
+bool ReadCache::HoldExpanded(int16_t keyNo, const uint8_t* last, size_t length,
+                             uint64_t snapshot, size_t values, size_t recordLength) {
+    const auto slot = static_cast<size_t>(keyNo);
+    if (slot >= kKeySlots || length > kMaxKeyBytes) {
+        return false;
+    }
+    Index& index = indexes_[slot];
+    if (index.snapshot == snapshot && index.longForms <= index.shortForms) {
+        return false;  // a slot holds each form: one load already
+    }
+    Clear(index);
+    const uint64_t lastId = Pack(last, length);
+    if (budget_ == 0 || lastId >= std::max(kFirstDense, kSpread * values)) {
+        return false;
+    }
+    // Sized to the ids, not doubled: nothing is added to it.
+    const size_t size = static_cast<size_t>(lastId) + 1;
+    const size_t bytes = size * (recordLength + 1);  // and a byte an id: held or not
+    if (!Take(bytes)) {
+        return false;
+    }
+    ZeroedPages records(bytes);
+    if (records.data() == nullptr) {
+        bytes_ -= bytes;
+        return false;
+    }
+    index.snapshot = snapshot;
+    index.dense = std::move(records);
+    index.denseSize = size;
+    index.recordLength = recordLength;
+    return true;
+}
+
+bool ReadCache::RememberExpanded(int16_t keyNo, const uint8_t* value, size_t length,
+                                 const uint8_t* record) {
+    Index& index = indexes_[static_cast<size_t>(keyNo)];
+    assert(index.recordLength != 0);
+    const uint64_t key = Pack(value, length);
+    if (key >= index.denseSize) {
+        return false;
+    }
+    uint8_t* records = index.dense.data();
+    uint8_t& held = records[index.denseSize * index.recordLength + key];
+    index.count += held == 0 ? 1 : 0;
+    held = 1;
+    std::memcpy(records + key * index.recordLength, record, index.recordLength);
+    Bump(g_speed.cacheFills);
+    return true;
 }
 
 #ifndef NDEBUG
@@ -225,7 +278,7 @@ bool ReadCache::GrowHashed(Index& index) {
 }
 
 void ReadCache::Narrow(Index& index) {
-    if (!index.wide) {
+    if (!index.wide || index.recordLength != 0) {
         return;
     }
     index.wide = false;
@@ -251,6 +304,9 @@ bool ReadCache::Take(size_t bytes) {
 }
 
 size_t ReadCache::BytesOf(const Index& index) {
+    if (index.recordLength != 0) {
+        return index.denseSize * (index.recordLength + 1);
+    }
     return index.denseSize * (index.wide ? wide_slot::kBytes : sizeof(Answer)) +
            (index.bits == 0 ? 0 : (size_t{1} << index.bits) * sizeof(Slot));
 }

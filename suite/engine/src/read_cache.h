@@ -70,12 +70,13 @@ class ReadCache {
     // that needs more lets one key's entries go first.
     explicit ReadCache(size_t budgetBytes) : budget_(budgetBytes) {}
 
-    enum class Known { No, Found, Missing };
+    enum class Known { No, Found, Expanded, Missing };
 
     // What was found for `value` (key.length bytes, at most kMaxKeyBytes) of key `keyNo` in
     // snapshot `snapshot`: Found sets `form` to the record's stored form (valid as long as
-    // that snapshot, and until the next Remember), Missing means no such record, No means
-    // unknown.
+    // that snapshot, and until the next Remember), Expanded to the record itself (as long as
+    // that snapshot, and until the next Remember or HoldExpanded), Missing means no such
+    // record, No means unknown.
     Known Lookup(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                  const uint8_t*& form) const;
     // Starts loading the place where Lookup will look for `value`, so that the finds that
@@ -91,11 +92,29 @@ class ReadCache {
     void Remember(int16_t keyNo, const uint8_t* value, size_t length, uint64_t snapshot,
                   const uint8_t* form, size_t formSize);
 
+    // A table whose stored forms are mostly too long for a slot (two loads that can miss, and
+    // a long expansion, a find) is kept expanded where the budget has room, so that a find
+    // costs a copy: key `keyNo`'s entries make way for an array of `recordLength`-byte
+    // records by id, up to `last` (its largest value), in `snapshot`. False, nothing changed,
+    // when the forms it remembered there were mostly short; false with the key holding
+    // nothing when the budget has no room or its ids are too sparse for `values` records.
+    bool HoldExpanded(int16_t keyNo, const uint8_t* last, size_t length, uint64_t snapshot,
+                      size_t values, size_t recordLength);
+    // Copies in the record of `value` (an array's key, snapshot unchanged); false when its id
+    // is past the array.
+    bool RememberExpanded(int16_t keyNo, const uint8_t* value, size_t length,
+                          const uint8_t* record);
+    // Every record of the snapshot is in the key's array: a value with none has no record.
+    void HeldAll(int16_t keyNo) { indexes_[static_cast<size_t>(keyNo)].all = true; }
+    // Lets the key's entries go.
+    void Forget(int16_t keyNo) { Clear(indexes_[static_cast<size_t>(keyNo)]); }
+
   private:
     // A hashed value at the lowest load before its table doubles (16-byte slots, at most
     // half in use after doubling); a narrow array by id is never sparser, and an array goes
     // narrow before it would pass the budget.
     static constexpr size_t kMostBytesPerValue = 64;
+    static constexpr size_t kCacheLine = 64;
     // Where a key value's stored form is: nullptr unknown, kMissing no record, else the form.
     using Answer = const uint8_t*;
     struct Slot {
@@ -111,6 +130,10 @@ class ReadCache {
         size_t count = 0;  // values known, in both parts
         size_t denseSize = 0;
         bool wide = true;
+        // An array of expanded records, recordLength bytes each, then a byte per id that says
+        // whether it holds one; all once every record of the snapshot is in.
+        size_t recordLength = 0;
+        bool all = false;
         size_t shortForms = 0;  // forms remembered that a wide slot holds,
         size_t longForms = 0;   // and those it only points to
         ZeroedPages dense;
@@ -193,6 +216,19 @@ inline ReadCache::Known ReadCache::Lookup(int16_t keyNo, const uint8_t* value, s
         return Known::No;
     }
     const uint64_t key = Pack(value, length);
+    if (index.recordLength != 0) {
+        const uint8_t* records = index.dense.data();
+        if (key < index.denseSize && records[index.denseSize * index.recordLength + key] != 0) {
+            Bump(g_speed.cacheHits);
+            form = records + key * index.recordLength;
+            return Known::Expanded;
+        }
+        if (!index.all) {
+            return Known::No;
+        }
+        Bump(g_speed.cacheHits);
+        return Known::Missing;
+    }
     Answer answer = nullptr;
     if (key >= index.denseSize) {
         answer = Hashed(index, key);
@@ -229,7 +265,16 @@ inline void ReadCache::Prefetch(int16_t keyNo, const uint8_t* value, size_t leng
         return;
     }
     const uint64_t key = Pack(value, length);
-    if (key < index.denseSize) {
+    if (index.recordLength != 0) {
+        if (key >= index.denseSize) {
+            return;
+        }
+        // The whole record: the copy that follows reads every line of it.
+        const uint8_t* record = index.dense.data() + key * index.recordLength;
+        for (size_t line = 0; line < index.recordLength; line += kCacheLine) {
+            __builtin_prefetch(record + line);
+        }
+    } else if (key < index.denseSize) {
         const size_t width = index.wide ? read_cache_slots::wide_slot::kBytes : sizeof(Answer);
         __builtin_prefetch(index.dense.data() + key * width);
     } else if (index.bits != 0) {

@@ -167,6 +167,10 @@ class LmdbStorage final : public Storage {
                     record = out;
                     assert(SnapshotHolds(table, key, keyValue, record));
                     return XRB_OK;
+                case ReadCache::Known::Expanded:
+                    record = stored;
+                    assert(SnapshotHolds(table, key, keyValue, record));
+                    return XRB_OK;
                 case ReadCache::Known::Missing:
                     assert(SnapshotHolds(table, key, keyValue, nullptr));
                     return XRB_NO_RECORD;
@@ -496,15 +500,58 @@ class LmdbStorage final : public Storage {
         Bump(g_speed.tableFills);
         // Expanded apart: expanded_ holds the record the find that asked has just found.
         std::vector<uint8_t> record(table.recordLength);
+        if (!FillExpanded(table, key, c, stat.ms_entries, record.data())) {
+            FillStored(table, key, c, record.data());
+        }
+    }
+
+    // The table's records expanded into the read cache's array by id, when their stored forms
+    // are too long for its slots and the budget has room for them all: false when not (the
+    // key's entries then let go, if they were). `record` takes each record on its way.
+    bool FillExpanded(const Table& table, const Key& key, MDB_cursor* c, size_t records,
+                      uint8_t* record) {
+        uint8_t value[ReadCache::kMaxKeyBytes];
+        MDB_val k{};
+        MDB_val v{};
+        if (mdb_cursor_get(c, &k, &v, MDB_LAST) != 0 ||
+            !Expand(v.mv_data, v.mv_size, record, table.recordLength)) {
+            return false;
+        }
+        KeyValueOfRecord(key, record, value);  // the largest id: the index orders the ids
+        if (!cache_.HoldExpanded(key.number, value, key.length, generation_, records,
+                                 table.recordLength)) {
+            return false;
+        }
+        int rc = mdb_cursor_get(c, &k, &v, MDB_FIRST);
+        for (; rc == 0; rc = mdb_cursor_get(c, &k, &v, MDB_NEXT)) {
+            if (!Expand(v.mv_data, v.mv_size, record, table.recordLength)) {
+                break;  // a find of it reports the fault
+            }
+            KeyValueOfRecord(key, record, value);
+            if (!cache_.RememberExpanded(key.number, value, key.length, record)) {
+                cache_.Forget(key.number);
+                return false;  // an id the index orders elsewhere (below zero)
+            }
+        }
+        if (rc == MDB_NOTFOUND) {
+            cache_.HeldAll(key.number);
+        } else {
+            cache_.Forget(key.number);
+        }
+        return true;
+    }
+
+    // The table's stored forms into the read cache, where the walk leaves them.
+    void FillStored(const Table& table, const Key& key, MDB_cursor* c, uint8_t* record) {
         uint8_t value[ReadCache::kMaxKeyBytes];
         MDB_val k{};
         MDB_val v{};
         for (int rc = mdb_cursor_get(c, &k, &v, MDB_FIRST); rc == 0;
              rc = mdb_cursor_get(c, &k, &v, MDB_NEXT)) {
-            if (!Expand(v.mv_data, v.mv_size, record.data(), table.recordLength)) {
+            if (!Expand(v.mv_data, v.mv_size, record, table.recordLength)) {
                 return;  // a find of it reports the fault
             }
-            KeyValueOfRecord(key, record.data(), value);
+            KeyValueOfRecord(key, record, value);
             cache_.Remember(key.number, value, key.length, generation_,
                             static_cast<const uint8_t*>(v.mv_data), v.mv_size);
         }

@@ -44,11 +44,13 @@ class EngineFixture : public ::testing::Test {
         return f;
     }
     void Add(const Record& r, int16_t tableNo) { writer->Add(tableNo, r.Bytes()); }
-    // Patients 1 to `count`, named PatientName(id), in one bulk load; their bytes in all.
-    size_t LoadPatients(int32_t count) {
+    // Patients 1 to `count`, named PatientName(id), in one bulk load (FilledPatient when
+    // `filled`); their bytes in all.
+    size_t LoadPatients(int32_t count, bool filled = false) {
         std::vector<std::byte> records;
         for (int32_t id = 1; id <= count; ++id) {
-            const Record r = Patient(id, PatientName(id));
+            const Record r =
+                filled ? FilledPatient(id, PatientName(id)) : Patient(id, PatientName(id));
             records.insert(records.end(), r.Bytes().begin(), r.Bytes().end());
         }
         writer->BulkLoad(19, qlmdb::RecordBytes(records.data(), records.size()));

@@ -75,9 +75,13 @@ TEST_P(EngineTest, ReadsShowWhatAnotherProcessWroteSinceTheyWereMade) {
 // Finds of a good part of a table by its primary key let the engine read the rest of it at
 // once: each record must still read as itself, a missing one as missing, a locked one as
 // busy, and a record another process adds afterwards must be found.
-TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
+// A table of short stored forms is walked into the cache as they are; one of forms as long as
+// their records (true) expanded, as an array by id.
+class TableFillTest : public LmdbEngineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TableFillTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
     constexpr int32_t kPatients = 3000;
-    LoadPatients(kPatients);
+    LoadPatients(kPatients, GetParam());
     const XRB_SESSION s = Session();
     const XRB_FILE f = Open(s, 19);
     Record buffer(19);
@@ -110,6 +114,9 @@ TEST_F(LmdbEngineTest, FindsOfMostOfATableKeepGivingEachRecordItsOwnAnswer) {
     ASSERT_EQ(find(5), XRB_OK);
     EXPECT_EQ(buffer.GetText("lastName"), "P5");
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, TableFillTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Long" : "Short"; });
 
 // A walk of the log starts loading the read cache's places of the patients its records name,
 // once finds have read patients in that snapshot (the other tables the log refers to hold

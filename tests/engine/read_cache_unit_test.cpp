@@ -233,6 +233,98 @@ TEST_F(ReadCacheTest, APrefetchLoadsOnlyAPlaceOfTheSnapshotsValues) {
     EXPECT_EQ(Lookup(cache, 6), Known::No);
 }
 
+// A key's records expanded into an array by id: each id answers its record; one without a
+// record is unknown until the array holds every record of the snapshot, then has none; a
+// key whose forms its slots hold, an array past the budget and ids too sparse keep none.
+class ExpandedRecordsTest : public ReadCacheTest {
+  protected:
+    static constexpr size_t kRecordLength = 100;
+    static constexpr int32_t kLast = 2000;
+
+    bool Hold(ReadCache& cache, int32_t last, size_t values, uint64_t snapshot = 1) {
+        return cache.HoldExpanded(kKey, reinterpret_cast<const uint8_t*>(&last), sizeof last,
+                                  snapshot, values, kRecordLength);
+    }
+    // Random bytes as in Form, with room for a record at every value.
+    const uint8_t* RecordOf(int32_t value) {
+        return &forms[static_cast<size_t>(value) % (forms.size() - kRecordLength)];
+    }
+    bool RememberRecord(ReadCache& cache, int32_t value) {
+        return cache.RememberExpanded(kKey, reinterpret_cast<const uint8_t*>(&value),
+                                      sizeof value, RecordOf(value));
+    }
+    bool FoundTheRecord(int32_t value) {
+        const uint8_t* record = RecordOf(value);
+        return found != nullptr && std::equal(record, record + kRecordLength, found);
+    }
+};
+
+TEST_F(ExpandedRecordsTest, EveryIdGivesItsRecordAndTheOthersNoneOnceAllAreIn) {
+    ReadCache cache(size_t{1} << 20);
+    ASSERT_TRUE(Hold(cache, kLast, kLast / 2));
+    for (int32_t v = 0; v <= kLast; v += 2) {
+        ASSERT_TRUE(RememberRecord(cache, v)) << v;
+    }
+    EXPECT_FALSE(RememberRecord(cache, kLast + 1)) << "past the array";
+    EXPECT_EQ(Lookup(cache, 1), Known::No) << "not all in yet";
+    cache.HeldAll(kKey);
+    EXPECT_EQ(cache.Count(kKey, 1), size_t{kLast / 2 + 1});
+    for (int32_t v = 0; v <= kLast; v += 2) {
+        ASSERT_EQ(Lookup(cache, v), Known::Expanded) << v;
+        EXPECT_TRUE(FoundTheRecord(v)) << v;
+    }
+    for (int32_t v : {1, kLast - 1, kLast + 1, -1, 1 << 30}) {
+        EXPECT_EQ(Lookup(cache, v), Known::Missing) << v;
+    }
+    Remember(cache, 1, Form(1));  // what a walk holds, a find does not change
+    EXPECT_EQ(Lookup(cache, 1), Known::Missing);
+    EXPECT_EQ(Lookup(cache, 2, 2), Known::No) << "another snapshot";
+    const int32_t two = 2;
+    const uint64_t before = qlmdb::SpeedPaths().cachePrefetches;
+    cache.Prefetch(kKey, reinterpret_cast<const uint8_t*>(&two), sizeof two, 1);
+    EXPECT_EQ(qlmdb::SpeedPaths().cachePrefetches - before, 1u);
+    cache.Forget(kKey);
+    EXPECT_EQ(Lookup(cache, 2), Known::No);
+}
+
+TEST_F(ExpandedRecordsTest, OnlyWhereTheSlotsCannotHoldTheFormsAndTheBudgetHasRoom) {
+    {
+        ReadCache cache(size_t{1} << 20);
+        Remember(cache, 3, Form(3), kShortForm);
+        EXPECT_FALSE(Hold(cache, kLast, kLast));
+        EXPECT_EQ(Lookup(cache, 3), Known::Found) << "its entries stay";
+    }
+    struct Case {
+        const char* what;
+        size_t budget;
+        int32_t last;
+        size_t values;
+    };
+    for (const Case& c : {Case{"past the budget", (kLast + 1) * kRecordLength, kLast, kLast},
+                          Case{"too sparse", size_t{64} << 20, 1 << 20, kLast},
+                          Case{"off", 0, kLast, kLast}}) {
+        ReadCache cache(c.budget);
+        Remember(cache, 3, Form(3));
+        EXPECT_FALSE(Hold(cache, c.last, c.values)) << c.what;
+        EXPECT_EQ(Lookup(cache, 3), Known::No) << c.what;
+    }
+}
+
+// A full cache lets the array go like any key's entries: here the first entry of another key
+// finds no room beside it.
+TEST_F(ExpandedRecordsTest, AFullCacheLetsTheArrayGo) {
+    ReadCache cache((kLast + 1) * (kRecordLength + 1) + 1024);
+    ASSERT_TRUE(Hold(cache, kLast, kLast));
+    ASSERT_TRUE(RememberRecord(cache, 5));
+    cache.HeldAll(kKey);
+    ASSERT_EQ(Lookup(cache, 5), Known::Expanded);
+    const uint64_t drops = qlmdb::SpeedPaths().cacheDrops;
+    Remember(cache, 0, Form(0), kLongForm, 1, kOtherKey);
+    EXPECT_EQ(qlmdb::SpeedPaths().cacheDrops - drops, 1u);
+    EXPECT_EQ(Lookup(cache, 0, 1, kOtherKey), Known::Found);
+    EXPECT_EQ(Lookup(cache, 5), Known::No);
+}
+
 // Off: nothing is kept, and a find's answer costs no work of the cache's.
 TEST_F(ReadCacheTest, ABudgetOfNothingKeepsNothing) {
     const qlmdb::SpeedPathCounts before = qlmdb::SpeedPaths();

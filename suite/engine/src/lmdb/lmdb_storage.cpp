@@ -23,7 +23,8 @@
 //    same generation (a record, or none), so a cached answer is the snapshot's answer. The
 //    record lock is not cached: the caller checks it on every delivered record. It keeps the
 //    stored form that the find expanded, checked against its length, so that a cached one
-//    is expanded again without its length.
+//    is expanded again without its length; or, after one walk of a table's whole index in
+//    the generation, every record expanded, and so no record for a value it does not hold.
 // 4. Map trim. It only tells the kernel to drop resident pages of the read-only map
 //    (MADV_DONTNEED): addresses stay valid and read the same bytes again from the file, so
 //    snapshots, cursors and cached pointers are untouched. A working set under the cap is
@@ -507,7 +508,8 @@ class LmdbStorage final : public Storage {
 
     // The table's records expanded into the read cache's array by id, when their stored forms
     // are too long for its slots and the budget has room for them all: false when not (the
-    // key's entries then let go, if they were). `record` takes each record on its way.
+    // key's entries then let go, if they were); a walk that meets a damaged record or a
+    // failed step leaves the key holding nothing. `record` takes each record on its way.
     bool FillExpanded(const Table& table, const Key& key, MDB_cursor* c, size_t records,
                       uint8_t* record) {
         uint8_t value[ReadCache::kMaxKeyBytes];

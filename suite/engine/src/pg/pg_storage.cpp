@@ -232,8 +232,6 @@ class ServerStorage final : public Storage {
         return kept.cache.get();
     }
 
-    // The kept records that a delivered record refers to are what the caller finds next:
-    // their slots start loading now (a hint: it changes no answer).
     // Where a table's references lead (the key, and its table's place in Tables()), looked
     // up in the dictionary once per process rather than on every delivered record.
     struct ReferenceTarget {

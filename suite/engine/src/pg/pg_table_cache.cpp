@@ -251,19 +251,25 @@ void TableCache::Prefetch(const Key& key, std::string_view value) const {
     }
 }
 
-const TableCache::Slot* TableCache::SlotFor(const Key& key, std::string_view value) const {
-    const ExactIndex* exact = exact_[SlotOf(key)].get();
-    if (exact == nullptr) {
-        return nullptr;
-    }
-    const uint64_t wanted = SlotKey(key, value);
-    const size_t mask = exact->count - 1;
+template <class Accept>
+const TableCache::Slot* TableCache::Probe(const ExactIndex& index, uint64_t wanted,
+                                          Accept accept) {
+    const size_t mask = index.count - 1;
     for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
-        const Slot& slot = exact->slots()[at];
-        if (slot.at == 0 || slot.key == wanted) {
-            return slot.at == 0 ? nullptr : &slot;
+        const Slot& slot = index.slots()[at];
+        if (slot.at == 0) {
+            return nullptr;
+        }
+        if (slot.key == wanted && accept(slot.at - 1)) {
+            return &slot;
         }
     }
+}
+
+const TableCache::Slot* TableCache::SlotFor(const Key& key, std::string_view value) const {
+    const ExactIndex* exact = exact_[SlotOf(key)].get();
+    return exact == nullptr ? nullptr
+                            : Probe(*exact, SlotKey(key, value), [](uint32_t) { return true; });
 }
 
 void TableCache::PrefetchRecord(const Key& key, std::string_view value) const {
@@ -277,27 +283,18 @@ void TableCache::PrefetchRecord(const Key& key, std::string_view value) const {
 
 const TableCache::Row* TableCache::Exact(const Key& key, std::string_view value) {
     const ExactIndex& exact = ExactOf(key);
-    const uint64_t wanted = SlotKey(key, value);
     const bool packed = key.length <= sizeof(uint64_t);
-    const size_t mask = exact.count - 1;
-    for (size_t at = Mixed(wanted) & mask;; at = (at + 1) & mask) {
-        const Slot& slot = exact.slots()[at];
-        if (slot.at == 0) {
-            return nullptr;
+    const Slot* slot = Probe(exact, SlotKey(key, value), [&](uint32_t at) {
+        if (packed) {
+            return true;
         }
-        if (slot.key != wanted) {
-            continue;
-        }
-        if (!packed) {  // a hash: the record's own key says whether it is the one
-            uint8_t encoded[kMaxIndexKey];
-            CopyKeyBytes(slot.at - 1, KeyExtent(key), scratch_.data());
-            const size_t n = EncodeKeyOfRecord(key, scratch_.data(), encoded);
-            if (std::string_view(reinterpret_cast<const char*>(encoded), n) != value) {
-                continue;
-            }
-        }
-        return Deliver(slot.at - 1, {});
-    }
+        // A hash: the record's own key says whether it is the one.
+        uint8_t encoded[kMaxIndexKey];
+        CopyKeyBytes(at, KeyExtent(key), scratch_.data());
+        const size_t n = EncodeKeyOfRecord(key, scratch_.data(), encoded);
+        return std::string_view(reinterpret_cast<const char*>(encoded), n) == value;
+    });
+    return slot == nullptr ? nullptr : Deliver(slot->at - 1, {});
 }
 
 }  // namespace qlmdb::internal::pg

@@ -114,6 +114,10 @@ class TableCache {
         Slot* slots() const { return reinterpret_cast<Slot*>(pages.data()); }
     };
     const ExactIndex& ExactOf(const Key& key);
+    // The first slot of `index` with the slot key `wanted` that `accept` takes (given where
+    // its record is kept); nullptr when there is none.
+    template <class Accept>
+    static const Slot* Probe(const ExactIndex& index, uint64_t wanted, Accept accept);
     // The first slot whose key is `value`'s under `key`'s index made; nullptr when there is
     // none, or no index yet.
     const Slot* SlotFor(const Key& key, std::string_view value) const;
